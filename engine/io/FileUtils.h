@@ -1,0 +1,47 @@
+// FileUtils: reading packaged assets and absolute paths, the writable
+// directory, and atomic replacement of files.
+//
+// An asset name ("gfx/common.plist") is looked up in the search paths in
+// order; an absolute path is used as it is. The writable directory always
+// ends with '/'; it is set by the backend (the user's data directory on the
+// desktop, a fresh temporary directory in tests).
+// Not here: directory listing, watching, archives.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+    static void destroyInstance();
+
+    void setSearchPaths(const std::vector<std::string>& paths);
+    void addSearchPath(const std::string& path);
+    const std::vector<std::string>& getSearchPaths() const { return m_searchPaths; }
+    // The full path of an asset or absolute path, or "" when it does not exist.
+    std::string fullPathForFilename(const std::string& name) const;
+    bool isFileExist(const std::string& name) const;
+
+    // Whole file; empty when missing. A file larger than maxBytes is refused (empty).
+    std::vector<uint8_t> getDataFromFile(const std::string& name, size_t maxBytes = 256u << 20) const;
+    std::string getStringFromFile(const std::string& name) const;
+
+    void setWritablePath(const std::string& dir);  // adds the trailing '/' when missing; creates it
+    const std::string& getWritablePath() const { return m_writablePath; }
+
+    bool removeFile(const std::string& path) const;
+    // Writes to a temporary file in the same directory, flushes it to disk and
+    // renames it over `path`: readers see the old or the new file, never a torn one.
+    static bool writeFileAtomically(const std::string& path, const void* data, size_t length);
+    bool createDirectory(const std::string& dir) const;
+
+private:
+    std::vector<std::string> m_searchPaths;
+    std::string m_writablePath;
+};
+
+}  // namespace eng

@@ -1,0 +1,34 @@
+// Quantizer: reduces an RGB image to at most `maxColors` colours (1..32) and
+// maps it with ordered dithering. Pixels are treated as opaque.
+//
+//     Quantizer* q = quantizer_create();
+//     quantizer_feed(q, rgb, width, height);          // RGB8, rows from the top
+//     int n = quantizer_quantize(q, 16);              // number of palette colours made
+//     quantizer_get_palette(q, paletteRgb);           // n * 3 bytes
+//     quantizer_map(q, rgb, width, height, indices);  // width * height palette indices
+//     quantizer_destroy(q);
+//
+// The palette has no duplicate colours. Dithering uses zero-mean thresholds
+// so that a flat area maps to its nearest palette colour; the threshold
+// matrix is arranged so that pixels on a coarse grid (every 8th pixel) do not
+// all share one threshold.
+#pragma once
+
+#include <cstdint>
+
+namespace eng {
+
+struct Quantizer;
+
+Quantizer* quantizer_create();
+// May be called more than once; every fed pixel counts.
+void quantizer_feed(Quantizer* q, const uint8_t* rgb, int width, int height);
+// Returns the number of colours (>= 1 when any pixel was fed, 0 otherwise).
+int quantizer_quantize(Quantizer* q, int maxColors);
+void quantizer_get_palette(const Quantizer* q, uint8_t* rgbOut);
+// dither strength 0..1 (1 is the default ordered dithering; 0 maps to nearest).
+void quantizer_map(const Quantizer* q, const uint8_t* rgb, int width, int height, uint8_t* indicesOut,
+                   float dither = 1.0f);
+void quantizer_destroy(Quantizer* q);
+
+}  // namespace eng

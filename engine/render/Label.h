@@ -1,0 +1,54 @@
+// Label: text in the system font, shaped with HarfBuzz and rasterised with
+// FreeType, with fontconfig fallback so that every script the game uses
+// (Latin, Cyrillic, Hangul, Kana/Kanji, traditional and simplified Han,
+// Thai, Devanagari, Vietnamese) draws. "\n" breaks lines; lines are centred
+// by default. The text is drawn white and tinted by the label's colour; the
+// content size is the text's box. The texture is rebuilt only when the text,
+// font size or dimensions change.
+#pragma once
+
+#include <string>
+
+#include "engine/render/Sprite.h"
+
+namespace eng {
+
+enum class TextHAlignment { LEFT, CENTER, RIGHT };
+enum class TextVAlignment { TOP, CENTER, BOTTOM };
+
+class Label : public Sprite {
+public:
+    // fontName empty: the system font. Dimensions (0, 0): sized to the text.
+    static Label* createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+                                       const Size& dimensions = Size(0, 0),
+                                       TextHAlignment h = TextHAlignment::CENTER,
+                                       TextVAlignment v = TextVAlignment::TOP);
+    bool initWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+                            const Size& dimensions, TextHAlignment h, TextVAlignment v);
+
+    void setString(const std::string& text);
+    const std::string& getString() const { return m_text; }
+    void setSystemFontSize(float size);
+    float getSystemFontSize() const { return m_fontSize; }
+    void setDimensions(float width, float height);
+    void setHorizontalAlignment(TextHAlignment h);
+    // Same as setColor: the text colour.
+    void setTextColor(const Color4B& c);
+    // Number of lines in the current text.
+    int getLineCount() const { return m_lines; }
+
+    void draw(Renderer& renderer, const AffineTransform& world, uint8_t displayedOpacity) override;
+
+private:
+    void rebuild();
+    std::string m_text;
+    std::string m_font;
+    float m_fontSize = 12;
+    Size m_dimensions;
+    TextHAlignment m_hAlign = TextHAlignment::CENTER;
+    TextVAlignment m_vAlign = TextVAlignment::TOP;
+    int m_lines = 0;
+    bool m_dirty = true;
+};
+
+}  // namespace eng

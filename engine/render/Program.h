@@ -1,0 +1,49 @@
+// Program: a GL ES 2 shader program built from GLSL sources (asset files).
+// Attributes: a_position (0), a_color (1), a_texCoord (2). Uniforms set by the
+// renderer when present: u_MVPMatrix (mat4), u_texture (sampler2D, unit 0).
+// A missing or failing source logs the compiler's message under "render" and
+// leaves the program unusable; sprites using it then draw nothing.
+//
+//     Program* gray = Program::createWithFilenames("raw/vertex.vsh", "raw/gray.fsh");
+//     sprite->setProgram(gray);
+#pragma once
+
+#include <string>
+
+#include "engine/base/Ref.h"
+
+namespace eng {
+
+class Program : public Ref {
+public:
+    // The engine's standard textured program (position, colour, texture).
+    static Program* getDefault();
+    // Standard program for untextured (solid colour) quads.
+    static Program* getDefaultColor();
+
+    // initWithFilenames + bindAttribs + link + updateUniforms in one step.
+    static Program* createWithFilenames(const std::string& vertexFile, const std::string& fragmentFile);
+    static Program* createWithSources(const std::string& vertexSource, const std::string& fragmentSource);
+
+    Program();
+    ~Program() override;
+    bool initWithFilenames(const std::string& vertexFile, const std::string& fragmentFile);
+    bool initWithSources(const std::string& vertexSource, const std::string& fragmentSource);
+    void bindStandardAttribs();  // position 0, colour 1, texture coordinate 2
+    bool link();
+    void updateUniforms();       // looks up the standard uniforms
+
+    bool isUsable() const { return m_linked; }
+    const std::string& getLog() const { return m_log; }
+    unsigned getHandle() const { return m_program; }
+    int getMVPLocation() const { return m_mvp; }
+    int getSamplerLocation() const { return m_sampler; }
+
+private:
+    unsigned m_program = 0, m_vertex = 0, m_fragment = 0;
+    bool m_linked = false;
+    int m_mvp = -1, m_sampler = -1;
+    std::string m_log;
+};
+
+}  // namespace eng

@@ -1,0 +1,67 @@
+// Renderer: draws a scene graph with GL ES 2 into the current target (the
+// window, the headless surface or a capture framebuffer). Nodes call the
+// submit functions from draw(); consecutive quads with the same texture and
+// program are batched into one draw call. Coordinates given to the renderer
+// are in target points; the projection maps (0, 0)-(w, h) to the target.
+//
+// captureNode renders one node into an offscreen framebuffer: the node's
+// content rectangle (its own space, 0..width, 0..height) becomes an image of
+// width*scale by height*scale pixels, RGBA8, rows from the top. The node's
+// own position, scale and rotation are ignored; its colour, opacity,
+// program and children are drawn as usual.
+#pragma once
+
+#include <memory>
+
+#include "engine/base/Types.h"
+#include "engine/image/Image.h"
+
+namespace eng {
+
+class Node;
+class Scene;
+class Texture2D;
+class Program;
+
+struct Vertex {
+    float x, y;
+    uint8_t r, g, b, a;
+    float u, v;
+};
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+
+    // Needs a current GL ES 2 context.
+    bool init();
+    // Draws `scene` into the current framebuffer of size (pixelW, pixelH),
+    // mapping the 720 x 1280 design area onto it.
+    void renderScene(Scene* scene, int pixelW, int pixelH);
+    // Reads back the current framebuffer (rows from the top).
+    Image readPixels(int x, int y, int w, int h);
+
+    // Submit from Node::draw. Four vertices in order: bottom-left, bottom-right, top-left, top-right.
+    void submitQuad(Texture2D* texture, Program* program, const Vertex quad[4]);
+    void submitSolidQuad(const AffineTransform& world, const Size& size, const Color4B& color);
+    // Clipping rectangle in target points (used by scroll views); pops restore the previous one.
+    void pushClip(const Rect& rectInTarget);
+    void popClip();
+    void flush();
+
+    // Draw statistics of the last rendered frame.
+    unsigned getDrawCalls() const { return m_drawCalls; }
+    unsigned getQuadCount() const { return m_quads; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    unsigned m_drawCalls = 0, m_quads = 0;
+    friend Image captureNode(Node* node, float scale);
+};
+
+// Renders `node` offscreen (see above). Returns an empty image without a renderer.
+Image captureNode(Node* node, float scale = 1.0f);
+
+}  // namespace eng

@@ -1,0 +1,41 @@
+// Texture2D: a GL ES 2 texture made from raw pixels or an Image. Linear
+// filtering, clamp to edge. Pixel rows are given from the top; the texture
+// maps row 0 to the top of a sprite. Without a GL context (core tests) the
+// texture keeps only its size.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+
+namespace eng {
+
+class Image;
+
+class Texture2D : public Ref {
+public:
+    enum class PixelFormat { RGBA8888, RGB888 };
+
+    static Texture2D* createWithData(const void* data, size_t length, PixelFormat format, int width, int height);
+    static Texture2D* createWithImage(const Image& image);
+    bool initWithData(const void* data, size_t length, PixelFormat format, int width, int height);
+    // Replaces a rectangle of pixels (x, y from the top-left; tightly packed rows).
+    void updateSubData(int x, int y, int width, int height, const void* data);
+
+    int getPixelsWide() const { return m_width; }
+    int getPixelsHigh() const { return m_height; }
+    Size getContentSize() const { return Size(float(m_width), float(m_height)); }
+    PixelFormat getPixelFormat() const { return m_format; }
+    unsigned getName() const { return m_name; }  // GL texture id, 0 without GL
+    bool hasPremultipliedAlpha() const { return false; }
+
+    ~Texture2D() override;
+
+private:
+    unsigned m_name = 0;
+    int m_width = 0, m_height = 0;
+    PixelFormat m_format = PixelFormat::RGBA8888;
+};
+
+}  // namespace eng

@@ -1,0 +1,108 @@
+// Director: owns the running scene, the scheduler, the action manager, the
+// event dispatcher and the engine-thread work queue, and runs one frame per
+// mainLoop(dt) call. Backends call mainLoop; tests call it with 1/60 s.
+//
+// One frame, in order:
+//   1. a pending scene replacement takes effect (old scene exits, is cleaned
+//      up and released; the new scene enters);
+//   2. work posted from any thread runs;
+//   3. the scheduler steps (updates, timers, actions) unless paused;
+//   4. the running scene is drawn (when a renderer is attached);
+//   5. the autorelease pool is drained.
+// The design resolution is fixed at 720 x 1280 points with the exact-fit
+// policy: the visible size is always 720 x 1280 and the origin (0, 0).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/base/Types.h"
+
+namespace eng {
+
+class Scene;
+class Scheduler;
+class ActionManager;
+class EventDispatcher;
+class Renderer;
+
+enum class ResolutionPolicy { Unset = 0, ExactFit = 1, NoBorder, ShowAll };
+
+class Director {
+public:
+    static Director* getInstance();
+    // Destroys the running scene and every engine singleton state; the next
+    // getInstance() starts fresh. Tests call it between cases.
+    static void destroyInstance();
+
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);  // no transition; takes effect at the next frame
+    Scene* getRunningScene() const { return m_runningScene; }
+
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    Size getWinSize() const { return getVisibleSize(); }
+    void setDesignResolutionSize(float w, float h, ResolutionPolicy policy);
+    ResolutionPolicy getResolutionPolicy() const { return m_policy; }
+    // The platform view's frame size in pixels (the window); (0, 0) when there is no view.
+    void setFrameSize(float w, float h) { m_frameSize = Size(w, h); }
+    Size getFrameSize() const { return m_frameSize; }
+    bool hasView() const { return m_hasView; }
+    void setHasView(bool has) { m_hasView = has; }
+
+    void setAnimationInterval(double seconds) { m_animationInterval = seconds; }
+    double getAnimationInterval() const { return m_animationInterval; }
+    void setDisplayStats(bool on) { m_displayStats = on; }
+    // Background / foreground: a stopped director skips steps 3 and 4.
+    void stopAnimation() { m_animating = false; }
+    void startAnimation() { m_animating = true; }
+    bool isAnimating() const { return m_animating; }
+
+    // Ends the app: the running scene is cleaned up at the next frame and
+    // isEnded() turns true; backends then leave their loop.
+    void end() { m_endRequested = true; }
+    bool isEnded() const { return m_ended; }
+
+    void mainLoop(float dt);
+    unsigned getTotalFrames() const { return m_totalFrames; }
+    // Seconds of game time stepped so far (sum of dt).
+    double getTotalTime() const { return m_totalTime; }
+
+    Scheduler* getScheduler() const { return m_scheduler.get(); }
+    ActionManager* getActionManager() const { return m_actionManager.get(); }
+    EventDispatcher* getEventDispatcher() const { return m_eventDispatcher.get(); }
+
+    void setRenderer(Renderer* renderer) { m_renderer = renderer; }
+    Renderer* getRenderer() const { return m_renderer; }
+
+    // Any thread: run `fn` on the engine thread at the start of the next frame.
+    void post(std::function<void()> fn);
+
+private:
+    Director();
+    ~Director();
+    void setNextScene();
+
+    Scene* m_runningScene = nullptr;
+    Scene* m_nextScene = nullptr;
+    std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<ActionManager> m_actionManager;
+    std::unique_ptr<EventDispatcher> m_eventDispatcher;
+    Renderer* m_renderer = nullptr;
+    ResolutionPolicy m_policy = ResolutionPolicy::ExactFit;
+    Size m_frameSize;
+    bool m_hasView = false;
+    double m_animationInterval = 1.0 / 60;
+    bool m_displayStats = false;
+    bool m_animating = true;
+    bool m_endRequested = false;
+    bool m_ended = false;
+    unsigned m_totalFrames = 0;
+    double m_totalTime = 0;
+    std::mutex m_postLock;
+    std::vector<std::function<void()>> m_posted;
+};
+
+}  // namespace eng

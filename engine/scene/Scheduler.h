@@ -1,0 +1,45 @@
+// Scheduler: per-frame updates and timers, stepped by the director with the
+// frame's dt. Order within a step: update callbacks (in the order they were
+// scheduled), then timers (in the order they were scheduled), then actions.
+// A timer fires when its elapsed time reaches its interval (within 1e-4 s so
+// that fixed steps of 1/60 s are exact), and keeps the remainder.
+// Targets are retained while their callback runs, so a callback may remove
+// or unschedule its own node. Callbacks added during a step first run in the
+// next step.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+
+namespace eng {
+
+class Scheduler {
+public:
+    Scheduler();
+    ~Scheduler();
+
+    // Per-frame update of `target` (calls callback(dt) every step).
+    void scheduleUpdate(Ref* target, std::function<void(float)> callback);
+    void unscheduleUpdate(Ref* target);
+    // repeat: extra runs after the first (kRepeatForever: no end). Replaces a timer of the same key and target.
+    void schedule(std::function<void(float)> callback, Ref* target, float interval, unsigned repeat,
+                  float delay, const std::string& key);
+    void unschedule(const std::string& key, Ref* target);
+    void unscheduleAllForTarget(Ref* target);
+    bool isScheduled(const std::string& key, Ref* target) const;
+    bool isUpdateScheduled(Ref* target) const;
+
+    void update(float dt);
+
+private:
+    struct Entry;
+    std::vector<std::unique_ptr<Entry>> m_updates;
+    std::vector<std::unique_ptr<Entry>> m_timers;
+    bool m_inStep = false;
+};
+
+}  // namespace eng

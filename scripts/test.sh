@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and runs all tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+BUILD_DIR=build ./scripts/build.sh -DQUILLORA_WERROR=ON
+ctest --test-dir build --output-on-failure -j "$(nproc)"
+# Threading tests again under ThreadSanitizer (tests named *Threads*).
+BUILD_DIR=build-tsan ./scripts/build.sh -DQUILLORA_SANITIZE=thread -DQUILLORA_BENCH=OFF -DQUILLORA_DESKTOP=OFF
+TSAN_OPTIONS="halt_on_error=1" ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -R 'Threads'

@@ -1,0 +1,24 @@
+// A fresh temporary directory per test, removed with its contents afterwards.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    // Ends with '/'.
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// The generated content pack of this build.
+inline std::string contentDir() { return QUILLORA_CONTENT_DIR; }
+
+}  // namespace testsupport
