@@ -1,0 +1,76 @@
+// The bridge to the host activity: outbound static calls on the host class,
+// the inbound callbacks' handlers, the service-message queue and the
+// localised message table.
+//
+// Outbound calls go through the engine's static-call facility (a missing
+// method is a silent no-op; boolean queries then answer false). Inbound
+// handlers may be called from any thread: each hands its effect to the
+// engine thread through the director's work queue, so the globals of
+// GameData.h are only ever touched there. setServiceMessage appends under
+// g_MsgLock at once, and setPicImage / galleryCancel publish ex_cImgproc
+// with release stores after their data is complete.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+inline constexpr const char* kHostClass = "com/vantrel/quillora/QuilloraActivity";
+
+// ---- outbound calls (engine thread)
+void doGoldItemChanges();
+void doPicDone();
+void doToastMessage(const char* text);
+void doGameCall(const char* package);
+void doHomepageCall();
+void doFacebookVantrel();
+void doYoutubeVantrel();
+void doEtcLink();
+void doHelp();
+void doCharge(int index);
+void doReward();
+void doLogin();
+void doLogout();
+void doLeaderboards();
+void doAchievement();
+void doGalleryCall(int slot);
+void doBannerAdOn();
+void doMiddleAdOn();
+void doMiddleAdOff();
+void doAllAdOff();
+void doFullAdOn();  // does nothing while ex_bFirst is 1
+void doVibrator();
+void doExit();
+void ump_consentRequest();
+void ump_showPrivacyOptions();
+bool ump_getConsentOn();
+bool ump_getConsentProcessEnd();
+
+// ---- inbound handlers (any thread). Byte arrays come as pointer + length.
+void setCountryLangVername(const uint8_t* country, int countryLen, const uint8_t* language, int languageLen,
+                           const uint8_t* version, int versionLen);
+void setLanguageEtc(int index, const char* country, const char* versionName);
+void setChargeGold(int gold);
+void setChargePrices(const uint8_t* prices, int length);
+void setRewardGold(int gold);
+void setRewardAdGold(int gold);
+void setRewardAdLoaded();
+void setSavedData(int gold, int items, signed char review);
+void setPicImage(int slot, const uint8_t* png, int length);  // via picPngData
+void galleryCancel();
+void setServiceMessage(const uint8_t* bytes, int length);
+// Language index of a host language text ("ko_KR", "zh_TW", ...).
+int ex_languageIndexOf(const uint8_t* language, int length);
+
+// ---- service-message queue (engine side)
+extern std::mutex g_MsgLock;
+int getMessageCount();
+void getMessage();
+void ex_clearMessages();  // for tests
+
+// ---- localised messages: ex_cLangDesc[language * 17 + id]
+inline constexpr int kLanguageCount = 16;
+inline constexpr int kMessageCount = 17;
+extern const char* const ex_cLangDesc[kLanguageCount * kMessageCount];
+// The message `id` in the current language ex_cLanguage.
+const char* ex_getLangDesc(int id);

@@ -1,0 +1,15 @@
+// Sound and display helpers shared by all screens.
+#pragma once
+
+namespace eng {
+class Program;
+}
+
+// Plays an effect once at volume 0.5, only while the sound setting (ex_cInfo[1]) is exactly 1.
+void playEffect(const char* path);
+// Unloads "snd/button.mp3" and "snd/popup.mp3".
+void releaseAllEffect();
+// Writes value with thousands separators ("1,234,567") into buffer (>= 14 bytes).
+void ex_getCommaNumberString(int value, char* buffer);
+// A new gray-scale program from "raw/vertex.vsh" and "raw/gray.fsh" (autoreleased).
+eng::Program* ex_getGLProgram();
