@@ -74,6 +74,11 @@ public:
     ActionManager* getActionManager() const { return m_actionManager.get(); }
     EventDispatcher* getEventDispatcher() const { return m_eventDispatcher.get(); }
 
+    // A node drawn above the running scene in every frame and stepped with it
+    // (hosts use it for toasts and advertisement placeholders). Retained.
+    void setNotificationNode(class Node* node);
+    class Node* getNotificationNode() const { return m_notificationNode; }
+
     void setRenderer(Renderer* renderer) { m_renderer = renderer; }
     Renderer* getRenderer() const { return m_renderer; }
 
@@ -91,6 +96,7 @@ private:
     std::unique_ptr<ActionManager> m_actionManager;
     std::unique_ptr<EventDispatcher> m_eventDispatcher;
     Renderer* m_renderer = nullptr;
+    class Node* m_notificationNode = nullptr;
     ResolutionPolicy m_policy = ResolutionPolicy::ExactFit;
     Size m_frameSize;
     bool m_hasView = false;
