@@ -289,6 +289,9 @@ void GameLayer::loading_end() {
     m_pPreview->setPosition(homePosition());
     m_pPreview->setScale(m_fPreviewScale);
     m_pPreview->setVisible(true);
+    m_pPreview->flushUpload();
+    m_nPreviewDirtyBegin = INT32_MAX;  // the new texture holds every row
+    m_nPreviewDirtyEnd = 0;
     addChild(m_pPreview, 0);
 
     if (ex_bFirst) {

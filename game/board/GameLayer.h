@@ -93,6 +93,10 @@ public:
     bool isPictureRefused() const { return m_bPictureRefused; }
     bool isLeaveRequested() const { return m_bLeaveRequested; }
 
+    // Benchmark switch: draw every tile, also those off screen (the
+    // straightforward way), to compare against drawing only visible ones.
+    static void setTileCulling(bool on) { s_bCullTiles = on; }
+
     // ---- board state. Public so that the board's popups and items (built
     // elsewhere) and the tests can read and drive it as the screen does.
 
@@ -231,4 +235,5 @@ private:
     eng::RefPtr<eng::Program> m_pGrayProgram;        // gray shader shared by the board's gray sprites
     bool m_bPictureRefused = false;
     bool m_bLeaveRequested = false;
+    static inline bool s_bCullTiles = true;
 };

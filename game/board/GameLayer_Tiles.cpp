@@ -216,6 +216,9 @@ void GameLayer::tile_build(int t) {
     sprite->setTag(t);
     sprite->setPosition(float((t % D) * kTile), float((D - 1 - t / D) * kTile));
     sprite->setOpacity(m_pBoardNode->getOpacity());
+    // The texture is made now, two tiles a frame, so that the first zoom
+    // does not have to make them all at once.
+    sprite->flushUpload();
     m_pBoardNode->addChild(sprite);
     m_pTileSprites[t] = sprite;
 }
@@ -240,14 +243,17 @@ void GameLayer::tile_write_cell(int cell, const Image& image) {
 // The tile's changed rows go up with its next draw; like a new sprite it
 // takes the board's opacity of this moment (the board may be cross-fading).
 void GameLayer::tile_redraw(int t) {
-    if (PixelSprite* sprite = m_pTileSprites[t]) sprite->setOpacity(m_pBoardNode->getOpacity());
+    PixelSprite* sprite = m_pTileSprites[t];
+    if (!sprite) return;
+    sprite->setOpacity(m_pBoardNode->getOpacity());
+    if (PixelSprite::wholeUploads()) sprite->flushUpload();  // benchmark: a new texture at once
 }
 
 // Only tiles that can be seen are drawn, so only they upload their changes;
 // the others keep theirs until they come into view. Visibility is restored
 // right after drawing, so the tree looks the same to everybody else.
 void GameLayer::visit(Renderer& renderer, const AffineTransform& parentWorld, uint8_t parentOpacity) {
-    if (!m_pBoardNode || !m_pBoardNode->isVisible() || m_pTileSprites.empty()) {
+    if (!s_bCullTiles || !m_pBoardNode || !m_pBoardNode->isVisible() || m_pTileSprites.empty()) {
         LayerColor::visit(renderer, parentWorld, parentOpacity);
         return;
     }
@@ -328,4 +334,5 @@ void GameLayer::preview_rebuild() {
         m_pPreview->invalidateRows(m_nPreviewDirtyBegin, m_nPreviewDirtyEnd - m_nPreviewDirtyBegin);
     m_nPreviewDirtyBegin = INT32_MAX;
     m_nPreviewDirtyEnd = 0;
+    if (PixelSprite::wholeUploads()) m_pPreview->flushUpload();  // benchmark: a new texture at once
 }

@@ -40,7 +40,7 @@ void PixelSprite::invalidateRows(int firstRow, int rowCount) {
 
 void PixelSprite::flushUpload() {
     const size_t rowBytes = size_t(m_width) * 4;
-    if (!getTexture()) {
+    if (!getTexture() || (s_wholeUploads && m_dirtyEnd > m_dirtyBegin)) {
         eng::Texture2D* texture = eng::Texture2D::createWithData(
             m_pixels->data(), rowBytes * m_height, eng::Texture2D::PixelFormat::RGBA8888, m_width, m_height);
         if (!texture) return;

@@ -37,6 +37,11 @@ public:
     // Bytes sent to GL so far (for benchmarks and tests of the upload policy).
     size_t uploadedBytes() const { return m_uploaded; }
 
+    // Benchmark switch: every pending change makes a new texture of the whole
+    // buffer (the straightforward way), to compare against row updates.
+    static void setWholeUploads(bool on) { s_wholeUploads = on; }
+    static bool wholeUploads() { return s_wholeUploads; }
+
     const PixelBufferPtr& pixels() const { return m_pixels; }
     int pixelsWide() const { return m_width; }
     int pixelsHigh() const { return m_height; }
@@ -52,6 +57,7 @@ private:
     int m_width = 0, m_height = 0;
     int m_dirtyBegin = 0, m_dirtyEnd = 0;  // invalidated rows not yet uploaded
     size_t m_uploaded = 0;
+    static inline bool s_wholeUploads = false;
 };
 
 }  // namespace board
