@@ -174,7 +174,8 @@ TEST_F(PaletteTest, ColourChangeKeepsThePaletteFreeOfDuplicates) {
         }
         EXPECT_NE(std::find(k.allowedBlue.begin(), k.allowedBlue.end(), got.b), k.allowedBlue.end()) << got;
         for (int i = 0; i < 6; ++i) {
-            if (i != 2) EXPECT_NE(layer->paletteColor(i), got) << i;
+            if (i == 2) continue;
+            EXPECT_NE(layer->paletteColor(i), got) << i;
         }
         EXPECT_EQ(colourButton(2)->getColor(), got);
         std::vector<uint8_t> saved = readFile(progressPath("dup"));
