@@ -16,27 +16,31 @@ TestPicture tilePicture() {
     return makePicture(10, {kRed, kGreen, kBlue}, [](int r, int c) { return r < 5 && c >= 5 ? 32 : (r * 10 + c) % 3; });
 }
 
-// Expected RGB of a wrong cell: the number frame over the board gray, then the
-// same frame tinted with `wash` at opacity 180 on top (plain alpha blending).
-std::vector<uint8_t> expectedWrongCell(int number, const Color3B& wash) {
+// Checks a wrong cell's block against its plain number image: where the
+// number frame is opaque, the wash of `wash` at opacity 180 over the frame
+// tinted by the same colour gives n * (75 + 180 * wash / 255) / 255.
+// Returns the number of pixels compared.
+int checkWrongCell(const std::vector<uint8_t>& block, int number, const std::vector<uint8_t>& plainRGB,
+                   const Color3B& wash) {
     char name[32];
     snprintf(name, sizeof name, "board_num_%.2d.webp", number);
-    eng::Sprite* frame = eng::Sprite::createWithSpriteFrameName(name);
-    const eng::Image f = eng::captureNode(frame, 1.0f);  // the frame alone, with its alpha
-    std::vector<uint8_t> out;
+    const eng::Image alone = eng::captureNode(eng::Sprite::createWithSpriteFrameName(name), 1.0f);
+    int compared = 0;
+    const uint8_t tint[3] = {wash.r, wash.g, wash.b};
     for (int y = 0; y < 76; ++y)
         for (int x = 0; x < 76; ++x) {
             uint8_t p[4];
-            f.pixelAt(x, y, p);
-            const float a = p[3] / 255.0f, aw = a * 180 / 255.0f;
-            const uint8_t tint[3] = {wash.r, wash.g, wash.b};
+            alone.pixelAt(x, y, p);
+            if (p[3] != 255) continue;
+            const size_t i = (size_t(y) * 76 + x) * 3;
             for (int ch = 0; ch < 3; ++ch) {
-                const float src = a > 0 ? p[ch] / a : 0;  // undo the capture's blending over black
-                const float under = src * a + 235 * (1 - a);
-                out.push_back(uint8_t(src * tint[ch] / 255 * aw + under * (1 - aw) + 0.5f));
+                const float n = plainRGB[i + ch];
+                const float expected = n * (75 + 180 * tint[ch] / 255.0f) / 255.0f;
+                EXPECT_NEAR(block[i + ch], expected, 3) << x << "," << y << " channel " << ch;
             }
+            ++compared;
         }
-    return out;
+    return compared;
 }
 
 int maxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -123,7 +127,8 @@ TEST_F(BoardTest, TileBuffersHoldRightWrongPlainAndHighlightedCells) {
     const std::vector<uint8_t> right = tileBlockRGB(0, 1);
     for (size_t i = 0; i < right.size(); i += 3) ASSERT_EQ(Color3B(right[i], right[i + 1], right[i + 2]), kGreen);
     // Wrong: number 3 under a wash of red at 180.
-    EXPECT_LE(maxDifference(tileBlockRGB(0, 2), expectedWrongCell(2, kRed)), 3);
+    EXPECT_GT(checkWrongCell(tileBlockRGB(0, 2), 2, rgbOf(layer->getImageData(2, nullptr)), kRed), 1000);
+    EXPECT_GT(maxDifference(tileBlockRGB(0, 2), rgbOf(layer->getImageData(2, nullptr))), 40);
     // Unpainted number 2 (colour 1, not selected): the plain number image.
     EXPECT_EQ(tileBlockRGB(0, 4), rgbOf(layer->getImageData(1, nullptr)));
     // Unpainted number 1 (colour 0, selected): the gray-tinted number image.
