@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "engine/audio/Audio.h"
-#include "engine/base/Ref.h"
 #include "engine/render/Program.h"
 #include "game/app/GameData.h"
 
@@ -40,13 +39,9 @@ void ex_getCommaNumberString(int value, char* buffer) {
 }
 
 eng::Program* ex_getGLProgram() {
-    // A program whose sources are missing or do not compile is still returned:
-    // it draws nothing useful, and the engine has logged why.
-    return eng::createRef<eng::Program>([](eng::Program& program) {
-        if (program.initWithFilenames("raw/vertex.vsh", "raw/gray.fsh")) {
-            program.bindStandardAttribs();
-            if (program.link()) program.updateUniforms();
-        }
-        return true;
-    });
+    // Sources, standard attributes (position 0, colour 1, texture coordinate 2),
+    // link and standard uniforms. A program whose sources are missing or do not
+    // compile is still returned: it draws nothing useful, and the engine has
+    // logged why. Each call builds a new program.
+    return eng::Program::createWithFilenames("raw/vertex.vsh", "raw/gray.fsh");
 }
