@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/Program.h"  // held by RefPtr: complete types for every user
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
-
-class Texture2D;
-class Program;
 
 class SpriteFrame : public Ref {
 public:
