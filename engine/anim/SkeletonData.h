@@ -82,6 +82,10 @@ struct SkeletonAnimationData {
 };
 
 struct SkeletonData {
+    SkeletonData() = default;
+    SkeletonData(const SkeletonData&) = delete;  // attachments point into `atlas`
+    SkeletonData& operator=(const SkeletonData&) = delete;
+
     std::vector<SkeletonBoneData> bones;
     std::vector<SkeletonSlotData> slots;
     std::map<std::string, SkeletonAnimationData> animations;
