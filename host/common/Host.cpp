@@ -6,7 +6,9 @@ namespace host {
 
 Host::Host() : m_methods(activityMethods()), m_thread(std::make_unique<HostThread>()) {}
 
-Host::~Host() { shutdown(); }
+Host::~Host() {
+    shutdown();
+}
 
 void Host::shutdown() {
     m_thread.reset();
@@ -21,9 +23,11 @@ void Host::install() {
         methods = m_methods;
     }
     for (const MethodSpec& spec : methods) {
-        eng::StaticCall::registerMethod(spec.cls, spec.name, spec.signature,
-                                        [this, spec](const eng::CallArgs& args) { return handle(spec, args); });
-        if (std::find(m_installedClasses.begin(), m_installedClasses.end(), spec.cls) == m_installedClasses.end())
+        eng::StaticCall::registerMethod(
+            spec.cls, spec.name, spec.signature,
+            [this, spec](const eng::CallArgs& args) { return handle(spec, args); });
+        if (std::find(m_installedClasses.begin(), m_installedClasses.end(), spec.cls) ==
+            m_installedClasses.end())
             m_installedClasses.push_back(spec.cls);
     }
 }
@@ -102,7 +106,8 @@ std::vector<std::string> Host::logLines() const {
 
 size_t Host::callCount(const std::string& method) const {
     std::lock_guard<std::mutex> lock(m_lock);
-    return size_t(std::count_if(m_calls.begin(), m_calls.end(), [&](const RecordedCall& c) { return c.method == method; }));
+    return size_t(std::count_if(m_calls.begin(), m_calls.end(),
+                                [&](const RecordedCall& c) { return c.method == method; }));
 }
 
 void Host::clearCalls() {

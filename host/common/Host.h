@@ -70,7 +70,8 @@ public:
     void setCallObserver(std::function<void(const RecordedCall&)> observer);
 
     HostThread& thread() { return *m_thread; }
-    // Stops the host thread (pending callbacks dropped) and uninstalls. Subclasses call it in their destructor.
+    // Stops the host thread (pending callbacks dropped) and uninstalls. Subclasses call it in their
+    // destructor.
     void shutdown();
 
 protected:

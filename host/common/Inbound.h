@@ -21,8 +21,16 @@ enum class InboundArg { Int, Byte, Bytes, Length };
 struct InboundValue {
     int32_t number = 0;
     std::vector<uint8_t> bytes;
-    static InboundValue num(int32_t n) { InboundValue v; v.number = n; return v; }
-    static InboundValue data(std::vector<uint8_t> b) { InboundValue v; v.bytes = std::move(b); return v; }
+    static InboundValue num(int32_t n) {
+        InboundValue v;
+        v.number = n;
+        return v;
+    }
+    static InboundValue data(std::vector<uint8_t> b) {
+        InboundValue v;
+        v.bytes = std::move(b);
+        return v;
+    }
 };
 
 struct InboundCallback {

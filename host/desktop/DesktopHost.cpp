@@ -15,9 +15,13 @@ namespace host {
 
 namespace {
 
-void logHost(const std::string& message) { eng::logLine(eng::LogLevel::Info, "host", message); }
+void logHost(const std::string& message) {
+    eng::logLine(eng::LogLevel::Info, "host", message);
+}
 
-std::vector<uint8_t> bytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> bytesOf(const std::string& s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 // A small dark box with a line of light text, its lower-left corner at (x, y).
 eng::Node* makeBadge(const std::string& text, float fontSize, float x, float y, float minWidth = 0) {
@@ -98,7 +102,8 @@ eng::CallResult DesktopHost::respond(const RecordedCall& call) {
     } else if (m == "doReward") {
         const int gold = m_rewardGiven ? 0 : kRewardGold;
         m_rewardGiven = true;
-        logHost("reward for player " + std::get<std::string>(call.args.at(0)) + ": " + std::to_string(gold) + " gold");
+        logHost("reward for player " + std::get<std::string>(call.args.at(0)) + ": " + std::to_string(gold) +
+                " gold");
         thread().post([gold] { setRewardGold(gold); }, delay);
     } else if (m == "doToastMessage") {
         showToast(std::get<std::string>(call.args.at(0)), 2.0f);
@@ -123,7 +128,8 @@ eng::CallResult DesktopHost::respond(const RecordedCall& call) {
     } else if (m == "doGalleryCall") {
         const int slot = std::get<int32_t>(call.args.at(0));
         std::vector<uint8_t> photo;
-        if (!m_options.photoFile.empty()) photo = eng::FileUtils::getInstance()->getDataFromFile(m_options.photoFile);
+        if (!m_options.photoFile.empty())
+            photo = eng::FileUtils::getInstance()->getDataFromFile(m_options.photoFile);
         if (photo.empty()) {
             logHost("gallery: no photo picked");
             thread().post([] { galleryCancel(); }, delay);
@@ -135,8 +141,9 @@ eng::CallResult DesktopHost::respond(const RecordedCall& call) {
         eng::Director::getInstance()->end();
     } else if (m == "doVibrator") {
         logHost("vibrate");
-    } else if (m == "doGameCall" || m == "doHomepageCall" || m == "doFacebookVantrel" || m == "doYoutubeVantrel" ||
-               m == "doEtcLink" || m == "doHelp" || m == "doLeaderboards" || m == "doAchievement") {
+    } else if (m == "doGameCall" || m == "doHomepageCall" || m == "doFacebookVantrel" ||
+               m == "doYoutubeVantrel" || m == "doEtcLink" || m == "doHelp" || m == "doLeaderboards" ||
+               m == "doAchievement") {
         logHost("would open: " + call.line());
     }
 

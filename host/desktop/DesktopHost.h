@@ -35,10 +35,10 @@ public:
     static constexpr int kRewardGold = 100;
 
     struct Options {
-        std::string language;   // host language text, e.g. "ko_KR"; empty: from the locale
-        std::string country;    // e.g. "KR"; empty: from the language text
-        std::string version;    // empty: the project's version
-        std::string photoFile;  // what the gallery returns; empty: the gallery is cancelled
+        std::string language;      // host language text, e.g. "ko_KR"; empty: from the locale
+        std::string country;       // e.g. "KR"; empty: from the language text
+        std::string version;       // empty: the project's version
+        std::string photoFile;     // what the gallery returns; empty: the gallery is cancelled
         double answerDelay = 0.6;  // seconds before the store, rewards, sign-in and consent answer
     };
 

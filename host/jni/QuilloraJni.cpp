@@ -69,11 +69,15 @@ eng::CallResult callJava(const host::MethodSpec& spec, const eng::CallArgs& args
         }
     }
     switch (host::returnKindOf(spec.signature)) {
-        case host::ReturnKind::Void: env->CallStaticVoidMethodA(cls, method, values.data()); break;
+        case host::ReturnKind::Void:
+            env->CallStaticVoidMethodA(cls, method, values.data());
+            break;
         case host::ReturnKind::Bool:
             result.boolValue = env->CallStaticBooleanMethodA(cls, method, values.data()) != JNI_FALSE;
             break;
-        case host::ReturnKind::Int: result.intValue = env->CallStaticIntMethodA(cls, method, values.data()); break;
+        case host::ReturnKind::Int:
+            result.intValue = env->CallStaticIntMethodA(cls, method, values.data());
+            break;
         case host::ReturnKind::String: {
             auto s = static_cast<jstring>(env->CallStaticObjectMethodA(cls, method, values.data()));
             if (s) {
@@ -107,24 +111,33 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
 
 #define QUILLORA_NATIVE(name) JNIEXPORT void JNICALL Java_com_vantrel_quillora_QuilloraActivity_##name
 
-QUILLORA_NATIVE(setCountryLangVername)(JNIEnv* env, jobject, jbyteArray country, jbyteArray language,
-                                       jbyteArray version) {
-    const std::vector<uint8_t> c = bytesOf(env, country), l = bytesOf(env, language), v = bytesOf(env, version);
+QUILLORA_NATIVE(setCountryLangVername)
+(JNIEnv* env, jobject, jbyteArray country, jbyteArray language, jbyteArray version) {
+    const std::vector<uint8_t> c = bytesOf(env, country), l = bytesOf(env, language),
+                               v = bytesOf(env, version);
     setCountryLangVername(c.data(), int(c.size()), l.data(), int(l.size()), v.data(), int(v.size()));
 }
 
-QUILLORA_NATIVE(setCharge)(JNIEnv*, jobject, jint gold) { setChargeGold(gold); }
+QUILLORA_NATIVE(setCharge)(JNIEnv*, jobject, jint gold) {
+    setChargeGold(gold);
+}
 
 QUILLORA_NATIVE(setChargePrices)(JNIEnv* env, jobject, jbyteArray prices) {
     const std::vector<uint8_t> p = bytesOf(env, prices);
     setChargePrices(p.data(), int(p.size()));
 }
 
-QUILLORA_NATIVE(setReward)(JNIEnv*, jobject, jint gold) { setRewardGold(gold); }
+QUILLORA_NATIVE(setReward)(JNIEnv*, jobject, jint gold) {
+    setRewardGold(gold);
+}
 
-QUILLORA_NATIVE(setRewardAdGold)(JNIEnv*, jobject, jint gold) { setRewardAdGold(gold); }
+QUILLORA_NATIVE(setRewardAdGold)(JNIEnv*, jobject, jint gold) {
+    setRewardAdGold(gold);
+}
 
-QUILLORA_NATIVE(setRewardAdLoaded)(JNIEnv*, jobject) { setRewardAdLoaded(); }
+QUILLORA_NATIVE(setRewardAdLoaded)(JNIEnv*, jobject) {
+    setRewardAdLoaded();
+}
 
 QUILLORA_NATIVE(setSavedData)(JNIEnv*, jobject, jint gold, jint items, jbyte review) {
     setSavedData(gold, items, static_cast<signed char>(review));
@@ -136,7 +149,9 @@ QUILLORA_NATIVE(picPngData)(JNIEnv* env, jobject, jint slot, jbyteArray picture,
     setPicImage(slot, n > 0 ? bytes.data() : nullptr, n);
 }
 
-QUILLORA_NATIVE(galleryCancel)(JNIEnv*, jobject) { galleryCancel(); }
+QUILLORA_NATIVE(galleryCancel)(JNIEnv*, jobject) {
+    galleryCancel();
+}
 
 QUILLORA_NATIVE(setGooPlayMessage)(JNIEnv* env, jobject, jbyteArray message) {
     const std::vector<uint8_t> m = bytesOf(env, message);

@@ -26,9 +26,13 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
-void onInterrupt(int) { g_interrupted = 1; }
+void onInterrupt(int) {
+    g_interrupted = 1;
+}
 
-void say(const std::string& message) { std::fprintf(stderr, "quillora: %s\n", message.c_str()); }
+void say(const std::string& message) {
+    std::fprintf(stderr, "quillora: %s\n", message.c_str());
+}
 
 // A writable directory of its own for a headless run, removed at the end.
 class ScratchDir {

@@ -28,15 +28,22 @@ const std::vector<RunnerOption>& runnerOptions() {
         {"--writable", "DIR",
          "the game's writable directory (default: a fresh temporary directory when headless, "
          "the user's data directory in a window)",
-         [](C& c, const std::string& v, std::string& e) { return setText(c.writableDir, v, e, "--writable"); }},
-        {"--language", "CODE", "the host's language text, e.g. ko_KR or zh_TW (default: en_US headless, the locale)",
+         [](C& c, const std::string& v, std::string& e) {
+             return setText(c.writableDir, v, e, "--writable");
+         }},
+        {"--language", "CODE",
+         "the host's language text, e.g. ko_KR or zh_TW (default: en_US headless, the locale)",
          [](C& c, const std::string& v, std::string& e) { return setText(c.language, v, e, "--language"); }},
         {"--script", "FILE", "run the commands of FILE, then end (see below)",
          [](C& c, const std::string& v, std::string& e) { return setText(c.scriptFile, v, e, "--script"); }},
         {"--screenshots", "DIR", "where the script's screenshots go (default: the current directory)",
-         [](C& c, const std::string& v, std::string& e) { return setText(c.screenshotDir, v, e, "--screenshots"); }},
+         [](C& c, const std::string& v, std::string& e) {
+             return setText(c.screenshotDir, v, e, "--screenshots");
+         }},
         {"--host-log", "FILE", "write one line per call the game makes to the host",
-         [](C& c, const std::string& v, std::string& e) { return setText(c.hostLogFile, v, e, "--host-log"); }},
+         [](C& c, const std::string& v, std::string& e) {
+             return setText(c.hostLogFile, v, e, "--host-log");
+         }},
         {"--frames", "N", "run N frames of 1/60 s (after the script, if any), then end",
          [](C& c, const std::string& v, std::string& e) {
              char* end = nullptr;
@@ -49,7 +56,8 @@ const std::vector<RunnerOption>& runnerOptions() {
              c.frames = n;
              return true;
          }},
-        {"--help", nullptr, "show this help", [](C& c, const std::string&, std::string&) { return c.help = true; }},
+        {"--help", nullptr, "show this help",
+         [](C& c, const std::string&, std::string&) { return c.help = true; }},
     };
     return options;
 }
@@ -93,8 +101,10 @@ std::string usage() {
         "Plays Quillora in a desktop window, or runs it headless for tests and scripts.\n\n";
     for (const RunnerOption& o : runnerOptions()) {
         std::string left = std::string("  ") + o.name + (o.valueName ? std::string(" ") + o.valueName : "");
-        if (left.size() < 24) left.resize(24, ' ');
-        else left += "\n" + std::string(24, ' ');
+        if (left.size() < 24)
+            left.resize(24, ' ');
+        else
+            left += "\n" + std::string(24, ' ');
         text += left + o.help + "\n";
     }
     text +=
@@ -114,7 +124,8 @@ std::string usage() {
         "  screenshot NAME                write NAME.png, the 720 x 1280 frame, to the screenshot folder\n"
         "An unknown command or a bad argument stops the run with its line number (exit status 1).\n\n"
         "Host log: one line per call the game makes to the host, in call order: the method, then its\n"
-        "arguments (texts as JSON strings), e.g.  doGoldItemChanges 1234 56 0  or  doToastMessage \"No Reward\".\n"
+        "arguments (texts as JSON strings), e.g.  doGoldItemChanges 1234 56 0  or  doToastMessage \"No "
+        "Reward\".\n"
         "Headless, the host answers ump_getConsentProcessEnd true and ump_getConsentOn false unless told.\n";
     return text;
 }

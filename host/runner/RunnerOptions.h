@@ -24,13 +24,13 @@ namespace runner {
 struct RunnerConfig {
     bool help = false;
     bool headless = false;
-    std::string contentDir;     // the content pack; default: the build's
-    std::string writableDir;    // empty: a fresh temporary directory (headless) or the user's data directory
-    std::string language;       // host language text; empty: en_US headless, the locale on the desktop
+    std::string contentDir;   // the content pack; default: the build's
+    std::string writableDir;  // empty: a fresh temporary directory (headless) or the user's data directory
+    std::string language;     // host language text; empty: en_US headless, the locale on the desktop
     std::string scriptFile;
     std::string screenshotDir;  // empty: the current directory
     std::string hostLogFile;
-    long frames = -1;           // frames to run after the script; -1: not given
+    long frames = -1;  // frames to run after the script; -1: not given
 
     // Hooks that options add. onHost runs once the host exists (extra
     // methods, answers); beforeLaunch and afterLaunch run on the engine

@@ -43,10 +43,14 @@ bool readHex4(const std::string& s, size_t at, uint32_t& out) {
     for (size_t i = at; i < at + 4; ++i) {
         const char c = s[i];
         out <<= 4;
-        if (c >= '0' && c <= '9') out |= uint32_t(c - '0');
-        else if (c >= 'a' && c <= 'f') out |= uint32_t(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') out |= uint32_t(c - 'A' + 10);
-        else return false;
+        if (c >= '0' && c <= '9')
+            out |= uint32_t(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            out |= uint32_t(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            out |= uint32_t(c - 'A' + 10);
+        else
+            return false;
     }
     return true;
 }
@@ -82,14 +86,30 @@ bool tokenize(const std::string& line, std::vector<Token>& tokens, std::string& 
                 if (i >= line.size()) break;
                 const char e = line[i++];
                 switch (e) {
-                    case '"': t.text += '"'; break;
-                    case '\\': t.text += '\\'; break;
-                    case '/': t.text += '/'; break;
-                    case 'b': t.text += '\b'; break;
-                    case 'f': t.text += '\f'; break;
-                    case 'n': t.text += '\n'; break;
-                    case 'r': t.text += '\r'; break;
-                    case 't': t.text += '\t'; break;
+                    case '"':
+                        t.text += '"';
+                        break;
+                    case '\\':
+                        t.text += '\\';
+                        break;
+                    case '/':
+                        t.text += '/';
+                        break;
+                    case 'b':
+                        t.text += '\b';
+                        break;
+                    case 'f':
+                        t.text += '\f';
+                        break;
+                    case 'n':
+                        t.text += '\n';
+                        break;
+                    case 'r':
+                        t.text += '\r';
+                        break;
+                    case 't':
+                        t.text += '\t';
+                        break;
                     case 'u': {
                         uint32_t cp = 0;
                         if (!readHex4(line, i, cp)) {
@@ -113,7 +133,9 @@ bool tokenize(const std::string& line, std::vector<Token>& tokens, std::string& 
                         appendUtf8(t.text, cp);
                         break;
                     }
-                    default: error = std::string("bad escape \\") + e + " in a string"; return false;
+                    default:
+                        error = std::string("bad escape \\") + e + " in a string";
+                        return false;
                 }
             }
             if (!closed) {
@@ -123,7 +145,8 @@ bool tokenize(const std::string& line, std::vector<Token>& tokens, std::string& 
             tokens.push_back(std::move(t));
         } else {
             Token t;
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') t.text += line[i++];
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+                t.text += line[i++];
             tokens.push_back(std::move(t));
         }
     }
@@ -155,8 +178,8 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>& out) {
 bool validScreenshotName(const std::string& name) {
     if (name.empty() || name[0] == '.') return false;
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-' || c == '.';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '_' || c == '-' || c == '.';
         if (!ok) return false;
     }
     return true;
@@ -185,8 +208,8 @@ bool parseCommand(const std::vector<Token>& tokens, const std::string& baseDir, 
     auto whole = [&](size_t at, long long lo, long long hi, const char* what) {
         long long v = 0;
         if (!toInteger(tokens[at], lo, hi, v)) {
-            error = "bad " + std::string(what) + " '" + tokens[at].text + "' for '" + word + "' (a whole number from " +
-                    std::to_string(lo) + " to " + std::to_string(hi) + ")";
+            error = "bad " + std::string(what) + " '" + tokens[at].text + "' for '" + word +
+                    "' (a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ")";
             return false;
         }
         cmd.numbers.push_back(double(v));
@@ -261,7 +284,9 @@ bool parseCommand(const std::vector<Token>& tokens, const std::string& baseDir, 
                 }
                 cmd.answer.stringValue = v.text;
                 return true;
-            case host::ReturnKind::Void: error = "'" + cmd.name + "' answers nothing"; return false;
+            case host::ReturnKind::Void:
+                error = "'" + cmd.name + "' answers nothing";
+                return false;
         }
         return false;
     }
@@ -281,8 +306,10 @@ bool parseCommand(const std::vector<Token>& tokens, const std::string& baseDir, 
         const size_t wanted = cb->args.size();
         const bool lengthOptional = wanted > 0 && cb->args.back() == host::InboundArg::Length;
         if (given > wanted || given < wanted - (lengthOptional ? 1 : 0)) {
-            error = "'" + cmd.name + "' takes " + std::to_string(wanted) + " argument" + (wanted == 1 ? "" : "s") +
-                    (lengthOptional ? " (the last, a length, may be left out)" : "") + ", not " + std::to_string(given);
+            error = "'" + cmd.name + "' takes " + std::to_string(wanted) + " argument" +
+                    (wanted == 1 ? "" : "s") +
+                    (lengthOptional ? " (the last, a length, may be left out)" : "") + ", not " +
+                    std::to_string(given);
             return false;
         }
         for (size_t a = 0; a < given; ++a) {
@@ -293,8 +320,8 @@ bool parseCommand(const std::vector<Token>& tokens, const std::string& baseDir, 
                 case host::InboundArg::Int:
                 case host::InboundArg::Length:
                     if (!toInteger(t, INT32_MIN, INT32_MAX, n)) {
-                        error = "argument " + std::to_string(a + 1) + " of '" + cmd.name + "' must be a whole number, not '" +
-                                t.text + "'";
+                        error = "argument " + std::to_string(a + 1) + " of '" + cmd.name +
+                                "' must be a whole number, not '" + t.text + "'";
                         return false;
                     }
                     value.number = int32_t(n);
@@ -351,7 +378,8 @@ bool parseScript(const std::string& text, const std::string& baseDir, const host
         ScriptCommand cmd;
         cmd.line = number;
         if (tokens[0].quoted || !parseCommand(tokens, baseDir, host, cmd, reason)) {
-            error = std::to_string(number) + ": " + (reason.empty() ? "a line must start with a command" : reason);
+            error = std::to_string(number) + ": " +
+                    (reason.empty() ? "a line must start with a command" : reason);
             return false;
         }
         out.push_back(std::move(cmd));
@@ -367,13 +395,27 @@ bool runScript(const std::vector<ScriptCommand>& commands, ScriptTarget& target,
         const auto& n = cmd.numbers;
         auto at = [&](size_t i) { return eng::Vec2(float(n[i]), float(n[i + 1])); };
         switch (cmd.kind) {
-            case K::Frames: target.step(int(n[0])); break;
-            case K::Tap: target.tap(at(0)); break;
-            case K::Down: target.touchDown(int(n[0]), at(1)); break;
-            case K::Move: target.touchMove(int(n[0]), at(1)); break;
-            case K::Up: target.touchUp(int(n[0]), at(1)); break;
-            case K::Drag: target.drag(int(n[0]), at(1), at(3), int(n[5])); break;
-            case K::Back: target.backKey(); break;
+            case K::Frames:
+                target.step(int(n[0]));
+                break;
+            case K::Tap:
+                target.tap(at(0));
+                break;
+            case K::Down:
+                target.touchDown(int(n[0]), at(1));
+                break;
+            case K::Move:
+                target.touchMove(int(n[0]), at(1));
+                break;
+            case K::Up:
+                target.touchUp(int(n[0]), at(1));
+                break;
+            case K::Drag:
+                target.drag(int(n[0]), at(1), at(3), int(n[5]));
+                break;
+            case K::Back:
+                target.backKey();
+                break;
             case K::Host: {
                 const host::InboundCallback* cb = host::findInbound(cmd.name);
                 const std::vector<host::InboundValue> values = cmd.values;
@@ -381,9 +423,12 @@ bool runScript(const std::vector<ScriptCommand>& commands, ScriptTarget& target,
                 break;
             }
             case K::Answer:
-                if (cmd.answerKind == host::ReturnKind::String) host.setAnswer(cmd.name, cmd.answer.stringValue);
-                else if (cmd.answerKind == host::ReturnKind::Int) host.setAnswer(cmd.name, cmd.answer.intValue);
-                else host.setAnswer(cmd.name, cmd.answer.boolValue);
+                if (cmd.answerKind == host::ReturnKind::String)
+                    host.setAnswer(cmd.name, cmd.answer.stringValue);
+                else if (cmd.answerKind == host::ReturnKind::Int)
+                    host.setAnswer(cmd.name, cmd.answer.intValue);
+                else
+                    host.setAnswer(cmd.name, cmd.answer.boolValue);
                 break;
             case K::Screenshot: {
                 const eng::Image frame = target.screenshot();

@@ -8,6 +8,8 @@ TestHost::TestHost() {
     install();
 }
 
-TestHost::~TestHost() { shutdown(); }
+TestHost::~TestHost() {
+    shutdown();
+}
 
 }  // namespace host

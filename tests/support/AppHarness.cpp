@@ -44,13 +44,17 @@ void AppHarness::launch() {
     m_launched = true;
 }
 
-void AppHarness::step(int frames) { m_platform->step(frames); }
+void AppHarness::step(int frames) {
+    m_platform->step(frames);
+}
 
 void AppHarness::callback(std::function<void()> fn) {
     m_host->callback(std::move(fn));
     step(1);
 }
 
-eng::Scene* AppHarness::scene() const { return eng::Director::getInstance()->getRunningScene(); }
+eng::Scene* AppHarness::scene() const {
+    return eng::Director::getInstance()->getRunningScene();
+}
 
 }  // namespace testsupport

@@ -3,10 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+// For tests of the packaged content (logo, atlas, shaders): a build whose
+// content pack has not been generated skips them and says so.
+#define APPTEST_NEEDS_CONTENT_PACK()                         \
+    if (!std::filesystem::exists(testsupport::contentDir())) \
+    GTEST_SKIP() << "no content pack in this build (" << testsupport::contentDir() << ")"
 
 namespace apptest {
 
@@ -22,7 +29,9 @@ inline void writeAll(const std::string& path, const Bytes& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-inline const uint8_t* u8(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+inline const uint8_t* u8(const std::string& s) {
+    return reinterpret_cast<const uint8_t*>(s.data());
+}
 
 // True when `id` has the identifier's form: 8-4-4-4-12 upper-case hex digits,
 // version digit 1, variant digit 8/9/A/B, the node's multicast bit set.
@@ -37,7 +46,8 @@ inline bool hasUuidForm(const std::string& id) {
         }
     }
     const std::string variants = "89AB", odd = "13579BDF";
-    return id[14] == '1' && variants.find(id[19]) != std::string::npos && odd.find(id[25]) != std::string::npos;
+    return id[14] == '1' && variants.find(id[19]) != std::string::npos &&
+           odd.find(id[25]) != std::string::npos;
 }
 
 }  // namespace apptest

@@ -1,12 +1,12 @@
 // Host callbacks from several threads at once while frames run: every effect
 // lands exactly once, on the engine thread, and ThreadSanitizer (this test
 // runs again under it) sees no race.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"

@@ -1,13 +1,13 @@
 // The host bridge: the callbacks' effects (handed to the engine thread), the
 // language codes, the prices parser, the service-message queue and the
 // outbound calls with their exact names, signatures and arguments.
+#include <gtest/gtest.h>
+
 #include <climits>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/host/StaticCall.h"
 #include "game/app/GameData.h"
@@ -35,7 +35,10 @@ protected:
 };
 
 void sendLanguage(AppHarness& app, const std::string& language, const std::string& version = "") {
-    app.callback([&] { setCountryLangVername(u8("KR"), 2, u8(language), int(language.size()), u8(version), int(version.size())); });
+    app.callback([&] {
+        setCountryLangVername(u8("KR"), 2, u8(language), int(language.size()), u8(version),
+                              int(version.size()));
+    });
 }
 
 void sendPrices(AppHarness& app, const std::string& text) {
@@ -54,11 +57,19 @@ TEST_F(Bridge, LanguageCodesPickTheLanguageIndex) {
     const struct {
         const char* text;
         int index;
-    } cases[] = {{"zh_TW", 3}, {"zh-TW", 3}, {"zh_CN", 9}, {"zh_HK", 9}, {"zh", 9},    {"in", 12},
-                 {"in_ID", 12}, {"id", 1},   {"id_ID", 1}, {"ko_KR", 0}, {"ko", 0},    {"", 1},
-                 {"ja_JP", 2}, {"es_MX", 4}, {"ru", 5},    {"pt_BR", 6}, {"fr_FR", 7}, {"de_DE", 8},
-                 {"it", 10},   {"th_TH", 11}, {"vi", 13},  {"hi_IN", 14}, {"tr_TR", 15}, {"en_US", 1},
-                 {"k", 1},     {"ko_KR_0123456789", 1} /* over 15 bytes: ignored */};
+    } cases[] = {{"zh_TW", 3},  {"zh-TW", 3},
+                 {"zh_CN", 9},  {"zh_HK", 9},
+                 {"zh", 9},     {"in", 12},
+                 {"in_ID", 12}, {"id", 1},
+                 {"id_ID", 1},  {"ko_KR", 0},
+                 {"ko", 0},     {"", 1},
+                 {"ja_JP", 2},  {"es_MX", 4},
+                 {"ru", 5},     {"pt_BR", 6},
+                 {"fr_FR", 7},  {"de_DE", 8},
+                 {"it", 10},    {"th_TH", 11},
+                 {"vi", 13},    {"hi_IN", 14},
+                 {"tr_TR", 15}, {"en_US", 1},
+                 {"k", 1},      {"ko_KR_0123456789", 1} /* over 15 bytes: ignored */};
     for (const auto& c : cases) {
         ex_cLanguage = 7;
         sendLanguage(app, c.text);
@@ -235,7 +246,8 @@ TEST_F(Bridge, OutboundCallsCarryTheirNamesSignaturesAndArguments) {
         {doGoldItemChanges, "(IIB)V", "doGoldItemChanges 1234 56 -1"},
         {doPicDone, "(IIB)V", "doPicDone 1234 56 -1"},
         {[] { doToastMessage("Import Error"); }, "(Ljava/lang/String;)V", "doToastMessage \"Import Error\""},
-        {[] { doGameCall("com.vantrel.quillora"); }, "(Ljava/lang/String;)V", "doGameCall \"com.vantrel.quillora\""},
+        {[] { doGameCall("com.vantrel.quillora"); }, "(Ljava/lang/String;)V",
+         "doGameCall \"com.vantrel.quillora\""},
         {doHomepageCall, "()V", "doHomepageCall"},
         {doFacebookVantrel, "()V", "doFacebookVantrel"},
         {doYoutubeVantrel, "()V", "doYoutubeVantrel"},

@@ -1,9 +1,9 @@
 // The message table: every language has every message, the spray text keeps
 // its one "%d", and the translations are not English left in place.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"

@@ -1,11 +1,11 @@
 // The application object: the launch steps and their order, the logo scene
 // and its timer, the screen-size change, background and foreground.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -15,6 +15,7 @@
 #include "game/app/AppDelegate.h"
 #include "game/app/GameData.h"
 #include "game/app/LogoLayer.h"
+#include "tests/game/app/AppTestUtil.h"
 #include "tests/support/AppHarness.h"
 
 using testsupport::AppHarness;
@@ -62,8 +63,8 @@ TEST(Launch, SetsUpTheDirectorLoadsTheFilesThenAsksForConsent) {
     std::vector<bool> filesAtConsent;
     app.host().setCallObserver([&](const host::RecordedCall& call) {
         if (call.method != "ump_consentRequest") return;
-        for (const char* name : {"quillorainfo.dat", "quilloraitem.dat", "quillorauuid.dat", "quilloratype.dat",
-                                 "quilloraaddi.dat"})
+        for (const char* name : {"quillorainfo.dat", "quilloraitem.dat", "quillorauuid.dat",
+                                 "quilloratype.dat", "quilloraaddi.dat"})
             filesAtConsent.push_back(std::filesystem::exists(app.writablePath(name)));
     });
     ex_cYoutube = 3;
@@ -86,6 +87,7 @@ TEST(Launch, SetsUpTheDirectorLoadsTheFilesThenAsksForConsent) {
 }
 
 TEST(Launch, TheCommonAtlasStaysLoadedUntilTheAppObjectGoes) {
+    APPTEST_NEEDS_CONTENT_PACK();
     AppHarness app;
     EXPECT_TRUE(eng::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("gfx/common.plist"));
     app_native_end();
@@ -115,6 +117,7 @@ TEST(Launch, TheStartHookLogsUnderMainAndReplacesTheAppObject) {
 }
 
 TEST(LogoScene, ALightLayerWithTheLogoInTheMiddle) {
+    APPTEST_NEEDS_CONTENT_PACK();
     AppHarness app;
     LogoLayer* logo = app.layer<LogoLayer>();
     ASSERT_NE(logo, nullptr);
@@ -202,7 +205,10 @@ TEST(Launch, AScreenSizeChangeOnlyActsOnANewPositiveSize) {
     const struct {
         int w, h;
         eng::Size expected;
-    } cases[] = {{0, 800, {1080, 1920}}, {800, -1, {1080, 1920}}, {1080, 1920, {1080, 1920}}, {720, 1280, {720, 1280}}};
+    } cases[] = {{0, 800, {1080, 1920}},
+                 {800, -1, {1080, 1920}},
+                 {1080, 1920, {1080, 1920}},
+                 {720, 1280, {720, 1280}}};
     for (const auto& c : cases) {
         delegate->applicationScreenSizeChanged(c.w, c.h);
         EXPECT_EQ(director->getFrameSize(), c.expected) << c.w << " x " << c.h;

@@ -1,6 +1,7 @@
 // The quillora executable, headless: a script drives the launch and the host
 // callbacks, the host log shows what the game asked of the host, and bad
 // scripts stop with their line number.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -9,15 +10,13 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "engine/image/Image.h"
 #include "tests/game/app/AppTestUtil.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-struct Run {
+struct RunResult {
     int status = -1;
     std::string out, err;
 };
@@ -36,10 +35,10 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-Run runQuillora(const testsupport::TempDir& dir, const std::string& args) {
-    const std::string cmd = std::string(QUILLORA_BINARY_DIR) + "/quillora " + args + " >" + dir.path() + "out.txt 2>" +
-                            dir.path() + "err.txt";
-    Run r;
+RunResult runQuillora(const testsupport::TempDir& dir, const std::string& args) {
+    const std::string cmd = std::string(QUILLORA_BINARY_DIR) + "/quillora " + args + " >" + dir.path() +
+                            "out.txt 2>" + dir.path() + "err.txt";
+    RunResult r;
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = slurp(dir.path() + "out.txt");
@@ -74,9 +73,9 @@ TEST(Runner, AHeadlessScriptShowsTheLaunchInTheHostLog) {
                                            "drag 1 100 100 300 300 4\n"
                                            "back\n"
                                            "screenshot logo\n");
-    const Run r = runQuillora(dir, "--headless --script " + script + " --writable " + writable + " --host-log " +
-                                       dir.path() + "host.log --screenshots " + dir.path() + "shots --content " +
-                                       testsupport::contentDir());
+    const RunResult r = runQuillora(dir, "--headless --script " + script + " --writable " + writable +
+                                             " --host-log " + dir.path() + "host.log --screenshots " +
+                                             dir.path() + "shots --content " + testsupport::contentDir());
     ASSERT_EQ(r.status, 0) << r.err;
 
     std::vector<std::string> expected = {"ump_consentRequest"};
@@ -87,7 +86,8 @@ TEST(Runner, AHeadlessScriptShowsTheLaunchInTheHostLog) {
 
     // The save files went to the writable folder; the photo to its import slot.
     EXPECT_EQ(apptest::readAll(writable + "quillorainfo.dat"), (apptest::Bytes{0, 1, 0, 0, 0, 0}));
-    EXPECT_EQ(apptest::readAll(writable + "quilloraitem.dat"), (apptest::Bytes{0x58, 0x02, 0, 0, 100, 0, 0, 0}));
+    EXPECT_EQ(apptest::readAll(writable + "quilloraitem.dat"),
+              (apptest::Bytes{0x58, 0x02, 0, 0, 100, 0, 0, 0}));
     EXPECT_EQ(slurp(writable + "importimg_tmp_03.png"), "not really a png");
 
     eng::Image shot;
@@ -120,7 +120,8 @@ TEST(Runner, BadScriptsStopWithTheirLineNumber) {
     for (const auto& c : cases) {
         testsupport::TempDir dir;
         const std::string script = writeScript(dir, c.script);
-        const Run r = runQuillora(dir, "--headless --host-log " + dir.path() + "host.log --script " + script);
+        const RunResult r =
+            runQuillora(dir, "--headless --host-log " + dir.path() + "host.log --script " + script);
         EXPECT_EQ(r.status, 1) << c.script;
         EXPECT_NE(r.err.find(script + c.message), std::string::npos) << r.err;
         // Nothing ran: the game was not launched.
@@ -130,10 +131,10 @@ TEST(Runner, BadScriptsStopWithTheirLineNumber) {
 
 TEST(Runner, OptionsAreCheckedAndExplained) {
     testsupport::TempDir dir;
-    Run r = runQuillora(dir, "--help");
+    RunResult r = runQuillora(dir, "--help");
     EXPECT_EQ(r.status, 0);
-    for (const char* option : {"--headless", "--content", "--writable", "--language", "--script", "--screenshots",
-                               "--host-log", "--frames"})
+    for (const char* option : {"--headless", "--content", "--writable", "--language", "--script",
+                               "--screenshots", "--host-log", "--frames"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 
     r = runQuillora(dir, "--frobnicate");

@@ -1,5 +1,6 @@
 // The five save files byte for byte, short and missing files, atomic
 // replacement, and the general file helpers.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
-
-#include <gtest/gtest.h>
 
 #include "engine/io/FileUtils.h"
 #include "game/app/GameData.h"
@@ -58,7 +57,8 @@ TEST(SaveFiles, FirstLaunchWritesAllFiveFilesWithTheirDefaults) {
 
 TEST(SaveFiles, OnlyAMissingUuidFileIsRecreatedAndTheRestIsLoaded) {
     AppHarness app(unlaunched());
-    const Bytes info{0, 0, 2, 3, 0, 0}, item{0xD2, 0x04, 0, 0, 0x38, 0, 0, 0}, type{4, 1, 2, 3, 4, 49, 6}, addi{2, 1};
+    const Bytes info{0, 0, 2, 3, 0, 0}, item{0xD2, 0x04, 0, 0, 0x38, 0, 0, 0}, type{4, 1, 2, 3, 4, 49, 6},
+        addi{2, 1};
     writeAll(app.writablePath("quillorainfo.dat"), info);
     writeAll(app.writablePath("quilloraitem.dat"), item);
     writeAll(app.writablePath("quilloratype.dat"), type);
@@ -130,7 +130,8 @@ TEST(SaveFiles, TheItemFileHoldsGoldThenMagicItemsLittleEndian) {
     ex_nGold = -2;
     ex_nMagicItem = INT_MAX;
     EXPECT_TRUE(ex_itemgoldwrite());
-    EXPECT_EQ(readAll(app.writablePath("quilloraitem.dat")), (Bytes{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));
+    EXPECT_EQ(readAll(app.writablePath("quilloraitem.dat")),
+              (Bytes{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));
     ex_nGold = ex_nMagicItem = 0;
     EXPECT_TRUE(ex_itemgoldread());
     EXPECT_EQ(ex_nGold, -2);

@@ -1,11 +1,13 @@
 // Sound effects under the sound setting, numbers grouped by thousands, and
 // the gray program's pixels.
+#include "game/app/Utils.h"
+
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine/audio/Audio.h"
 #include "engine/image/Image.h"
@@ -15,7 +17,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "game/app/GameData.h"
-#include "game/app/Utils.h"
+#include "tests/game/app/AppTestUtil.h"
 #include "tests/support/AppHarness.h"
 
 using testsupport::AppHarness;
@@ -24,9 +26,17 @@ TEST(CommaNumbers, DigitsAreGroupedByThreeFromTheRight) {
     const struct {
         int value;
         const char* text;
-    } cases[] = {{0, "0"},           {7, "7"},           {100, "100"},       {999, "999"},
-                 {1000, "1,000"},    {12345, "12,345"},  {25000, "25,000"},  {100000, "100,000"},
-                 {123456, "123,456"}, {1234567, "1,234,567"}, {2147483647, "2,147,483,647"}};
+    } cases[] = {{0, "0"},
+                 {7, "7"},
+                 {100, "100"},
+                 {999, "999"},
+                 {1000, "1,000"},
+                 {12345, "12,345"},
+                 {25000, "25,000"},
+                 {100000, "100,000"},
+                 {123456, "123,456"},
+                 {1234567, "1,234,567"},
+                 {2147483647, "2,147,483,647"}};
     for (const auto& c : cases) {
         char buffer[14];
         std::memset(buffer, 'x', sizeof buffer);
@@ -42,7 +52,8 @@ class Effects : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(dir.path() + "snd");
-        for (const char* name : {"snd/button.mp3", "snd/popup.mp3"}) std::ofstream(dir.path() + name) << "mp3";
+        for (const char* name : {"snd/button.mp3", "snd/popup.mp3"})
+            std::ofstream(dir.path() + name) << "mp3";
         std::vector<std::string> paths = eng::FileUtils::getInstance()->getSearchPaths();
         paths.insert(paths.begin(), dir.path());
         eng::FileUtils::getInstance()->setSearchPaths(paths);
@@ -88,9 +99,8 @@ namespace {
 eng::Image drawStrip(const std::vector<eng::Color4B>& colours, eng::Program* program) {
     std::vector<uint8_t> pixels;
     for (const auto& c : colours) pixels.insert(pixels.end(), {c.r, c.g, c.b, c.a});
-    eng::Texture2D* texture = eng::Texture2D::createWithData(pixels.data(), pixels.size(),
-                                                             eng::Texture2D::PixelFormat::RGBA8888,
-                                                             int(colours.size()), 1);
+    eng::Texture2D* texture = eng::Texture2D::createWithData(
+        pixels.data(), pixels.size(), eng::Texture2D::PixelFormat::RGBA8888, int(colours.size()), 1);
     eng::Sprite* sprite = eng::Sprite::createWithTexture(texture);
     if (program) sprite->setProgram(program);
     return eng::captureNode(sprite, 1.0f);
@@ -108,6 +118,7 @@ int gray(const eng::Image& image, int x, uint8_t* alpha = nullptr) {
 }  // namespace
 
 TEST(GrayProgram, DrawsTheTextureInGrayKeepingItsBrightnessOrder) {
+    APPTEST_NEEDS_CONTENT_PACK();
     AppHarness::Options options;
     options.withGL = true;
     options.launch = false;
@@ -124,7 +135,8 @@ TEST(GrayProgram, DrawsTheTextureInGrayKeepingItsBrightnessOrder) {
     const eng::Image image = drawStrip(colours, program);
     ASSERT_EQ(image.getWidth(), 5);
     uint8_t alpha = 0;
-    const int white = gray(image, 0, &alpha), green = gray(image, 1), red = gray(image, 2), blue = gray(image, 3);
+    const int white = gray(image, 0, &alpha), green = gray(image, 1), red = gray(image, 2),
+              blue = gray(image, 3);
     EXPECT_EQ(alpha, 255);
     EXPECT_GE(white, 254);
     EXPECT_GT(green, red);

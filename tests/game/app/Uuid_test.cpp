@@ -1,12 +1,12 @@
 // The player identifier: its text form over many draws, its clock fields,
 // and that player codes do not repeat even when the clock stands still.
+#include <gtest/gtest.h>
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "game/app/GameData.h"
 #include "tests/game/app/AppTestUtil.h"
