@@ -117,7 +117,8 @@ std::vector<double> openBoard(const std::string& name) {
     while (bench().layer->m_bLoading) {
         const auto t0 = std::chrono::steady_clock::now();
         bench().platform->step();
-        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        frames.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     bench().platform->step();
     return frames;
@@ -255,8 +256,12 @@ void BM_PeakRSSOpenBoard100(benchmark::State& state) {
 BENCHMARK(BM_LoadingFrames)->Arg(50)->Arg(75)->Arg(100)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TapOneCell)->Arg(50)->Arg(75)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetBtnColorWholePicture)
-    ->Args({50, 0})->Args({75, 0})->Args({100, 0})
-    ->Args({50, 1})->Args({75, 1})->Args({100, 1})
+    ->Args({50, 0})
+    ->Args({75, 0})
+    ->Args({100, 0})
+    ->Args({50, 1})
+    ->Args({75, 1})
+    ->Args({100, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColourChangeSpraySized)->Arg(50)->Arg(75)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PinchStep)->Arg(50)->Arg(75)->Arg(100)->Unit(benchmark::kMillisecond);

@@ -38,7 +38,9 @@ Scene* GameLayer::createScene() {
     return scene;
 }
 
-GameLayer* GameLayer::create() { return createRef<GameLayer>(); }
+GameLayer* GameLayer::create() {
+    return createRef<GameLayer>();
+}
 
 GameLayer::~GameLayer() = default;
 
@@ -173,8 +175,8 @@ void GameLayer::buildGameMenu() {
         Node* normal = menuImage(b.frame, false, false);
         Node* pressed = b.pressed ? menuImage(b.frame, true, false) : nullptr;
         Node* disabled = b.disabled ? menuImage(b.frame, false, true) : nullptr;
-        MenuItemSprite* item =
-            MenuItemSprite::create(normal, pressed, disabled, [this](Ref* sender) { cb_gamebtn_touched(sender); });
+        MenuItemSprite* item = MenuItemSprite::create(normal, pressed, disabled,
+                                                      [this](Ref* sender) { cb_gamebtn_touched(sender); });
         if (!item) continue;
         item->setTag(b.tag);
         item->setAnchorPoint(b.anchor);
@@ -206,7 +208,8 @@ void GameLayer::buildPageDots() {
 }
 
 void GameLayer::buildLoadingDisplay() {
-    const Vec2 centre(m_visibleOrigin.x + m_visibleSize.width / 2, m_visibleOrigin.y + m_visibleSize.height / 2);
+    const Vec2 centre(m_visibleOrigin.x + m_visibleSize.width / 2,
+                      m_visibleOrigin.y + m_visibleSize.height / 2);
     m_pDim = Sprite::createWithSpriteFrameName("pop_back.webp");
     m_pDim->setScale(22.5f, 40.0f);
     m_pDim->setOpacity(150);
@@ -219,11 +222,19 @@ void GameLayer::buildLoadingDisplay() {
 
 void GameLayer::buildListeners() {
     m_pTouchListener = EventListenerTouchAllAtOnce::create();
-    m_pTouchListener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) { onTouchesBegan(t, e); };
-    m_pTouchListener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event* e) { onTouchesMoved(t, e); };
-    m_pTouchListener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
+    m_pTouchListener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) {
+        onTouchesBegan(t, e);
+    };
+    m_pTouchListener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event* e) {
+        onTouchesMoved(t, e);
+    };
+    m_pTouchListener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) {
+        onTouchesEnded(t, e);
+    };
     // A cancelled touch (the system took it) ends like a lifted finger.
-    m_pTouchListener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
+    m_pTouchListener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event* e) {
+        onTouchesEnded(t, e);
+    };
     m_pTouchListener->setEnabled(false);
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(m_pTouchListener, this);
 
@@ -334,6 +345,7 @@ Vec2 GameLayer::homePosition() const {
 
 std::string GameLayer::progressFilePath() const {
     char path[256];
-    snprintf(path, sizeof path, "%s%s_1.tmp", FileUtils::getInstance()->getWritablePath().c_str(), m_szPicName);
+    snprintf(path, sizeof path, "%s%s_1.tmp", FileUtils::getInstance()->getWritablePath().c_str(),
+             m_szPicName);
     return path;
 }

@@ -23,8 +23,8 @@
 //     Director::getInstance()->replaceScene(GameLayer::createScene());
 #pragma once
 
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,7 +53,8 @@ public:
     ~GameLayer() override;
 
     void update(float dt) override;
-    void visit(eng::Renderer& renderer, const eng::AffineTransform& parentWorld, uint8_t parentOpacity) override;
+    void visit(eng::Renderer& renderer, const eng::AffineTransform& parentWorld,
+               uint8_t parentOpacity) override;
 
     // ---- [SECTION] picture and progress files
     // Builds the board model; false when the picture file is refused.
@@ -171,13 +172,17 @@ public:
     uint8_t pictureCell(int i) const { return m_pPicture[board::pictureCellsOffset(paletteSize()) + i]; }
     uint8_t& cellState(int i) { return m_pProgress[board::progressCellsOffset(paletteSize()) + i]; }
     uint8_t cellState(int i) const { return m_pProgress[board::progressCellsOffset(paletteSize()) + i]; }
-    int16_t cellCount(int colour) const { return board::pictureCellCount(m_pPicture.data(), paletteSize(), colour); }
+    int16_t cellCount(int colour) const {
+        return board::pictureCellCount(m_pPicture.data(), paletteSize(), colour);
+    }
     bool isColorFinished(int colour) const { return m_pPainted[colour] >= cellCount(colour); }
-    eng::Color3B paletteColor(int colour) const;      // current palette (progress buffer)
-    eng::Color3B pictureColor(int colour) const;      // the picture file's palette
-    eng::Vec2 homePosition() const;                   // (C, Oy + 693)
+    eng::Color3B paletteColor(int colour) const;  // current palette (progress buffer)
+    eng::Color3B pictureColor(int colour) const;  // the picture file's palette
+    eng::Vec2 homePosition() const;               // (C, Oy + 693)
     std::string progressFilePath() const;
-    board::PixelSprite* tileSprite(int t) const { return m_pTileSprites.empty() ? nullptr : m_pTileSprites[t]; }
+    board::PixelSprite* tileSprite(int t) const {
+        return m_pTileSprites.empty() ? nullptr : m_pTileSprites[t];
+    }
 
     GameLayer() = default;
 
@@ -230,9 +235,9 @@ private:
     void markColorFinished(int colour);
 
     std::vector<board::PixelSprite*> m_pTileSprites;  // children of m_pBoardNode, by tile number
-    int m_nPreviewDirtyBegin = INT32_MAX;              // preview rows written but not yet handed to m_pPreview
+    int m_nPreviewDirtyBegin = INT32_MAX;             // preview rows written but not yet handed to m_pPreview
     int m_nPreviewDirtyEnd = 0;
-    eng::RefPtr<eng::Program> m_pGrayProgram;        // gray shader shared by the board's gray sprites
+    eng::RefPtr<eng::Program> m_pGrayProgram;  // gray shader shared by the board's gray sprites
     bool m_bPictureRefused = false;
     bool m_bLeaveRequested = false;
     static inline bool s_bCullTiles = true;

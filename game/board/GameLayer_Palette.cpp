@@ -95,7 +95,8 @@ void GameLayer::buildPalette() {
             button->setPosition(float((i % 5) * 144), i % 10 < 5 ? 103.0f : 0.0f);
             button->setTag(i);
             button->setTouchEnabled(true);
-            button->addTouchEventListener([this](Ref* sender, ui::TouchEventType type) { cb_colorbtn_event(sender, type); });
+            button->addTouchEventListener(
+                [this](Ref* sender, ui::TouchEventType type) { cb_colorbtn_event(sender, type); });
             setColorButtonContent(button, i);
             page->addChild(button);
             if (i == 0) {
@@ -108,7 +109,8 @@ void GameLayer::buildPalette() {
         m_pPageView->addPage(page);
     }
     m_pPageView->setCurrentPageIndex(0);
-    m_pPageView->addEventListener([this](Ref* sender, ui::PageView::EventType type) { cb_pageview_event(sender, type); });
+    m_pPageView->addEventListener(
+        [this](Ref* sender, ui::PageView::EventType type) { cb_pageview_event(sender, type); });
     addChild(m_pPageView, 6);
 }
 

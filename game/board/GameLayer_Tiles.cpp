@@ -27,9 +27,9 @@ using namespace board;
 
 namespace {
 
-constexpr int kCell = 76;    // cell side in points and captured pixels
-constexpr int kTile = 380;   // tile side (5 cells)
-constexpr int kShape = 8;    // preview pixels per cell
+constexpr int kCell = 76;   // cell side in points and captured pixels
+constexpr int kTile = 380;  // tile side (5 cells)
+constexpr int kShape = 8;   // preview pixels per cell
 const Color3B kBoardGray(235, 235, 235);
 
 // Pixels of `image` as tightly packed RGBA rows (captures are RGBA already;
@@ -162,7 +162,8 @@ Image GameLayer::captureCell(Node* image) {
     base->addChild(image);
     Image captured = captureNode(base, 1.0f);
     if (captured.getWidth() != kCell || captured.getHeight() != kCell) {
-        logf(LogLevel::Error, "board", "cell capture failed (%dx%d)", captured.getWidth(), captured.getHeight());
+        logf(LogLevel::Error, "board", "cell capture failed (%dx%d)", captured.getWidth(),
+             captured.getHeight());
         return Image();
     }
     return captured;
@@ -204,7 +205,8 @@ void GameLayer::tile_build(int t) {
         if (m_cPixelBytes == 0) m_cPixelBytes = static_cast<signed char>(image.getBitPerPixel() / 8);
         pixels = std::make_shared<PixelBuffer>(toRGBA(image));
     } else {
-        logf(LogLevel::Error, "board", "tile %d capture failed (%dx%d)", t, image.getWidth(), image.getHeight());
+        logf(LogLevel::Error, "board", "tile %d capture failed (%dx%d)", t, image.getWidth(),
+             image.getHeight());
         pixels = std::make_shared<PixelBuffer>(size_t(kTile) * kTile * 4, 0);
     }
     // Tile buffers are RGBA whatever the capture gave (RGB captures are widened).
@@ -314,7 +316,8 @@ void GameLayer::buildShapePixels() {
     for (int i = 0; i < paletteSize(); ++i) m_pShapePixels[i] = shapeImageData(i);
 }
 
-void GameLayer::previewimg_colored(unsigned char column, unsigned char row, unsigned char colour, bool refresh) {
+void GameLayer::previewimg_colored(unsigned char column, unsigned char row, unsigned char colour,
+                                   bool refresh) {
     const int side = 8 * gridSide();
     const uint8_t* shape = m_pShapePixels[colour].data();
     uint8_t* preview = m_pPreviewPixels->data();

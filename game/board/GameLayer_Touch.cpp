@@ -214,7 +214,7 @@ void GameLayer::view_progress() {
     int16_t painted = 0;
     for (int16_t n : m_pPainted) painted = int16_t(painted + n);
     m_nPercent = int16_t(float(painted) / float(m_nCellTotal) * 100);
-    char text[8];
+    char text[16];
     snprintf(text, sizeof text, "%d %%", m_nPercent);
     m_pProgressLabel->setString(text);
     m_pProgressFill->setScaleX(m_nPercent / 100.0f);

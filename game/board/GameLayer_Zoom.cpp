@@ -179,7 +179,8 @@ void GameLayer::keepCentreAndClamp() {
 void GameLayer::zoomOutButton() {
     playEffect("snd/button.mp3");
     const float s = m_pBoardNode->getScale();
-    if (s > 0.5f) {
+    // A grid so small that its smallest scale is above 0.5 goes straight to it.
+    if (s > 0.5f && m_fMinScale < 0.5f) {
         setGameItemEnabled(6, true);
         m_pBoardNode->setScale(0.5f);
         if (m_pPreview) m_pPreview->setVisible(false);
@@ -203,6 +204,11 @@ void GameLayer::zoomInButton() {
     } else {
         setGameItemEnabled(6, false);
         m_pBoardNode->setScale(1);
+        // Only a grid whose smallest scale is 0.5 or more gets here from the
+        // preview; the board then shows as it does from 0.5.
+        m_pBoardNode->setVisible(true);
+        setBoardOpacity(255);
+        if (m_pPreview) m_pPreview->setVisible(false);
         keepCentreAndClamp();
     }
 }

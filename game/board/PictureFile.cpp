@@ -13,7 +13,8 @@ std::string checkPictureFile(const uint8_t* data, size_t size) {
     if (size < 3) return "shorter than its header";
     const int N = data[0];
     const int K = data[2];
-    if (N == 0 || N % 5 != 0 || N > kMaxGrid) return "grid side " + std::to_string(N) + " is not 5..100 in steps of 5";
+    if (N == 0 || N % 5 != 0 || N > kMaxGrid)
+        return "grid side " + std::to_string(N) + " is not 5..100 in steps of 5";
     if (K == 0 || K > kMaxPalette) return "palette size " + std::to_string(K) + " is not 1..32";
     if (size < pictureFileSize(N, K)) return "shorter than its header says";
 
@@ -23,12 +24,14 @@ std::string checkPictureFile(const uint8_t* data, size_t size) {
     for (int i = 0; i < N * N; ++i) {
         const uint8_t v = cells[i];
         if (v == kCellBlank) continue;
-        if (v >= K) return "cell " + std::to_string(i) + " holds " + std::to_string(v) + ", not blank nor below K";
+        if (v >= K)
+            return "cell " + std::to_string(i) + " holds " + std::to_string(v) + ", not blank nor below K";
         ++counted[v];
         ++total;
     }
     for (int i = 0; i < K; ++i) {
-        if (pictureCellCount(data, K, i) != counted[i]) return "cell count of colour " + std::to_string(i) + " does not match its cells";
+        if (pictureCellCount(data, K, i) != counted[i])
+            return "cell count of colour " + std::to_string(i) + " does not match its cells";
     }
     if (total == 0) return "no cell to paint";
     return {};
@@ -44,8 +47,10 @@ std::string checkProgressFile(const uint8_t* progress, size_t size, const uint8_
     for (int i = 0; i < N * N; ++i) {
         const uint8_t s = states[i];
         const bool blank = cells[i] == kCellBlank;
-        if (blank != (s == kCellBlank)) return "cell " + std::to_string(i) + " disagrees with the picture on being blank";
-        if (!blank && s != kCellUnpainted && s >= K) return "cell " + std::to_string(i) + " holds state " + std::to_string(s);
+        if (blank != (s == kCellBlank))
+            return "cell " + std::to_string(i) + " disagrees with the picture on being blank";
+        if (!blank && s != kCellUnpainted && s >= K)
+            return "cell " + std::to_string(i) + " holds state " + std::to_string(s);
     }
     return {};
 }

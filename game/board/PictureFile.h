@@ -25,12 +25,22 @@ inline constexpr int kMaxGrid = 100;
 inline constexpr int kMaxPalette = 32;
 
 // Offsets inside a picture file of palette size K.
-inline constexpr size_t pictureCountsOffset(int K) { return 3 + 3 * size_t(K); }
-inline constexpr size_t pictureCellsOffset(int K) { return 3 + 5 * size_t(K); }
-inline constexpr size_t pictureFileSize(int N, int K) { return pictureCellsOffset(K) + size_t(N) * N; }
+inline constexpr size_t pictureCountsOffset(int K) {
+    return 3 + 3 * size_t(K);
+}
+inline constexpr size_t pictureCellsOffset(int K) {
+    return 3 + 5 * size_t(K);
+}
+inline constexpr size_t pictureFileSize(int N, int K) {
+    return pictureCellsOffset(K) + size_t(N) * N;
+}
 // Offsets inside a progress file of palette size K.
-inline constexpr size_t progressCellsOffset(int K) { return 3 + 3 * size_t(K); }
-inline constexpr size_t progressFileSize(int N, int K) { return progressCellsOffset(K) + size_t(N) * N; }
+inline constexpr size_t progressCellsOffset(int K) {
+    return 3 + 3 * size_t(K);
+}
+inline constexpr size_t progressFileSize(int N, int K) {
+    return progressCellsOffset(K) + size_t(N) * N;
+}
 
 // The cell count of colour i as stored (signed 16-bit little-endian).
 int16_t pictureCellCount(const uint8_t* picture, int K, int i);

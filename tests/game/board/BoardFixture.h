@@ -25,6 +25,7 @@
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
 #include "game/board/GameLayer.h"
+#include "host/test/TestHost.h"
 #include "platform/headless/Headless.h"
 #include "tests/support/TempDir.h"
 
@@ -74,7 +75,8 @@ struct TestPicture {
 };
 
 // N x N with colours assigned by `colourOf(r, c)` (32 for blank).
-inline TestPicture makePicture(int N, std::vector<Color3B> palette, const std::function<int(int, int)>& colourOf) {
+inline TestPicture makePicture(int N, std::vector<Color3B> palette,
+                               const std::function<int(int, int)>& colourOf) {
     TestPicture p;
     p.N = N;
     p.palette = std::move(palette);
@@ -86,7 +88,8 @@ inline TestPicture makePicture(int N, std::vector<Color3B> palette, const std::f
 
 inline std::vector<Color3B> testPalette(int K) {
     std::vector<Color3B> out;
-    for (int i = 0; i < K; ++i) out.emplace_back(uint8_t(20 + 7 * i), uint8_t(200 - 5 * i), uint8_t(60 + 6 * i));
+    for (int i = 0; i < K; ++i)
+        out.emplace_back(uint8_t(20 + 7 * i), uint8_t(200 - 5 * i), uint8_t(60 + 6 * i));
     return out;
 }
 
@@ -98,8 +101,8 @@ inline std::vector<uint8_t> freshStates(const TestPicture& p) {
 }
 
 // A progress file for `p` with the given states, status and palette (the picture's by default).
-inline std::vector<uint8_t> progressBytes(const TestPicture& p, const std::vector<uint8_t>& states, uint8_t status = 0,
-                                          const std::vector<Color3B>* palette = nullptr) {
+inline std::vector<uint8_t> progressBytes(const TestPicture& p, const std::vector<uint8_t>& states,
+                                          uint8_t status = 0, const std::vector<Color3B>* palette = nullptr) {
     std::vector<uint8_t> out{uint8_t(p.N), status, uint8_t(p.K())};
     for (const Color3B& c : palette ? *palette : p.palette) out.insert(out.end(), {c.r, c.g, c.b});
     out.insert(out.end(), states.begin(), states.end());
@@ -120,31 +123,21 @@ class BoardTest : public ::testing::Test {
 protected:
     testsupport::TempDir tmp;
     eng::HeadlessPlatform platform;
+    host::TestHost host;  // records every host call
     GameLayer* layer = nullptr;
-    std::vector<std::string> hostCalls;
 
     void SetUp() override {
         ex_resetGlobals();
         platform.setUp({testsupport::contentDir()}, tmp.path());
         ASSERT_TRUE(platform.hasGL());
-        for (const char* m : {"doVibrator", "doBannerAdOn", "doAllAdOff", "doMiddleAdOn", "doFullAdOn"}) record(m, "()V");
-        for (const char* m : {"doPicDone", "doGoldItemChanges"}) record(m, "(IIB)V");
     }
 
     void TearDown() override {
-        eng::StaticCall::unregisterClass(kHostClass);
         eng::Director::destroyInstance();
+        ex_resetGlobals();
     }
 
-    void record(const char* method, const char* signature) {
-        eng::StaticCall::registerMethod(kHostClass, method, signature, [this, method](const eng::CallArgs&) {
-            hostCalls.emplace_back(method);
-            return eng::CallResult{};
-        });
-    }
-    int hostCallCount(const std::string& method) const {
-        return int(std::count(hostCalls.begin(), hostCalls.end(), method));
-    }
+    int hostCallCount(const std::string& method) const { return int(host.callCount(method)); }
 
     std::string base(const std::string& name) const { return tmp.path() + name; }
     std::string progressPath(const std::string& name) const { return tmp.path() + name + "_1.tmp"; }
@@ -231,7 +224,8 @@ protected:
     }
     static std::vector<uint8_t> rgbOf(const std::vector<uint8_t>& rgba) {
         std::vector<uint8_t> out;
-        for (size_t i = 0; i + 3 < rgba.size(); i += 4) out.insert(out.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+        for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+            out.insert(out.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
         return out;
     }
 
@@ -243,7 +237,8 @@ protected:
 };
 
 inline bool near(const Color3B& a, const Color3B& b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 }  // namespace boardtest

@@ -1,9 +1,8 @@
 // The board model read from the picture and progress files: fresh, saved,
 // wrong-colour and recoloured states; refused pictures; damaged progress.
-#include "tests/game/board/BoardFixture.h"
-
 #include "engine/render/Label.h"
 #include "engine/ui/Widget.h"
+#include "tests/game/board/BoardFixture.h"
 
 using namespace boardtest;
 using eng::Color3B;
@@ -18,7 +17,8 @@ TestPicture modelPicture() {
 
 std::vector<std::string> listDir(const std::string& dir) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -89,14 +89,19 @@ TEST_F(BoardTest, RefusedPicturesBuildNothingWriteNothingAndLeave) {
         {"header only", [](std::vector<uint8_t>& b) { b.resize(3); }},
         {"empty", [](std::vector<uint8_t>& b) { b.clear(); }},
         {"N not a multiple of 5", [](std::vector<uint8_t>& b) { b[0] = 12; }},
-        {"N above 100", [](std::vector<uint8_t>& b) { b[0] = 105; b.resize(3 + 15 + 105 * 105, 32); }},
+        {"N above 100",
+         [](std::vector<uint8_t>& b) {
+             b[0] = 105;
+             b.resize(3 + 15 + 105 * 105, 32);
+         }},
         {"N zero", [](std::vector<uint8_t>& b) { b[0] = 0; }},
         {"K above 32", [](std::vector<uint8_t>& b) { b[2] = 33; }},
         {"K zero", [](std::vector<uint8_t>& b) { b[2] = 0; }},
         {"cell value equal to K", [&](std::vector<uint8_t>& b) { b[cells + 0] = 3; }},
         {"cell value 33", [&](std::vector<uint8_t>& b) { b[cells + 0] = 33; }},
         {"counts that do not match", [](std::vector<uint8_t>& b) { b[3 + 9] += 1; }},
-        {"nothing to paint", [&](std::vector<uint8_t>& b) {
+        {"nothing to paint",
+         [&](std::vector<uint8_t>& b) {
              std::fill(b.begin() + cells, b.end(), 32);
              std::fill(b.begin() + 12, b.begin() + 18, 0);
          }},
@@ -136,7 +141,8 @@ TEST_F(BoardTest, MissingPictureFileAndOverlongNameAreRefused) {
     const std::string longName(32, 'a');
     writePicture(longName, modelPicture());
     ASSERT_NE(open(longName), nullptr);
-    EXPECT_TRUE(layer->isPictureRefused()) << "a base name above 31 characters does not fit the progress name";
+    EXPECT_TRUE(layer->isPictureRefused())
+        << "a base name above 31 characters does not fit the progress name";
 }
 
 // A progress file that does not belong to its picture is treated as missing;

@@ -1,8 +1,7 @@
 // The palette: layout of buttons, digits and dots, selecting a colour and
 // its highlight, finished colours, pages, and changing a colour.
-#include "tests/game/board/BoardFixture.h"
-
 #include "engine/image/Image.h"
+#include "tests/game/board/BoardFixture.h"
 
 using namespace boardtest;
 using eng::Color3B;
@@ -15,8 +14,12 @@ TestPicture palettePicture(int K, std::vector<Color3B> palette = {}) {
     return makePicture(10, std::move(palette), [K](int r, int c) { return (r * 10 + c) % K; });
 }
 
-eng::SpriteFrame* frame(const char* name) { return eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(name); }
-eng::SpriteFrame* frameOf(eng::Node* node) { return node ? static_cast<eng::Sprite*>(node)->getSpriteFrame() : nullptr; }
+eng::SpriteFrame* frame(const char* name) {
+    return eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+}
+eng::SpriteFrame* frameOf(eng::Node* node) {
+    return node ? static_cast<eng::Sprite*>(node)->getSpriteFrame() : nullptr;
+}
 
 }  // namespace
 
@@ -24,8 +27,9 @@ class PaletteTest : public BoardTest {
 protected:
     int clicks() const {
         const auto& played = eng::AudioEngine::getInstance()->played();
-        return int(std::count_if(played.begin(), played.end(),
-                                 [](const eng::PlayedEffect& e) { return e.path.find("button.mp3") != std::string::npos; }));
+        return int(std::count_if(played.begin(), played.end(), [](const eng::PlayedEffect& e) {
+            return e.path.find("button.mp3") != std::string::npos;
+        }));
     }
 };
 
@@ -78,7 +82,8 @@ TEST_F(PaletteTest, AColourFinishedBeforehandStartsSelectedWithTheSprayOff) {
     EXPECT_FALSE(layer->m_pSprayItem->isEnabled());
     EXPECT_EQ(colourButton(0)->getChildByTag(10), nullptr);
     bool cleared = false;
-    for (eng::Node* child : colourButton(0)->getChildren()) cleared |= frameOf(child) == frame("pallet_clear.webp");
+    for (eng::Node* child : colourButton(0)->getChildren())
+        cleared |= frameOf(child) == frame("pallet_clear.webp");
     EXPECT_TRUE(cleared);
     EXPECT_NE(colourButton(1)->getChildByTag(10), nullptr);
 }
@@ -86,8 +91,8 @@ TEST_F(PaletteTest, AColourFinishedBeforehandStartsSelectedWithTheSprayOff) {
 TEST_F(PaletteTest, SelectingAColourMovesTheHighlightToItsUnpaintedCells) {
     const TestPicture p = palettePicture(4);
     std::vector<uint8_t> states = freshStates(p);
-    states[3] = 3;   // (0, 3): number 4 painted right
-    states[1] = 3;   // (0, 1): number 2 painted with colour 3: wrong
+    states[3] = 3;  // (0, 3): number 4 painted right
+    states[1] = 3;  // (0, 1): number 2 painted with colour 3: wrong
     writePicture("hl", p);
     writeFile(progressPath("hl"), progressBytes(p, states));
     ASSERT_NE(openLoaded("hl", p), nullptr);
@@ -190,9 +195,9 @@ TEST_F(PaletteTest, ColourChangeKeepsThePaletteFreeOfDuplicates) {
 TEST_F(PaletteTest, ColourChangeRedrawsRightAndWrongCellsAndThePreviewAndIsKept) {
     const TestPicture p = palettePicture(3);
     std::vector<uint8_t> states = freshStates(p);
-    states[2] = 2;   // (0, 2) number 3 right
-    states[0] = 2;   // (0, 0) number 1 painted with colour 2: wrong
-    states[3] = 2;   // (0, 3) number 1 painted with colour 2: wrong
+    states[2] = 2;  // (0, 2) number 3 right
+    states[0] = 2;  // (0, 0) number 1 painted with colour 2: wrong
+    states[3] = 2;  // (0, 3) number 1 painted with colour 2: wrong
     writePicture("chg", p);
     writeFile(progressPath("chg"), progressBytes(p, states));
     ASSERT_NE(openLoaded("chg", p), nullptr);

@@ -1,8 +1,7 @@
 // Loading, tiles, cell images and the preview, read from the tile buffers,
 // the preview buffer and screen captures.
-#include "tests/game/board/BoardFixture.h"
-
 #include "engine/render/Renderer.h"
+#include "tests/game/board/BoardFixture.h"
 
 using namespace boardtest;
 using eng::Color3B;
@@ -13,7 +12,8 @@ const Color3B kRed(200, 40, 40), kGreen(40, 160, 60), kBlue(40, 60, 200);
 
 // 10 x 10, top-right tile blank.
 TestPicture tilePicture() {
-    return makePicture(10, {kRed, kGreen, kBlue}, [](int r, int c) { return r < 5 && c >= 5 ? 32 : (r * 10 + c) % 3; });
+    return makePicture(10, {kRed, kGreen, kBlue},
+                       [](int r, int c) { return r < 5 && c >= 5 ? 32 : (r * 10 + c) % 3; });
 }
 
 // Checks a wrong cell's block against its plain number image: where the
@@ -70,7 +70,7 @@ TEST_F(BoardTest, LoadingBuildsTwoTilesPerFrameWithControlsOff) {
     platform.tap(Vec2(360, 693));
     EXPECT_EQ(layer->m_cTouchState, 0);
 
-    platform.step(39);
+    platform.step(38);  // the tap above took a frame as well
     EXPECT_TRUE(layer->m_bLoading);
     platform.step();  // frame 50 builds tiles 98 and 99 and ends loading
     EXPECT_FALSE(layer->m_bLoading);
@@ -125,7 +125,8 @@ TEST_F(BoardTest, TileBuffersHoldRightWrongPlainAndHighlightedCells) {
 
     // Right: a plain square of the palette colour.
     const std::vector<uint8_t> right = tileBlockRGB(0, 1);
-    for (size_t i = 0; i < right.size(); i += 3) ASSERT_EQ(Color3B(right[i], right[i + 1], right[i + 2]), kGreen);
+    for (size_t i = 0; i < right.size(); i += 3)
+        ASSERT_EQ(Color3B(right[i], right[i + 1], right[i + 2]), kGreen);
     // Wrong: number 3 under a wash of red at 180.
     EXPECT_GT(checkWrongCell(tileBlockRGB(0, 2), 2, rgbOf(layer->getImageData(2, nullptr)), kRed), 1000);
     EXPECT_GT(maxDifference(tileBlockRGB(0, 2), rgbOf(layer->getImageData(2, nullptr))), 40);
@@ -142,29 +143,31 @@ TEST_F(BoardTest, ScreenShowsTilesAtScaleOneAndThePreviewAtTheSmallestScale) {
     const TestPicture p = tilePicture();
     ASSERT_NE(openLoaded("shot", p), nullptr);
     layer->setBtnColor(1);
-    layer->gridColorChange(cellPoint(0, 1));  // right, green (cells cannot be aimed at only below 25 points)
-    EXPECT_EQ(state(0, 1), 1);
+    layer->gridColorChange(cellPoint(2, 2));  // right, green (cells cannot be aimed at only below 25 points)
+    EXPECT_EQ(state(2, 2), 1);
     platform.step();
 
     // Smallest scale: the preview shows the painted cell in its colour, the rest in gray.
     const eng::Image min = platform.screenshot();
-    const Vec2 rightCell = cellPoint(0, 1);
-    EXPECT_TRUE(near(pixel(min, rightCell.x, rightCell.y), kGreen, 8)) << pixel(min, rightCell.x, rightCell.y);
+    const Vec2 rightCell = cellPoint(2, 2);
+    EXPECT_TRUE(near(pixel(min, rightCell.x, rightCell.y), kGreen, 8))
+        << pixel(min, rightCell.x, rightCell.y);
     const Vec2 unpainted = cellPoint(4, 4);
     const Color3B gray = pixel(min, unpainted.x, unpainted.y);
     EXPECT_LE(std::abs(gray.r - gray.g) + std::abs(gray.g - gray.b), 2) << gray;
     const Vec2 blank = cellPoint(2, 7);
     EXPECT_TRUE(near(pixel(min, blank.x, blank.y), Color3B(235, 235, 235), 1));
 
-    // Scale 1: the board's tiles, pixel for pixel.
+    // Scale 1 (for N = 10 the zoom-in button goes there at once): the board's
+    // tiles, pixel for pixel: a right cell, a highlighted and a plain number.
     tapGameButton(6);
     ASSERT_FLOAT_EQ(layer->m_pBoardNode->getScale(), 1);
     EXPECT_FALSE(layer->m_pPreview->isVisible());
     platform.step();
     const eng::Image big = platform.screenshot();
-    for (auto [r, c] : {std::pair{0, 1}, std::pair{0, 0}, std::pair{4, 4}}) {
+    for (auto [r, c] : {std::pair{2, 2}, std::pair{3, 1}, std::pair{3, 0}}) {
         SCOPED_TRACE(testing::Message() << r << "," << c);
-        for (auto [x, y] : {std::pair{38, 38}, std::pair{10, 60}, std::pair{70, 5}}) {
+        for (auto [x, y] : {std::pair{38, 38}, std::pair{30, 60}, std::pair{70, 5}}) {
             const Vec2 at = cellPoint(r, c, (x + 0.5f) / 76, (y + 0.5f) / 76);
             EXPECT_TRUE(near(pixel(big, at.x, at.y), tilePixel(r, c, x, y), 1)) << pixel(big, at.x, at.y);
         }
@@ -178,7 +181,9 @@ TEST_F(BoardTest, PreviewBufferHoldsShapesOfPaintedCellsOverTheGrayPicture) {
     ASSERT_NE(openLoaded("pv", p), nullptr);
     const auto& preview = *layer->m_pPreviewPixels;
     ASSERT_EQ(preview.size(), 80u * 80 * 4);
-    auto previewPixel = [&](int r, int c, int j, int k) { return &preview[((8 * r + j) * 80 + 8 * c + k) * 4]; };
+    auto previewPixel = [&](int r, int c, int j, int k) {
+        return &preview[((8 * r + j) * 80 + 8 * c + k) * 4];
+    };
 
     // Unpainted cells: the picture in gray, opaque; blank cells: transparent.
     const uint8_t* gray = previewPixel(3, 3, 4, 4);

@@ -1,8 +1,7 @@
 // Colouring by touch: taps, long press and continuous colouring, the magic
 // item's charges, counting, progress and finishing.
-#include "tests/game/board/BoardFixture.h"
-
 #include "engine/render/Label.h"
+#include "tests/game/board/BoardFixture.h"
 
 using namespace boardtest;
 using eng::Color3B;
@@ -45,7 +44,8 @@ protected:
     }
     size_t uploaded() const {
         size_t n = 0;
-        for (auto* t : layer->m_pBoardNode->getChildren()) n += static_cast<board::PixelSprite*>(t)->uploadedBytes();
+        for (auto* t : layer->m_pBoardNode->getChildren())
+            n += static_cast<board::PixelSprite*>(t)->uploadedBytes();
         return n;
     }
 };
@@ -57,11 +57,11 @@ TEST_F(TouchTest, TableOfTapsAtHalfScale) {
 
     struct Tap {
         const char* name;
-        int colour;            // selected before the touch
-        int r, c;              // the cell aimed at
-        Vec2 move;             // movement before release (zero: none)
-        int expected;          // its state afterwards
-        int rightDelta;        // change of the painted counters' sum
+        int colour;      // selected before the touch
+        int r, c;        // the cell aimed at
+        Vec2 move;       // movement before release (zero: none)
+        int expected;    // its state afterwards
+        int rightDelta;  // change of the painted counters' sum
     };
     const std::vector<Tap> taps = {
         {"a tap paints the cell under it", 0, 16, 16, {}, 0, 1},
@@ -94,7 +94,8 @@ TEST_F(TouchTest, TableOfTapsAtHalfScale) {
         EXPECT_EQ(after - before, tap.rightDelta);
         EXPECT_EQ(layer->m_cTouchState, 0);
         if (tap.move.x == 10.5f) {
-            EXPECT_EQ(layer->m_pBoardNode->getPosition(), boardBefore + tap.move) << "the move panned the board";
+            EXPECT_EQ(layer->m_pBoardNode->getPosition(), boardBefore + tap.move)
+                << "the move panned the board";
         }
         if (tap.expected == 32 || std::string(tap.name).find("does nothing") != std::string::npos ||
             std::string(tap.name).find("never") != std::string::npos) {
@@ -237,7 +238,10 @@ TEST_F(TouchTest, MagicItemPaintsRightUntilTheChargesRunOutThenBlinks) {
         EXPECT_EQ(state(r, c), layer->pictureCell(r * 50 + c)) << r << "," << c;
     }
     EXPECT_EQ(ex_nMagicItem, 0);
-    EXPECT_EQ(layer->m_pColorCursor->getNumberOfRunningActions(), 0u);
+    // The tap that used the last charge already tells that none is left.
+    EXPECT_EQ(layer->m_pColorCursor->getNumberOfRunningActions(), 1u);
+    platform.step(40);
+    ASSERT_EQ(layer->m_pColorCursor->getNumberOfRunningActions(), 0u);
     touch(cellPoint(16, 18), nullptr, cellPoint(16, 18));
     EXPECT_EQ(state(16, 18), 33);
     EXPECT_EQ(layer->m_pColorCursor->getNumberOfRunningActions(), 1u) << "the cursor blinks";

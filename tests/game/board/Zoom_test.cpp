@@ -1,8 +1,7 @@
 // Zoom and pan: scales, the cross-fade, pinch with its anchor, the clamp and
 // the zoom buttons.
-#include "tests/game/board/BoardFixture.h"
-
 #include "engine/event/Event.h"
+#include "tests/game/board/BoardFixture.h"
 
 using namespace boardtest;
 using eng::Color3B;
@@ -11,7 +10,8 @@ using eng::TouchPhase;
 namespace {
 
 TestPicture checker(int N) {
-    return makePicture(N, {Color3B(200, 40, 40), Color3B(40, 160, 60)}, [](int r, int c) { return (r + c) % 2; });
+    return makePicture(N, {Color3B(200, 40, 40), Color3B(40, 160, 60)},
+                       [](int r, int c) { return (r + c) % 2; });
 }
 
 }  // namespace
@@ -26,14 +26,20 @@ protected:
     void pinch(float from, float to, Vec2 centre = Vec2(360, 693)) {
         auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
         const Vec2 dir(0.6f, 0.8f);
-        dispatcher->dispatchTouches(TouchPhase::Began, {{0, centre - dir * (from / 2)}, {1, centre + dir * (from / 2)}});
+        dispatcher->dispatchTouches(TouchPhase::Began,
+                                    {{0, centre - dir * (from / 2)}, {1, centre + dir * (from / 2)}});
         platform.step();
-        dispatcher->dispatchTouches(TouchPhase::Moved, {{0, centre - dir * (to / 2)}, {1, centre + dir * (to / 2)}});
+        dispatcher->dispatchTouches(TouchPhase::Moved,
+                                    {{0, centre - dir * (to / 2)}, {1, centre + dir * (to / 2)}});
         platform.step();
-        dispatcher->dispatchTouches(TouchPhase::Ended, {{0, centre - dir * (to / 2)}, {1, centre + dir * (to / 2)}});
+        dispatcher->dispatchTouches(TouchPhase::Ended,
+                                    {{0, centre - dir * (to / 2)}, {1, centre + dir * (to / 2)}});
         platform.step();
     }
-    void drag(const Vec2& from, const Vec2& to) { platform.drag(0, from, to, 10); platform.step(); }
+    void drag(const Vec2& from, const Vec2& to) {
+        platform.drag(0, from, to, 10);
+        platform.step();
+    }
     float scale() const { return layer->m_pBoardNode->getScale(); }
     bool enabled(int tag) const { return gameItem(tag)->isEnabled(); }
     void expectTilesOpacity(int opacity) const {
@@ -46,7 +52,8 @@ TEST_F(ZoomTest, SmallestAndPreviewScalesFollowTheGridSide) {
         int N;
         float minScale, previewScale;
     };
-    for (const Case& k : {Case{50, 600.0f / 3800, 1.5f}, Case{75, 600.0f / 5700, 1.0f}, Case{100, 720.0f / 7600, 0.9f}}) {
+    for (const Case& k :
+         {Case{50, 600.0f / 3800, 1.5f}, Case{75, 600.0f / 5700, 1.0f}, Case{100, 720.0f / 7600, 0.9f}}) {
         SCOPED_TRACE(k.N);
         writePicture("s" + std::to_string(k.N), checker(k.N));
         ASSERT_NE(open("s" + std::to_string(k.N)), nullptr);
@@ -98,7 +105,7 @@ TEST_F(ZoomTest, PinchBeyondHalfShowsOnlyTheBoardAndBelowTheSmallestReturnsToThe
     EXPECT_FALSE(enabled(6));
 
     drag(Vec2(300, 700), Vec2(500, 800));  // move away from home first
-    pinch(400, 50);  // 1 / 8: below the smallest scale
+    pinch(400, 50);                        // 1 / 8: below the smallest scale
     EXPECT_FLOAT_EQ(scale(), layer->m_fMinScale);
     EXPECT_FALSE(layer->m_pBoardNode->isVisible());
     EXPECT_EQ(layer->m_pBoardNode->getPosition(), home);
@@ -176,7 +183,8 @@ TEST_F(ZoomTest, ZoomButtonsStepThroughTheSmallestScaleHalfAndOne) {
     const Vec2 moved = layer->m_pBoardNode->getPosition();
     tapGameButton(5);
     EXPECT_FLOAT_EQ(scale(), 0.5f);
-    EXPECT_EQ(layer->m_pBoardNode->getPosition(), moved) << "the board's centre stays where it was (inside the clamp)";
+    EXPECT_EQ(layer->m_pBoardNode->getPosition(), moved)
+        << "the board's centre stays where it was (inside the clamp)";
     EXPECT_TRUE(enabled(6));
 
     tapGameButton(5);
@@ -192,8 +200,8 @@ TEST_F(ZoomTest, ZoomButtonsStepThroughTheSmallestScaleHalfAndOne) {
     EXPECT_EQ(layer->m_pBoardNode->getOpacity(), 255);
     expectTilesOpacity(255);
 
-    const size_t clicks = std::count_if(eng::AudioEngine::getInstance()->played().begin(),
-                                        eng::AudioEngine::getInstance()->played().end(),
-                                        [](const eng::PlayedEffect& e) { return e.path.find("button.mp3") != std::string::npos; });
+    const size_t clicks = std::count_if(
+        eng::AudioEngine::getInstance()->played().begin(), eng::AudioEngine::getInstance()->played().end(),
+        [](const eng::PlayedEffect& e) { return e.path.find("button.mp3") != std::string::npos; });
     EXPECT_EQ(clicks, 5u);
 }
