@@ -42,7 +42,12 @@ GameLayer* GameLayer::create() {
     return createRef<GameLayer>();
 }
 
-GameLayer::~GameLayer() = default;
+GameLayer::~GameLayer() {
+    // The tiles' postponed work refers to this layer.
+    for (board::PixelSprite* tile : m_pTileSprites) {
+        if (tile) tile->setContentCallback(nullptr);
+    }
+}
 
 bool GameLayer::init() {
     if (!LayerColor::initWithColor(kBoardGray4B)) return false;
@@ -60,6 +65,7 @@ bool GameLayer::init() {
     }
 
     m_pTilePixels.assign(tileCount(), nullptr);
+    m_nHighlightPending.assign(tileCount(), 0);
     m_pTileSprites.assign(tileCount(), nullptr);
     const int N = gridSide();
     const float fit = N == 100 ? 720.0f : 600.0f;
@@ -254,6 +260,7 @@ void GameLayer::update(float dt) {
         loading_step();
     } else {
         long_press_step(dt);
+        background_step();
     }
     // hook: the purchase check (ex_cCharge) and the item completion
     // (g_cItemAniDone) of the board's popups and items run here.

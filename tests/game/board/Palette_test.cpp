@@ -262,3 +262,31 @@ TEST_F(PaletteTest, SelectingAFinishedColourTurnsTheSprayOff) {
     tapColourButton(2);
     EXPECT_TRUE(layer->m_pSprayItem->isEnabled());
 }
+
+// A highlight change over many tiles is applied tile by tile: what is drawn
+// is never behind, the rest follows within a few frames, and a cell painted
+// in between keeps its paint.
+TEST_F(PaletteTest, HighlightChangesReachTheScreenAtOnceAndEveryTileSoonAfter) {
+    const TestPicture p = makePicture(50, testPalette(2), [](int r, int c) { return (r + c) % 2; });
+    ASSERT_NE(openLoaded("big", p), nullptr);
+    tapGameButton(6);  // half scale: part of the board on screen
+    settle();
+
+    layer->setBtnColor(1);
+    layer->gridColorChange(cellPoint(25, 26));  // number 2 painted right before its tile caught up
+    ASSERT_EQ(state(25, 26), 1);
+    platform.step();
+    const eng::Image shot = platform.screenshot();
+    const std::vector<uint8_t> gray = layer->getImageData(1, &eng::kGray3B);
+    const Vec2 onScreen = cellPoint(25, 24, 0.5f, 0.5f);  // number 2, unpainted
+    const Color3B want(gray[(38 * 76 + 38) * 4], gray[(38 * 76 + 38) * 4 + 1], gray[(38 * 76 + 38) * 4 + 2]);
+    EXPECT_TRUE(near(pixel(shot, onScreen.x, onScreen.y), want, 1)) << pixel(shot, onScreen.x, onScreen.y);
+
+    settle();
+    // Every buffer is now up to date without asking, off-screen tiles included.
+    const int far = 0;  // the tile of cell (1, 0), far off screen
+    const std::vector<uint8_t>& raw = *layer->m_pTilePixels[far];
+    for (int y = 0; y < 76; ++y)
+        ASSERT_EQ(0, memcmp(&raw[(size_t(76 + y) * 380) * 4], &gray[size_t(y) * 76 * 4], 76 * 4)) << y;
+    EXPECT_EQ(tilePixel(25, 26), layer->paletteColor(1)) << "the paint stays";
+}
