@@ -132,9 +132,13 @@ void EventDispatcher::removeAllEventListeners() {
     m_impl->removeIf([](EventListener*) { return true; });
 }
 
-void EventDispatcher::nodeDestroyed(Node* node) { removeEventListenersForTarget(node); }
+void EventDispatcher::nodeDestroyed(Node* node) {
+    removeEventListenersForTarget(node);
+}
 
-size_t EventDispatcher::getListenerCount() const { return m_impl->listeners.size(); }
+size_t EventDispatcher::getListenerCount() const {
+    return m_impl->listeners.size();
+}
 
 void EventDispatcher::dispatchTouch(TouchPhase phase, int id, const Vec2& location) {
     dispatchTouches(phase, {{id, location}});
@@ -207,7 +211,8 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<std::p
                     case TouchPhase::Cancelled:
                         if (l->onTouchCancelled) l->onTouchCancelled(t, &event);
                         break;
-                    case TouchPhase::Began: break;
+                    case TouchPhase::Began:
+                        break;
                 }
             }
             if (swallowed || event.isStopped()) break;
@@ -223,10 +228,18 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<std::p
             RefPtr<Node> keepNode(l->m_node);
             const std::function<void(const std::vector<Touch*>&, Event*)>* handler = nullptr;
             switch (phase) {
-                case TouchPhase::Began: handler = &l->onTouchesBegan; break;
-                case TouchPhase::Moved: handler = &l->onTouchesMoved; break;
-                case TouchPhase::Ended: handler = &l->onTouchesEnded; break;
-                case TouchPhase::Cancelled: handler = &l->onTouchesCancelled; break;
+                case TouchPhase::Began:
+                    handler = &l->onTouchesBegan;
+                    break;
+                case TouchPhase::Moved:
+                    handler = &l->onTouchesMoved;
+                    break;
+                case TouchPhase::Ended:
+                    handler = &l->onTouchesEnded;
+                    break;
+                case TouchPhase::Cancelled:
+                    handler = &l->onTouchesCancelled;
+                    break;
             }
             if (*handler) (*handler)(unswallowed, &event);
             if (event.isStopped()) break;

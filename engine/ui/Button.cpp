@@ -56,7 +56,9 @@ void Button::setOpacity(uint8_t o) {
         if (image) image->setOpacity(o);
 }
 
-void Button::onPressStateChanged() { updateImages(); }
+void Button::onPressStateChanged() {
+    updateImages();
+}
 
 void Button::updateImages() {
     Node* shown = m_normal;

@@ -23,7 +23,9 @@ Widget::~Widget() {
     if (m_listener) m_listener->release();
 }
 
-void Widget::setEnabled(bool enabled) { m_enabled = enabled; }
+void Widget::setEnabled(bool enabled) {
+    m_enabled = enabled;
+}
 
 void Widget::setTouchEnabled(bool on) {
     m_touchEnabled = on;
@@ -148,7 +150,9 @@ void Widget::cancelTouch(Touch* touch) {
 
 // ---------------------------------------------------------------- Layout
 
-Layout* Layout::create() { return createRef<Layout>(); }
+Layout* Layout::create() {
+    return createRef<Layout>();
+}
 
 bool Layout::init() {
     if (!Widget::init()) return false;

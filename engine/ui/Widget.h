@@ -170,7 +170,7 @@ protected:
     Layout* m_inner = nullptr;
     Vec2 innerMinPosition() const;  // most negative offsets allowed (content end)
     Vec2 clampedPosition(const Vec2& p) const;
-    Vec2 axis() const;              // (0, 1) vertical, (1, 0) horizontal
+    Vec2 axis() const;  // (0, 1) vertical, (1, 0) horizontal
     void startAutoScrollTo(const Vec2& target, float seconds, bool attenuated);
     bool m_dragging = false;
     int m_trackedTouch = -1;
