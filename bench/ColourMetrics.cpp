@@ -21,7 +21,9 @@ double linear(double c) {
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-double labF(double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; }
+double labF(double t) {
+    return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
+}
 
 Lab toLab(const uint8_t c[3]) {
     const double r = linear(c[0]), g = linear(c[1]), b = linear(c[2]);
@@ -62,7 +64,8 @@ double deltaE(const Lab& p, const Lab& q) {
             hBar = (h1 + h2 < 360) ? (h1 + h2 + 360) / 2.0 : (h1 + h2 - 360) / 2.0;
     }
     const double t = 1 - 0.17 * std::cos((hBar - 30) * kPi / 180) + 0.24 * std::cos(2 * hBar * kPi / 180) +
-                     0.32 * std::cos((3 * hBar + 6) * kPi / 180) - 0.20 * std::cos((4 * hBar - 63) * kPi / 180);
+                     0.32 * std::cos((3 * hBar + 6) * kPi / 180) -
+                     0.20 * std::cos((4 * hBar - 63) * kPi / 180);
     const double dTheta = 30 * std::exp(-((hBar - 275) / 25) * ((hBar - 275) / 25));
     const double cBarP7 = std::pow(cBarP, 7.0);
     const double rc = 2 * std::sqrt(cBarP7 / (cBarP7 + std::pow(25.0, 7.0)));
@@ -76,7 +79,9 @@ double deltaE(const Lab& p, const Lab& q) {
 
 }  // namespace
 
-double deltaE2000(const uint8_t a[3], const uint8_t b[3]) { return deltaE(toLab(a), toLab(b)); }
+double deltaE2000(const uint8_t a[3], const uint8_t b[3]) {
+    return deltaE(toLab(a), toLab(b));
+}
 
 ImageError compareImages(const uint8_t* source, const uint8_t* result, size_t pixels) {
     // Lab of each distinct colour once: photos repeat colours a lot.

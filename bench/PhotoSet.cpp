@@ -36,7 +36,9 @@ struct JpegError {
     std::jmp_buf jump;
 };
 
-void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+void jpegFail(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
 
 bool readJpeg(const std::string& path, Photo& out) {
     File file(std::fopen(path.c_str(), "rb"));
@@ -80,7 +82,9 @@ Photo squareResize(const Photo& src, int side) {
             const int ix = std::min(int(sx), src.width - 2);
             const double fx = sx - ix;
             for (int c = 0; c < 3; ++c) {
-                auto p = [&](int xx, int yy) { return double(src.rgb[(size_t(yy) * src.width + xx) * 3 + c]); };
+                auto p = [&](int xx, int yy) {
+                    return double(src.rgb[(size_t(yy) * src.width + xx) * 3 + c]);
+                };
                 const double v = (p(ix, iy) * (1 - fx) + p(ix + 1, iy) * fx) * (1 - fy) +
                                  (p(ix, iy + 1) * (1 - fx) + p(ix + 1, iy + 1) * fx) * fy;
                 out.rgb[(size_t(y) * side + x) * 3 + c] = uint8_t(std::lround(std::clamp(v, 0.0, 255.0)));
@@ -128,7 +132,7 @@ std::vector<Photo> loadPhotos(int side) {
         const std::string path = file;
         Photo p;
         const bool ok = path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0 ? readJpeg(path, p)
-                                                                                          : readPng(path, p);
+                                                                                         : readPng(path, p);
         if (!ok || p.width < 2 || p.height < 2) continue;
         p.name = baseName(path);
         photos.push_back(squareResize(p, side));

@@ -55,8 +55,9 @@ bool runPngquant(const Photo& p, int colours, bool dither, const std::string& di
     const std::string src = dir + "/" + p.name + ".png";
     const std::string dst = dir + "/" + p.name + "-q.png";
     if (!benchsupport::writePng(src, p)) return false;
-    const std::string cmd = "pngquant --speed 1 --force " + std::string(dither ? "" : "--nofs ") + "--output '" +
-                            dst + "' " + std::to_string(colours) + " '" + src + "' 2>/dev/null";
+    const std::string cmd = "pngquant --speed 1 --force " + std::string(dither ? "" : "--nofs ") +
+                            "--output '" + dst + "' " + std::to_string(colours) + " '" + src +
+                            "' 2>/dev/null";
     const auto t0 = std::chrono::steady_clock::now();
     const int rc = std::system(cmd.c_str());
     const auto t1 = std::chrono::steady_clock::now();
@@ -75,25 +76,28 @@ void printTable(const std::vector<Photo>& photos) {
     char dirTemplate[] = "/tmp/quantizer-bench-XXXXXX";
     const char* dir = mkdtemp(dirTemplate);
     if (!dir) return;
-    std::printf("| image | colours | ours dE2000 | ours PSNR | ours ms | ours nodither dE2000 | PSNR | pngquant dE2000 "
-                "| pngquant PSNR | pngquant ms | pngquant --nofs dE2000 | PSNR |\n");
+    std::printf(
+        "| image | colours | ours dE2000 | ours PSNR | ours ms | ours nodither dE2000 | PSNR | pngquant "
+        "dE2000 "
+        "| pngquant PSNR | pngquant ms | pngquant --nofs dE2000 | PSNR |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Photo& p : photos) {
         for (int colours : {16, 32}) {
             const Result ours = runOurs(p, colours, 1.0f);
             const Result plain = runOurs(p, colours, 0.0f);
             Result pq, pqPlain;
-            const bool havePq = runPngquant(p, colours, true, dir, pq) && runPngquant(p, colours, false, dir, pqPlain);
+            const bool havePq =
+                runPngquant(p, colours, true, dir, pq) && runPngquant(p, colours, false, dir, pqPlain);
             const size_t n = size_t(p.width) * p.height;
             const auto eo = benchsupport::compareImages(p.rgb.data(), ours.rgb.data(), n);
             const auto ep = benchsupport::compareImages(p.rgb.data(), plain.rgb.data(), n);
-            std::printf("| %s | %d | %.3f | %.2f | %.2f | %.3f | %.2f |", p.name.c_str(), colours, eo.meanDeltaE2000,
-                        eo.psnr, ours.seconds * 1000, ep.meanDeltaE2000, ep.psnr);
+            std::printf("| %s | %d | %.3f | %.2f | %.2f | %.3f | %.2f |", p.name.c_str(), colours,
+                        eo.meanDeltaE2000, eo.psnr, ours.seconds * 1000, ep.meanDeltaE2000, ep.psnr);
             if (havePq) {
                 const auto eq = benchsupport::compareImages(p.rgb.data(), pq.rgb.data(), n);
                 const auto eqp = benchsupport::compareImages(p.rgb.data(), pqPlain.rgb.data(), n);
-                std::printf(" %.3f | %.2f | %.0f | %.3f | %.2f |\n", eq.meanDeltaE2000, eq.psnr, pq.seconds * 1000,
-                            eqp.meanDeltaE2000, eqp.psnr);
+                std::printf(" %.3f | %.2f | %.0f | %.3f | %.2f |\n", eq.meanDeltaE2000, eq.psnr,
+                            pq.seconds * 1000, eqp.meanDeltaE2000, eqp.psnr);
             } else {
                 std::printf(" - | - | - | - | - |\n");
             }
@@ -151,8 +155,8 @@ int main(int argc, char** argv) {
                                      std::cref(synthetic), colours)
             ->Unit(benchmark::kMillisecond);
         for (const Photo& p : photos)
-            benchmark::RegisterBenchmark(("FullCall600/" + p.name + "/" + std::to_string(colours)).c_str(), fullCall,
-                                         std::cref(p), colours)
+            benchmark::RegisterBenchmark(("FullCall600/" + p.name + "/" + std::to_string(colours)).c_str(),
+                                         fullCall, std::cref(p), colours)
                 ->Unit(benchmark::kMillisecond);
     }
     int n = int(args.size());

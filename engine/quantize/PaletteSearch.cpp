@@ -17,7 +17,9 @@ namespace {
 constexpr int kSide = kHistSide + 1;
 constexpr int kMoments = kSide * kSide * kSide;
 
-inline int at(int r, int g, int b) { return (r * kSide + g) * kSide + b; }
+inline int at(int r, int g, int b) {
+    return (r * kSide + g) * kSide + b;
+}
 
 struct Moments {
     std::vector<double> w, r, g, b, sq;
@@ -60,8 +62,9 @@ void buildMoments(const std::vector<BinTotal>& bins, Moments& m) {
 }
 
 double volume(const Box& c, const std::vector<double>& m) {
-    return m[at(c.r1, c.g1, c.b1)] - m[at(c.r1, c.g1, c.b0)] - m[at(c.r1, c.g0, c.b1)] + m[at(c.r1, c.g0, c.b0)] -
-           m[at(c.r0, c.g1, c.b1)] + m[at(c.r0, c.g1, c.b0)] + m[at(c.r0, c.g0, c.b1)] - m[at(c.r0, c.g0, c.b0)];
+    return m[at(c.r1, c.g1, c.b1)] - m[at(c.r1, c.g1, c.b0)] - m[at(c.r1, c.g0, c.b1)] +
+           m[at(c.r1, c.g0, c.b0)] - m[at(c.r0, c.g1, c.b1)] + m[at(c.r0, c.g1, c.b0)] +
+           m[at(c.r0, c.g0, c.b1)] - m[at(c.r0, c.g0, c.b0)];
 }
 
 // The part of volume() that does not depend on the cut position along `axis`.
@@ -83,11 +86,14 @@ double bottom(const Box& c, Axis axis, const std::vector<double>& m) {
 double top(const Box& c, Axis axis, int pos, const std::vector<double>& m) {
     switch (axis) {
         case kRed:
-            return m[at(pos, c.g1, c.b1)] - m[at(pos, c.g1, c.b0)] - m[at(pos, c.g0, c.b1)] + m[at(pos, c.g0, c.b0)];
+            return m[at(pos, c.g1, c.b1)] - m[at(pos, c.g1, c.b0)] - m[at(pos, c.g0, c.b1)] +
+                   m[at(pos, c.g0, c.b0)];
         case kGreen:
-            return m[at(c.r1, pos, c.b1)] - m[at(c.r1, pos, c.b0)] - m[at(c.r0, pos, c.b1)] + m[at(c.r0, pos, c.b0)];
+            return m[at(c.r1, pos, c.b1)] - m[at(c.r1, pos, c.b0)] - m[at(c.r0, pos, c.b1)] +
+                   m[at(c.r0, pos, c.b0)];
         default:
-            return m[at(c.r1, c.g1, pos)] - m[at(c.r1, c.g0, pos)] - m[at(c.r0, c.g1, pos)] + m[at(c.r0, c.g0, pos)];
+            return m[at(c.r1, c.g1, pos)] - m[at(c.r1, c.g0, pos)] - m[at(c.r0, c.g1, pos)] +
+                   m[at(c.r0, c.g0, pos)];
     }
 }
 
@@ -109,8 +115,8 @@ double maximize(const Box& c, Axis axis, int first, int last, int& cut, const Su
     double best = -1;
     cut = -1;
     for (int i = first; i < last; ++i) {
-        const Sums half{base.w + top(c, axis, i, m.w), base.r + top(c, axis, i, m.r), base.g + top(c, axis, i, m.g),
-                        base.b + top(c, axis, i, m.b)};
+        const Sums half{base.w + top(c, axis, i, m.w), base.r + top(c, axis, i, m.r),
+                        base.g + top(c, axis, i, m.g), base.b + top(c, axis, i, m.b)};
         if (half.w <= 0) continue;
         const Sums rest{whole.w - half.w, whole.r - half.r, whole.g - half.g, whole.b - half.b};
         if (rest.w <= 0) continue;
@@ -175,8 +181,9 @@ void refine(const std::vector<Point>& points, std::vector<std::array<float, 3>>&
             float nearestOther = 1e30f;
             for (size_t o = 0; o < k; ++o)
                 if (o != c)
-                    nearestOther = std::min(nearestOther, distance2(centres[c][0], centres[c][1], centres[c][2],
-                                                                    centres[o][0], centres[o][1], centres[o][2]));
+                    nearestOther =
+                        std::min(nearestOther, distance2(centres[c][0], centres[c][1], centres[c][2],
+                                                         centres[o][0], centres[o][1], centres[o][2]));
             keepRadius[c] = round == 0 ? -1.0f : 0.25f * nearestOther;
         }
         std::fill(sr.begin(), sr.end(), 0.0);
@@ -224,7 +231,9 @@ void refine(const std::vector<Point>& points, std::vector<std::array<float, 3>>&
     }
 }
 
-uint8_t toByte(float v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
+uint8_t toByte(float v) {
+    return uint8_t(std::clamp(std::lround(v), 0L, 255L));
+}
 
 }  // namespace
 
@@ -270,9 +279,10 @@ std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins, int m
     for (const auto& c : centres) rounded.push_back({toByte(c[0]), toByte(c[1]), toByte(c[2])});
     std::sort(rounded.begin(), rounded.end(),
               [](const Rgb& a, const Rgb& b) { return std::tie(a.r, a.g, a.b) < std::tie(b.r, b.g, b.b); });
-    rounded.erase(std::unique(rounded.begin(), rounded.end(),
-                              [](const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }),
-                  rounded.end());
+    rounded.erase(
+        std::unique(rounded.begin(), rounded.end(),
+                    [](const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }),
+        rounded.end());
     std::vector<uint64_t> weight(rounded.size(), 0);
     for (const BinTotal& bin : bins) {
         const float n = float(bin.n);
@@ -291,9 +301,8 @@ std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins, int m
     std::vector<PaletteEntry> out;
     for (size_t c = 0; c < rounded.size(); ++c)
         if (weight[c] > 0) out.push_back({rounded[c], weight[c]});
-    std::stable_sort(out.begin(), out.end(), [](const PaletteEntry& a, const PaletteEntry& b) {
-        return a.weight > b.weight;
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const PaletteEntry& a, const PaletteEntry& b) { return a.weight > b.weight; });
     return out;
 }
 

@@ -14,7 +14,9 @@ constexpr int kMaxPaletteColours = 32;
 // Beyond this many distinct colours an image is quantized, not copied.
 constexpr size_t kExactLimit = kMaxPaletteColours;
 
-uint32_t pack(uint8_t r, uint8_t g, uint8_t b) { return (uint32_t(r) << 16) | (uint32_t(g) << 8) | b; }
+uint32_t pack(uint8_t r, uint8_t g, uint8_t b) {
+    return (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+}
 
 void countExact(Quantizer& q, uint32_t colour, uint64_t n) {
     for (auto& e : q.exact) {
@@ -33,9 +35,13 @@ void countExact(Quantizer& q, uint32_t colour, uint64_t n) {
 
 }  // namespace
 
-Quantizer* quantizer_create() { return std::make_unique<Quantizer>().release(); }
+Quantizer* quantizer_create() {
+    return std::make_unique<Quantizer>().release();
+}
 
-void quantizer_destroy(Quantizer* q) { std::unique_ptr<Quantizer> owned(q); }
+void quantizer_destroy(Quantizer* q) {
+    std::unique_ptr<Quantizer> owned(q);
+}
 
 namespace {
 
