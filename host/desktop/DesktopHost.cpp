@@ -57,7 +57,8 @@ DesktopHost::DesktopHost(Options options) : m_options(std::move(options)) {
 
 DesktopHost::~DesktopHost() {
     shutdown();
-    if (m_overlay && eng::Director::getInstance()->getNotificationNode() == m_overlay.get())
+    if (m_overlay && eng::Director::hasInstance() &&
+        eng::Director::getInstance()->getNotificationNode() == m_overlay.get())
         eng::Director::getInstance()->setNotificationNode(nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/host/StaticCall.h"
+#include "engine/scene/Director.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/Platform.h"
 #include "host/common/HostMethods.h"
@@ -105,6 +106,9 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
         eng::StaticCall::registerMethod(spec.cls, spec.name, spec.signature,
                                         [spec](const eng::CallArgs& args) { return callJava(spec, args); });
     }
+    // The callbacks hand their effects to the director's queue from the
+    // activity's threads: the director must exist before the first of them.
+    eng::Director::getInstance();
     app_native_start();
     return JNI_VERSION_1_6;
 }
