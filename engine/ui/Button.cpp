@@ -52,8 +52,6 @@ void Button::setColor(const Color3B& c) {
 
 void Button::setOpacity(uint8_t o) {
     Node::setOpacity(o);
-    for (Node* image : {m_normal, m_pressed, m_disabled})
-        if (image) image->setOpacity(o);
 }
 
 void Button::onPressStateChanged() {

@@ -9,6 +9,7 @@ namespace ui {
 bool Widget::init() {
     if (!Node::init()) return false;
     setAnchorPoint(Vec2(0.5f, 0.5f));
+    setCascadeOpacityEnabled(true);
     m_listener = EventListenerTouchOneByOne::create();
     m_listener->retain();
     m_listener->setSwallowTouches(m_swallow);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreFixture.h"
+#include "engine/base/Log.h"
 
 using namespace eng;
 using coretest::box;
@@ -356,4 +357,12 @@ TEST_F(PageViewTest, ButtonsOnPagesTapAndADisabledPageViewTurnsNothing) {
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(pages->getCurrentPageIndex(), 0);
     EXPECT_TRUE(turns.empty());
+}
+
+TEST_F(WidgetTest, AButtonOfAnUnknownFrameIsNotMade) {
+    std::vector<std::string> logged;
+    setLogSink([&](LogLevel, const std::string&, const std::string& msg) { logged.push_back(msg); });
+    EXPECT_EQ(ui::Button::create("no_such_frame.webp"), nullptr);
+    setLogSink(nullptr);
+    EXPECT_FALSE(logged.empty());
 }
