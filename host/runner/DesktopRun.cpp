@@ -69,7 +69,8 @@ bool desktopAvailable() {
 }
 
 bool runDesktop(const RunnerConfig& config, const std::string& scriptText, std::string& whyNot, int& status) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    // Without a display there is no window, unless SDL was told which video driver to use.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
         whyNot = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
         return false;
     }
