@@ -21,9 +21,13 @@ constexpr float kDotStep = 40;
 
 }  // namespace
 
-TutPopup* TutPopup::createPopup() { return create(); }
+TutPopup* TutPopup::createPopup() {
+    return create();
+}
 
-TutPopup* TutPopup::create() { return createRef<TutPopup>(); }
+TutPopup* TutPopup::create() {
+    return createRef<TutPopup>();
+}
 
 bool TutPopup::init() {
     if (!BasePopup::init()) return false;

@@ -36,12 +36,14 @@ bool ex_captureShapeStamp(int shape, ShapeStamp& stamp) {
     const int w = std::min(image.getWidth(), kStampSide);
     const int h = std::min(image.getHeight(), kStampSide);
     for (int y = 0; y < h; ++y) {
-        std::memcpy(&stamp[y * kStampRowBytes], image.getData() + size_t(y) * image.getWidth() * 4, size_t(w) * 4);
+        std::memcpy(&stamp[y * kStampRowBytes], image.getData() + size_t(y) * image.getWidth() * 4,
+                    size_t(w) * 4);
     }
     return true;
 }
 
-void ex_tintShapeStamps(const unsigned char* progress, const ShapeStamp& shape, std::vector<ShapeStamp>& stamps) {
+void ex_tintShapeStamps(const unsigned char* progress, const ShapeStamp& shape,
+                        std::vector<ShapeStamp>& stamps) {
     const int k = progress[2];
     stamps.resize(k);
     for (int i = 0; i < k; ++i) {

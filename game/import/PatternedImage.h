@@ -33,7 +33,8 @@ using ShapeStamp = std::array<uint8_t, kStampSide * kStampSide * 4>;
 bool ex_captureShapeStamp(int shape, ShapeStamp& stamp);
 // stamps[i] becomes `shape` with its colour bytes set to palette colour i of
 // the progress data (alpha kept); `stamps` is resized to K.
-void ex_tintShapeStamps(const unsigned char* progress, const ShapeStamp& shape, std::vector<ShapeStamp>& stamps);
+void ex_tintShapeStamps(const unsigned char* progress, const ShapeStamp& shape,
+                        std::vector<ShapeStamp>& stamps);
 // Draws the patterned image of the progress data into `image` (256 N*N
 // bytes), colour v's cells from stamps[v]. Cells that are not coloured get
 // alpha 0; their colour bytes are left as they were.

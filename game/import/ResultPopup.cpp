@@ -22,9 +22,13 @@ constexpr float kSelectDistance = 50;
 
 }  // namespace
 
-ResultPopup* ResultPopup::createPopup() { return create(); }
+ResultPopup* ResultPopup::createPopup() {
+    return create();
+}
 
-ResultPopup* ResultPopup::create() { return createRef<ResultPopup>(); }
+ResultPopup* ResultPopup::create() {
+    return createRef<ResultPopup>();
+}
 
 bool ResultPopup::init() {
     if (!BasePopup::init()) return false;
@@ -185,8 +189,8 @@ void ResultPopup::slide_back(float targetX) {
     m_cAutoScroll = 1;
     m_pTouchListener->setEnabled(false);
     const float dx = targetX - m_pShapeStrip->getPositionX();
-    m_pShapeStrip->runAction(
-        Sequence::create({MoveBy::create(kSlideSeconds, Vec2(dx, 0)), CallFunc::create([this] { cb_autoscroll_done(); })}));
+    m_pShapeStrip->runAction(Sequence::create(
+        {MoveBy::create(kSlideSeconds, Vec2(dx, 0)), CallFunc::create([this] { cb_autoscroll_done(); })}));
 }
 
 void ResultPopup::cb_autoscroll_done() {

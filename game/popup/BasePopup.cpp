@@ -45,17 +45,25 @@ bool BasePopup::init() {
     return true;
 }
 
-void BasePopup::addEventListener(Listener listener) { m_listener = std::move(listener); }
+void BasePopup::addEventListener(Listener listener) {
+    m_listener = std::move(listener);
+}
 
 void BasePopup::setPopupEnabled(bool enabled) {
     if (m_pMenu) m_pMenu->setEnabled(enabled);
 }
 
-bool BasePopup::isPopupBtnVisible() const { return m_pMenu && m_pMenu->isVisible(); }
+bool BasePopup::isPopupBtnVisible() const {
+    return m_pMenu && m_pMenu->isVisible();
+}
 
-bool BasePopup::isPopupBtnEnabled() const { return m_pMenu && m_pMenu->isEnabled(); }
+bool BasePopup::isPopupBtnEnabled() const {
+    return m_pMenu && m_pMenu->isEnabled();
+}
 
-void BasePopup::cb_popupmenu_touched(Ref* item) { notifyListener(item); }
+void BasePopup::cb_popupmenu_touched(Ref* item) {
+    notifyListener(item);
+}
 
 void BasePopup::notifyListener(Ref* item) {
     if (!m_listener) return;

@@ -8,9 +8,13 @@
 
 using namespace eng;
 
-EmptyPopup* EmptyPopup::createPopup() { return create(); }
+EmptyPopup* EmptyPopup::createPopup() {
+    return create();
+}
 
-EmptyPopup* EmptyPopup::create() { return createRef<EmptyPopup>(); }
+EmptyPopup* EmptyPopup::create() {
+    return createRef<EmptyPopup>();
+}
 
 bool EmptyPopup::init() {
     if (!BasePopup::init()) return false;

@@ -8,9 +8,13 @@
 
 using namespace eng;
 
-ExitPopup* ExitPopup::createPopup() { return create(); }
+ExitPopup* ExitPopup::createPopup() {
+    return create();
+}
 
-ExitPopup* ExitPopup::create() { return createRef<ExitPopup>(); }
+ExitPopup* ExitPopup::create() {
+    return createRef<ExitPopup>();
+}
 
 bool ExitPopup::init() {
     if (!BasePopup::init()) return false;

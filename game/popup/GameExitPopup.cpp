@@ -8,9 +8,13 @@
 
 using namespace eng;
 
-GameExitPopup* GameExitPopup::createPopup() { return create(); }
+GameExitPopup* GameExitPopup::createPopup() {
+    return create();
+}
 
-GameExitPopup* GameExitPopup::create() { return createRef<GameExitPopup>(); }
+GameExitPopup* GameExitPopup::create() {
+    return createRef<GameExitPopup>();
+}
 
 bool GameExitPopup::init() {
     if (!BasePopup::init()) return false;

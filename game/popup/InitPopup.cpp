@@ -8,9 +8,13 @@
 
 using namespace eng;
 
-InitPopup* InitPopup::createPopup() { return create(); }
+InitPopup* InitPopup::createPopup() {
+    return create();
+}
 
-InitPopup* InitPopup::create() { return createRef<InitPopup>(); }
+InitPopup* InitPopup::create() {
+    return createRef<InitPopup>();
+}
 
 bool InitPopup::init() {
     if (!BasePopup::init()) return false;

@@ -47,7 +47,9 @@ void PopupStack::clearAll() {
     }
 }
 
-BasePopup* PopupStack::top() { return BasePopup::m_pPopupList.empty() ? nullptr : BasePopup::m_pPopupList.back(); }
+BasePopup* PopupStack::top() {
+    return BasePopup::m_pPopupList.empty() ? nullptr : BasePopup::m_pPopupList.back();
+}
 
 BasePopup* PopupStack::find(int kind) {
     for (BasePopup* popup : BasePopup::m_pPopupList) {

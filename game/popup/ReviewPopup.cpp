@@ -8,9 +8,13 @@
 
 using namespace eng;
 
-ReviewPopup* ReviewPopup::createPopup() { return create(); }
+ReviewPopup* ReviewPopup::createPopup() {
+    return create();
+}
 
-ReviewPopup* ReviewPopup::create() { return createRef<ReviewPopup>(); }
+ReviewPopup* ReviewPopup::create() {
+    return createRef<ReviewPopup>();
+}
 
 bool ReviewPopup::init() {
     if (!BasePopup::init()) return false;

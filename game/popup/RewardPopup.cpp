@@ -14,9 +14,13 @@ namespace {
 constexpr Color3B kAmountColor(88, 89, 91);
 }
 
-RewardPopup* RewardPopup::createPopup() { return create(); }
+RewardPopup* RewardPopup::createPopup() {
+    return create();
+}
 
-RewardPopup* RewardPopup::create() { return createRef<RewardPopup>(); }
+RewardPopup* RewardPopup::create() {
+    return createRef<RewardPopup>();
+}
 
 bool RewardPopup::init() {
     if (!BasePopup::init()) return false;

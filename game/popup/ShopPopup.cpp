@@ -13,16 +13,20 @@ using namespace eng;
 
 namespace {
 
-constexpr Color3B kTabColor(164, 165, 179);     // a page that can be chosen
-constexpr Color3B kTabCurrent(255, 206, 37);    // the page shown (its tab is disabled)
+constexpr Color3B kTabColor(164, 165, 179);   // a page that can be chosen
+constexpr Color3B kTabCurrent(255, 206, 37);  // the page shown (its tab is disabled)
 constexpr int kGoldPackages = 6;
 constexpr int kItemPackages = 4;
 
 }  // namespace
 
-ShopPopup* ShopPopup::createPopup() { return create(); }
+ShopPopup* ShopPopup::createPopup() {
+    return create();
+}
 
-ShopPopup* ShopPopup::create() { return createRef<ShopPopup>(); }
+ShopPopup* ShopPopup::create() {
+    return createRef<ShopPopup>();
+}
 
 MenuItemSprite* ShopPopup::createTab(const char* frame, int tag, const Vec2& position) {
     Sprite* normal = Sprite::createWithSpriteFrameName(frame);
@@ -30,8 +34,8 @@ MenuItemSprite* ShopPopup::createTab(const char* frame, int tag, const Vec2& pos
     if (!normal || !current) return nullptr;
     normal->setColor(kTabColor);
     current->setColor(kTabCurrent);
-    MenuItemSprite* tab =
-        MenuItemSprite::create(normal, nullptr, current, [this](Ref* sender) { cb_popupmenu_touched(sender); });
+    MenuItemSprite* tab = MenuItemSprite::create(normal, nullptr, current,
+                                                 [this](Ref* sender) { cb_popupmenu_touched(sender); });
     if (!tab) return nullptr;
     tab->setTag(tag);
     tab->setPosition(position);
@@ -102,7 +106,9 @@ bool ShopPopup::init() {
     return true;
 }
 
-bool ShopPopup::isGoldPageShown() const { return !m_pGoldTabItem->isEnabled(); }
+bool ShopPopup::isGoldPageShown() const {
+    return !m_pGoldTabItem->isEnabled();
+}
 
 void ShopPopup::switch_page() {
     const bool toGold = m_pGoldTabItem->isEnabled();
@@ -116,9 +122,13 @@ void ShopPopup::changeGoldShop() {
     if (!isGoldPageShown()) switch_page();
 }
 
-void ShopPopup::changeShop() { switch_page(); }
+void ShopPopup::changeShop() {
+    switch_page();
+}
 
-void ShopPopup::changeItemShop() { switch_page(); }
+void ShopPopup::changeItemShop() {
+    switch_page();
+}
 
 void ShopPopup::refesh_gold() {
     char gold[16];

@@ -11,8 +11,8 @@
 #include "tests/game/popup/PopupTestScreen.h"
 
 using namespace eng;
-using popuptest::PopupTest;
 using popuptest::panelOf;
+using popuptest::PopupTest;
 
 namespace {
 
@@ -34,18 +34,54 @@ struct Dialog {
 
 const std::vector<Dialog>& dialogs() {
     static const std::vector<Dialog> table = {
-        {"ExitPopup", [] { return ExitPopup::createPopup(); }, 1, Size(600, 300), 300,
-         {{1, Vec2(500, 60)}, {2, Vec2(100, 60)}, {4, Vec2(300, 60)}}, 0, Vec2(300, 200)},
-        {"InitPopup", [] { return InitPopup::createPopup(); }, 3, Size(600, 300), 640,
-         {{1, Vec2(500, 60)}, {2, Vec2(100, 60)}}, 14, Vec2(300, 200)},
-        {"RewardPopup", [] { return RewardPopup::createPopup(); }, 4, Size(600, 400), 640,
-         {{3, Vec2(300, 60)}}, -1, Vec2()},
-        {"GameExitPopup", [] { return GameExitPopup::createPopup(); }, 5, Size(600, 300), 300,
-         {{1, Vec2(500, 60)}, {2, Vec2(100, 60)}, {17, Vec2(300, 60)}}, 1, Vec2(300, 200)},
-        {"ReviewPopup", [] { return ReviewPopup::createPopup(); }, 7, Size(600, 400), 640,
-         {{3, Vec2(300, 60)}, {2, Vec2(562, 360)}}, 2, Vec2(300, 250)},
-        {"EmptyPopup", [] { return EmptyPopup::createPopup(); }, 9, Size(600, 300), 640,
-         {{1, Vec2(500, 60)}, {2, Vec2(100, 60)}}, 3, Vec2(300, 200)},
+        {"ExitPopup",
+         [] { return ExitPopup::createPopup(); },
+         1,
+         Size(600, 300),
+         300,
+         {{1, Vec2(500, 60)}, {2, Vec2(100, 60)}, {4, Vec2(300, 60)}},
+         0,
+         Vec2(300, 200)},
+        {"InitPopup",
+         [] { return InitPopup::createPopup(); },
+         3,
+         Size(600, 300),
+         640,
+         {{1, Vec2(500, 60)}, {2, Vec2(100, 60)}},
+         14,
+         Vec2(300, 200)},
+        {"RewardPopup",
+         [] { return RewardPopup::createPopup(); },
+         4,
+         Size(600, 400),
+         640,
+         {{3, Vec2(300, 60)}},
+         -1,
+         Vec2()},
+        {"GameExitPopup",
+         [] { return GameExitPopup::createPopup(); },
+         5,
+         Size(600, 300),
+         300,
+         {{1, Vec2(500, 60)}, {2, Vec2(100, 60)}, {17, Vec2(300, 60)}},
+         1,
+         Vec2(300, 200)},
+        {"ReviewPopup",
+         [] { return ReviewPopup::createPopup(); },
+         7,
+         Size(600, 400),
+         640,
+         {{3, Vec2(300, 60)}, {2, Vec2(562, 360)}},
+         2,
+         Vec2(300, 250)},
+        {"EmptyPopup",
+         [] { return EmptyPopup::createPopup(); },
+         9,
+         Size(600, 300),
+         640,
+         {{1, Vec2(500, 60)}, {2, Vec2(100, 60)}},
+         3,
+         Vec2(300, 200)},
     };
     return table;
 }
@@ -116,8 +152,10 @@ TEST_F(PopupTest, TheEnglishMessagesAreTheGameTexts) {
         {[] { return ExitPopup::createPopup(); }, "Are you sure you want\nto close the game?"},
         {[] { return InitPopup::createPopup(); }, "Do you want to reset?"},
         {[] { return GameExitPopup::createPopup(); }, "Do you want to save data\nand exit the game?"},
-        {[] { return ReviewPopup::createPopup(); }, "Did you enjoy the game?\nPlease review if you liked the game"},
-        {[] { return EmptyPopup::createPopup(); }, "Not enough gold.\nWould you like to go\nand purchase gold?"},
+        {[] { return ReviewPopup::createPopup(); },
+         "Did you enjoy the game?\nPlease review if you liked the game"},
+        {[] { return EmptyPopup::createPopup(); },
+         "Not enough gold.\nWould you like to go\nand purchase gold?"},
     };
     for (const auto& [make, text] : cases) {
         BasePopup* popup = screen->stack->open(make);

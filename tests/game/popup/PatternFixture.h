@@ -30,6 +30,8 @@ inline std::vector<unsigned char> makeProgress(int n, int shape) {
 }
 
 // The alpha of shape `shape`'s stamp at (x, y).
-inline uint8_t stampAlpha(const ShapeStamp& stamp, int x, int y) { return stamp[(y * kStampSide + x) * 4 + 3]; }
+inline uint8_t stampAlpha(const ShapeStamp& stamp, int x, int y) {
+    return stamp[(y * kStampSide + x) * 4 + 3];
+}
 
 }  // namespace popuptest

@@ -1,17 +1,18 @@
 // Patterned images: every coloured cell an 8 by 8 stamp of the chosen shape in
 // its colour, blank and unpainted cells transparent, 8N pixels a side.
+#include "game/import/PatternedImage.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
-#include "game/import/PatternedImage.h"
 #include "tests/game/popup/PatternFixture.h"
 #include "tests/game/popup/PopupTestScreen.h"
 
 using namespace eng;
-using popuptest::PopupTest;
 using popuptest::cellValue;
 using popuptest::kPalette;
+using popuptest::PopupTest;
 using popuptest::stampAlpha;
 
 TEST_F(PopupTest, EveryShapeStampHasTheShapeInItsAlpha) {

@@ -45,7 +45,8 @@ TEST_F(PopupTest, EveryPopupDimsTheScreenAroundItsPanel) {
     const std::vector<Case> cases = {
         {"exit_en", 1, [] { return ExitPopup::createPopup(); }},
         {"init_ko", 0, [] { return InitPopup::createPopup(); }},
-        {"reward_en", 1, [] {
+        {"reward_en", 1,
+         [] {
              RewardPopup* p = RewardPopup::createPopup();
              if (p) p->setReward(1500);
              return p;
@@ -55,12 +56,14 @@ TEST_F(PopupTest, EveryPopupDimsTheScreenAroundItsPanel) {
         {"empty_hi", 14, [] { return EmptyPopup::createPopup(); }},
         {"tutorial_th", 11, [] { return TutPopup::createPopup(); }},
         {"shop_gold", 1, [] { return ShopPopup::createPopup(); }},
-        {"shop_items", 1, [] {
+        {"shop_items", 1,
+         [] {
              ShopPopup* p = ShopPopup::createPopup();
              if (p) p->changeItemShop();
              return p;
          }},
-        {"result_shape3", 1, [&data] {
+        {"result_shape3", 1,
+         [&data] {
              ResultPopup* p = ResultPopup::createPopup();
              if (p) p->setImageData(data.data());
              return p;
@@ -89,8 +92,9 @@ TEST_F(PopupTest, EveryPopupDimsTheScreenAroundItsPanel) {
         int brightest = 0;
         for (float fy = 0.2f; fy < 0.85f; fy += 0.1f)
             for (float fx = 0.2f; fx < 0.85f; fx += 0.1f)
-                brightest = std::max(brightest, brightness(frame, Vec2(box.getMinX() + box.size.width * fx,
-                                                                       box.getMinY() + box.size.height * fy)));
+                brightest =
+                    std::max(brightest, brightness(frame, Vec2(box.getMinX() + box.size.width * fx,
+                                                               box.getMinY() + box.size.height * fy)));
         EXPECT_GT(brightest, corner + 30);
         PopupStack::clearAll();
         platform().step(1);

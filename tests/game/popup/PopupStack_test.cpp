@@ -152,7 +152,8 @@ TEST_F(PopupTest, TagsThePopupsHandleThemselvesNeverReachTheListener) {
         SCOPED_TRACE(c.name);
         BasePopup* popup = screen->stack->open(c.make);
         ASSERT_NE(popup, nullptr);
-        if (c.tag == 5) static_cast<ShopPopup*>(popup)->changeShop();  // the gold tab is live on the item page
+        if (c.tag == 5)
+            static_cast<ShopPopup*>(popup)->changeShop();  // the gold tab is live on the item page
         platform().step(1);
         tapButton(popup, c.tag);
         platform().step(1);

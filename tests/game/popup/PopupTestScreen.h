@@ -67,9 +67,9 @@ public:
     bool controlsEnabled() const { return m_pControls->isEnabled(); }
 
     std::unique_ptr<PopupStack> stack;
-    std::vector<int> tags;                       // every tag the handler received
-    std::vector<int> closedLastKinds;            // kinds whose closing gave the screen its controls back
-    std::function<void(eng::Ref*)> onButton;     // replaces the default handling when set
+    std::vector<int> tags;                    // every tag the handler received
+    std::vector<int> closedLastKinds;         // kinds whose closing gave the screen its controls back
+    std::function<void(eng::Ref*)> onButton;  // replaces the default handling when set
     int controlPresses = 0;
     eng::Menu* m_pControls = nullptr;
     eng::MenuItemSprite* m_pControlItem = nullptr;
@@ -131,7 +131,9 @@ protected:
 };
 
 // The popup's panel: the parent of its button menu.
-inline eng::Node* panelOf(BasePopup* popup) { return popup->m_pMenu ? popup->m_pMenu->getParent() : nullptr; }
+inline eng::Node* panelOf(BasePopup* popup) {
+    return popup->m_pMenu ? popup->m_pMenu->getParent() : nullptr;
+}
 
 // True when the UTF-8 text has a code point in [lo, hi].
 inline bool hasCodePointIn(const std::string& text, char32_t lo, char32_t hi) {
@@ -139,9 +141,16 @@ inline bool hasCodePointIn(const std::string& text, char32_t lo, char32_t hi) {
         const unsigned char c = text[i];
         char32_t cp = c;
         int len = 1;
-        if (c >= 0xF0) { cp = c & 0x07; len = 4; }
-        else if (c >= 0xE0) { cp = c & 0x0F; len = 3; }
-        else if (c >= 0xC0) { cp = c & 0x1F; len = 2; }
+        if (c >= 0xF0) {
+            cp = c & 0x07;
+            len = 4;
+        } else if (c >= 0xE0) {
+            cp = c & 0x0F;
+            len = 3;
+        } else if (c >= 0xC0) {
+            cp = c & 0x1F;
+            len = 2;
+        }
         for (int k = 1; k < len && i + k < text.size(); ++k) cp = (cp << 6) | (text[i + k] & 0x3F);
         if (cp >= lo && cp <= hi) return true;
         i += len;

@@ -1,10 +1,11 @@
 // The result popup: the shape strip's scale-and-select pass, dragging,
 // snapping and sliding back, redrawing only on a new shape, and writing the
 // chosen shape back into the progress data.
+#include "game/import/ResultPopup.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/event/Event.h"
-#include "game/import/ResultPopup.h"
 #include "game/popup/InitPopup.h"
 #include "tests/game/popup/PatternFixture.h"
 #include "tests/game/popup/PopupTestScreen.h"
@@ -27,7 +28,9 @@ protected:
         }));
     }
     float stripX(ResultPopup* p) const { return p->m_pShapeStrip->getPositionX(); }
-    float scaleOf(ResultPopup* p, int shape) const { return p->m_pShapeStrip->getChildByTag(shape)->getScale(); }
+    float scaleOf(ResultPopup* p, int shape) const {
+        return p->m_pShapeStrip->getChildByTag(shape)->getScale();
+    }
 
     // A drag along the band in `steps` moves, then release.
     void drag(float dx, int steps = 6, float y = kBandY) {
@@ -97,8 +100,8 @@ TEST_F(ResultPopupTest, ReleasingSnapsToTheNearestShape) {
         float dx;
         float x;  // where the strip settles, from shape 3 at -45
         int shape;
-    } cases[] = {{-63, -170, 4}, {-100, -170, 4}, {-187, -170, 4}, {-189, -295, 5}, {63, 80, 2}, {125, 80, 2},
-                 {-2000, -1420, 14}};
+    } cases[] = {{-63, -170, 4}, {-100, -170, 4}, {-187, -170, 4},   {-189, -295, 5},
+                 {63, 80, 2},    {125, 80, 2},    {-2000, -1420, 14}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dx);
         ResultPopup* popup = openWithShape(3);

@@ -1,10 +1,11 @@
 // The shop: price labels with and without store prices, the two pages and
 // their switches, the gold label and enabling all its menus together.
+#include "game/popup/ShopPopup.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "game/popup/ShopPopup.h"
 #include "tests/game/popup/PopupTestScreen.h"
 
 using namespace eng;
@@ -68,8 +69,10 @@ TEST_F(PopupTest, PricesThatArriveWhileTheShopIsOpenShowNextTime) {
 TEST_F(PopupTest, MagicItemPackagesShowTheirGoldPriceGrouped) {
     ShopPopup* shop = open<ShopPopup>();
     ASSERT_NE(shop, nullptr);
-    const std::pair<const char*, Vec2> expected[] = {
-        {"300", Vec2(564, 72)}, {"3,000", Vec2(564, 72)}, {"25,000", Vec2(564, 72)}, {"200,000", Vec2(340, 66)}};
+    const std::pair<const char*, Vec2> expected[] = {{"300", Vec2(564, 72)},
+                                                     {"3,000", Vec2(564, 72)},
+                                                     {"25,000", Vec2(564, 72)},
+                                                     {"200,000", Vec2(340, 66)}};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         Label* label = priceLabel(shop->m_pItemMenu, 13 + i);

@@ -1,9 +1,10 @@
 // The tutorial: four pages turned by its own next button, the finish button
 // on the last page, the moving dot, and the close buttons reaching the screen.
+#include "game/board/TutPopup.h"
+
 #include <gtest/gtest.h>
 
 #include "game/app/Platform.h"
-#include "game/board/TutPopup.h"
 #include "game/popup/GameExitPopup.h"
 #include "tests/game/popup/PopupTestScreen.h"
 
@@ -12,7 +13,9 @@ using popuptest::PopupTest;
 
 namespace {
 
-const char* text(int language, int message) { return ex_cLangDesc[language * kMessageCount + message]; }
+const char* text(int language, int message) {
+    return ex_cLangDesc[language * kMessageCount + message];
+}
 
 }  // namespace
 
@@ -74,7 +77,8 @@ TEST_F(PopupTest, TheCloseButtonOnPageOneClosesTheTutorial) {
     }
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->getAnchorPoint(), Vec2(1, 1));
-    platform().tap(close->convertToWorldSpace(Vec2(close->getContentSize().width / 2, close->getContentSize().height / 2)));
+    platform().tap(close->convertToWorldSpace(
+        Vec2(close->getContentSize().width / 2, close->getContentSize().height / 2)));
     platform().step(1);
     EXPECT_EQ(screen->tags, std::vector<int>({2}));
     EXPECT_TRUE(BasePopup::m_pPopupList.empty());
