@@ -95,6 +95,8 @@ protected:
         platform().setUp({testsupport::contentDir()}, tmp.path());
         ex_resetGlobals();
         ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gfx/common.plist"));
+        // The reward title is text art: it comes with the title screen's language atlas.
+        ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gfx/mainmenu_en.plist"));
         eng::Scene* scene = eng::Scene::create();
         screen = TestScreen::create(baseZ());
         scene->addChild(screen);
