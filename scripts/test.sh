@@ -6,5 +6,6 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=build ./scripts/build.sh -DQUILLORA_WERROR=ON
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 # Threading tests again under ThreadSanitizer (tests named *Threads*).
-BUILD_DIR=build-tsan ./scripts/build.sh -DQUILLORA_SANITIZE=thread -DQUILLORA_BENCH=OFF -DQUILLORA_DESKTOP=OFF
+BUILD_DIR=build-tsan ./scripts/build.sh -DQUILLORA_SANITIZE=thread -DQUILLORA_BENCH=OFF -DQUILLORA_DESKTOP=OFF \
+  -DQUILLORA_BUILD_CONTENT=OFF -DQUILLORA_CONTENT_DIR="$PWD/build/content"
 TSAN_OPTIONS="halt_on_error=1" ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -R 'Threads'
