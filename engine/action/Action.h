@@ -8,12 +8,16 @@
 // Instant actions (CallFunc, RemoveSelf, Show, Hide) complete in the step in
 // which they start. A Sequence runs its children back to back within one
 // frame's dt, so a 0.1 s move followed by a call-back calls back in the frame
-// in which the move reaches its end.
+// in which the move reaches its end. An action with a duration is done in
+// the frame in which its elapsed time reaches the duration (within 1e-4 s,
+// so that fixed steps of 1/60 s are exact): a 0.1 s move ends in frame 6.
+// An action starts (takes its start values) when it is run.
 #pragma once
 
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -192,6 +196,7 @@ public:
 // Instant actions.
 class ActionInstant : public Action {
 public:
+    void startWithTarget(Node* target) override;
     float stepBy(float dt) override;
     bool isDone() const override { return m_done; }
 protected:
@@ -243,11 +248,16 @@ public:
     void removeAllActionsFromTarget(Node* target);
     void removeActionByTag(int tag, Node* target);
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    // A paused target's actions do not advance (nodes pause on exit).
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
     void update(float dt);
 
 private:
     struct Running;
+    void purgeRemoved();
     std::vector<std::unique_ptr<Running>> m_running;
+    std::unordered_set<const Node*> m_paused;
     bool m_inStep = false;
 };
 

@@ -9,6 +9,7 @@
 //     Foo* Foo::create() { return eng::createRef<Foo>([](Foo& f) { return f.init(); }); }
 #pragma once
 
+#include <cstddef>
 #include <new>
 #include <utility>
 #include <vector>
@@ -38,7 +39,7 @@ public:
     static AutoreleasePool& instance();
     void add(Ref* obj);
     void drain();
-    size_t size() const { return m_objects.size(); }
+    std::size_t size() const { return m_objects.size(); }
 
 private:
     std::vector<Ref*> m_objects;

@@ -102,7 +102,10 @@ std::string FileUtils::getStringFromFile(const std::string& name) const {
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {
-    m_writablePath = withTrailingSlash(dir);
+    // Absolute, so that files in it are never looked up through the search paths.
+    std::error_code ec;
+    m_writablePath =
+        dir.empty() ? dir : withTrailingSlash(std::filesystem::absolute(dir, ec).lexically_normal().string());
     if (!m_writablePath.empty() && !createDirectory(m_writablePath)) {
         logf(LogLevel::Error, "FileUtils", "cannot create the writable directory %s", m_writablePath.c_str());
     }

@@ -30,7 +30,8 @@ public:
     std::vector<uint8_t> getDataFromFile(const std::string& name, size_t maxBytes = 256u << 20) const;
     std::string getStringFromFile(const std::string& name) const;
 
-    void setWritablePath(const std::string& dir);  // adds the trailing '/' when missing; creates it
+    // Made absolute, with the trailing '/' added when missing; the directory is created.
+    void setWritablePath(const std::string& dir);
     const std::string& getWritablePath() const { return m_writablePath; }
 
     // Removes the file at `path` (used as given, not searched). False when nothing was removed.

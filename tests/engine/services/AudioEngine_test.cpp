@@ -49,6 +49,7 @@ protected:
     }
     testsupport::TempDir tmp;
     std::vector<std::string> logLines;
+    std::vector<std::string> calls;  // the counting backend's; outlives the engine
 };
 
 TEST_F(AudioEngineTest, EveryPlayIsRecordedWithTheVolumeOfThatMoment) {
@@ -82,7 +83,6 @@ TEST_F(AudioEngineTest, EveryPlayIsRecordedWithTheVolumeOfThatMoment) {
 }
 
 TEST_F(AudioEngineTest, MissingOrUndecodableFilesPlayNothingAndAreLogged) {
-    std::vector<std::string> calls;
     AudioEngine* audio = AudioEngine::getInstance();
     audio->setBackend(std::make_unique<CountingBackend>(&calls));
     for (const char* name : {"snd/none.mp3", "snd/broken.mp3"}) {
@@ -97,7 +97,6 @@ TEST_F(AudioEngineTest, MissingOrUndecodableFilesPlayNothingAndAreLogged) {
 }
 
 TEST_F(AudioEngineTest, BackendGetsFullPathsAndPreloadsOncePerLoad) {
-    std::vector<std::string> calls;
     AudioEngine* audio = AudioEngine::getInstance();
     audio->setBackend(std::make_unique<CountingBackend>(&calls));
     const std::string full = tmp.path() + "snd/button.mp3";

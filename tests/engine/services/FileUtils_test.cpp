@@ -76,6 +76,15 @@ TEST_F(FileUtilsTest, WritableDirectoryEndsWithSlashAndIsCreated) {
     fu()->setWritablePath(dir);
     EXPECT_EQ(fu()->getWritablePath(), dir + "/");
     EXPECT_TRUE(std::filesystem::is_directory(dir));
+
+    // A relative directory is made absolute, so its files never go through the search paths.
+    auto oldCwd = std::filesystem::current_path();
+    std::filesystem::current_path(tmp.path());
+    std::string cwd = std::filesystem::current_path().string();
+    fu()->setWritablePath("rel/./data");
+    std::filesystem::current_path(oldCwd);
+    EXPECT_EQ(fu()->getWritablePath(), cwd + "/rel/data/");
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.path() + "rel/data"));
 }
 
 TEST_F(FileUtilsTest, RemoveFileReportsWhetherSomethingWasRemoved) {

@@ -4,12 +4,18 @@
 #include "engine/net/HttpClient.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "engine/scene/Director.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TempDir.h"
 
 using eng::Director;
 using eng::HttpClient;
@@ -20,6 +26,63 @@ using testsupport::LoopbackHttpServer;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+extern "C" char** environ;
+
+// An HTTPS server on 127.0.0.1 with a freshly made self-signed certificate
+// (openssl and python3's ssl module), answering 200 "ok" to every GET.
+class SelfSignedHttpsServer {
+public:
+    SelfSignedHttpsServer() {
+        std::string cert = dir.path() + "cert.pem", key = dir.path() + "key.pem";
+        std::string make =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext "
+            "subjectAltName=IP:127.0.0.1 -keyout " +
+            key + " -out " + cert + " >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0) return;
+        std::string script =
+            "import http.server, ssl, sys\n"
+            "class H(http.server.BaseHTTPRequestHandler):\n"
+            "    def do_GET(self):\n"
+            "        self.send_response(200); self.send_header('Content-Length', '2'); self.end_headers()\n"
+            "        self.wfile.write(b'ok')\n"
+            "    def log_message(self, *a): pass\n"
+            "srv = http.server.HTTPServer(('127.0.0.1', 0), H)\n"
+            "ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
+            "ctx.load_cert_chain(sys.argv[1], sys.argv[2])\n"
+            "srv.socket = ctx.wrap_socket(srv.socket, server_side=True)\n"
+            "print(srv.server_address[1], flush=True)\n"
+            "srv.serve_forever()\n";
+        int out[2];
+        if (pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> args = {"python3", "-c", script, cert, key};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&m_pid, "python3", &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        FILE* f = fdopen(out[0], "r");
+        if (f && std::fscanf(f, "%d", &m_port) != 1) m_port = 0;
+        if (f) std::fclose(f);
+    }
+    ~SelfSignedHttpsServer() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    int port() const { return m_pid > 0 ? m_port : 0; }
+
+private:
+    testsupport::TempDir dir;
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
 
 class HttpClientThreads : public ::testing::Test {
 protected:
@@ -117,6 +180,17 @@ TEST_F(HttpClientThreads, ARefusedConnectionOrABadAddressFails) {
         EXPECT_EQ(r.responseCode, 0);
         EXPECT_FALSE(r.error.empty());
     }
+}
+
+TEST_F(HttpClientThreads, AnUntrustedCertificateIsRefused) {
+    SelfSignedHttpsServer https;
+    if (!https.port()) GTEST_SKIP() << "openssl or python3 is not available to run an HTTPS server";
+    HttpRequest req;
+    req.url = "https://127.0.0.1:" + std::to_string(https.port()) + "/policy.json";
+    HttpResponse r = fetch(req);
+    EXPECT_FALSE(r.succeed);
+    EXPECT_EQ(r.responseCode, 0);
+    EXPECT_NE(r.error.find("certificate"), std::string::npos) << r.error;
 }
 
 TEST_F(HttpClientThreads, CallbacksRunOnTheEngineThreadDuringAFrame) {
