@@ -38,7 +38,9 @@ TEST(MoreFileName, LastPathElementOrRefused) {
         SCOPED_TRACE(c.address);
         std::string name = "unchanged";
         EXPECT_EQ(more_fileNameOf(c.address, &name), c.ok);
-        if (c.ok) EXPECT_EQ(name, c.name);
+        if (c.ok) {
+            EXPECT_EQ(name, c.name);
+        }
     }
 }
 
@@ -475,7 +477,9 @@ TEST_F(MoreManagerTest, HostEntriesFromOtherThreads) {
     EXPECT_EQ(packages,
               (std::vector<std::string>{"com.vantrel.game2", "com.vantrel.game4", "com.vantrel.game9"}));
     for (const _IconInfo& icon : m->getIconInfoList()) {
-        if (icon.strAppId == "com.vantrel.game2") EXPECT_EQ(icon.nState, 1);  // reported before the start
+        if (icon.strAppId == "com.vantrel.game2") {
+            EXPECT_EQ(icon.nState, 1);  // reported before the start
+        }
     }
 }
 

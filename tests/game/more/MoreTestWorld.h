@@ -28,9 +28,11 @@ inline constexpr const char* kOwnAppId = "com.vantrel.quillora";
 
 // One game object of a category document (Android keys).
 struct CatalogueGame {
+    CatalogueGame(std::string id_, std::string allow_ = "all", std::string deny_ = "empty", std::string image_ = "")
+        : id(std::move(id_)), allow(std::move(allow_)), deny(std::move(deny_)), image(std::move(image_)) {}
     std::string id;
-    std::string allow = "all";
-    std::string deny = "empty";
+    std::string allow;
+    std::string deny;
     std::string image;  // IMG_URL; empty: the server's "/img/<id>"
 };
 
