@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "engine/audio/Audio.h"
 #include "engine/event/Event.h"
@@ -28,7 +29,11 @@ class MoreLayerTest : public MoreTestWorld {
 protected:
     void SetUp() override {
         MoreTestWorld::SetUp();
-        eng::FileUtils::getInstance()->setSearchPaths({testsupport::contentDir()});  // the sounds
+        // The recording audio backend only needs the effect file to exist.
+        const std::string sound = m_assets.path() + "snd/button.mp3";
+        std::filesystem::create_directories(m_assets.path() + "snd");
+        ASSERT_TRUE(eng::FileUtils::writeFileAtomically(sound, "ID3", 3));
+        eng::FileUtils::getInstance()->setSearchPaths({m_assets.path()});
         eng::AudioEngine::getInstance()->clearPlayed();
         ex_resetGlobals();  // sound on
 
@@ -85,6 +90,7 @@ protected:
         EXPECT_NEAR(a.y, b.y, 1e-3);
     }
 
+    testsupport::TempDir m_assets;
     std::vector<CatalogueGame> m_games;
 };
 
