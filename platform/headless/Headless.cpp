@@ -130,12 +130,13 @@ HeadlessPlatform::~HeadlessPlatform() {
 }
 
 void HeadlessPlatform::resetEngine() {
+    // The HTTP worker posts to the director: it stops first.
+    HttpClient::destroyInstance();
     Director::destroyInstance();
     SpriteFrameCache::destroyInstance();
     TextureCache::destroyInstance();
     AudioEngine::destroyInstance();
     Settings::destroyInstance();
-    HttpClient::destroyInstance();
     AutoreleasePool::instance().drain();
 }
 
