@@ -51,6 +51,8 @@ public:
 
     // Sends language, country and version, then the prices, from the host thread.
     void start();
+    // What the gallery returns from now on (a runner option sets it); empty: the gallery is cancelled.
+    void setPhotoFile(const std::string& path) { m_options.photoFile = path; }
 
     // Gallery requests are answered by the window: a dropped file or Escape.
     void setGalleryWindow(bool on) { m_galleryWindow = on; }

@@ -2,7 +2,10 @@
 
 #ifdef QUILLORA_HAVE_DESKTOP
 
+#include <SDL2/SDL.h>
+
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/event/Event.h"
 #include "engine/scene/Director.h"
@@ -66,7 +69,8 @@ bool desktopAvailable() {
 }
 
 bool runDesktop(const RunnerConfig& config, const std::string& scriptText, std::string& whyNot, int& status) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    // Without a display there is no window, unless SDL was told which video driver to use.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
         whyNot = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
         return false;
     }
@@ -87,6 +91,17 @@ bool runDesktop(const RunnerConfig& config, const std::string& scriptText, std::
     options.onBackKey = [&galleryHost] { return galleryHost && galleryHost->backPressed(); };
     if (!desktop.open(options)) {
         whyNot = desktop.error();
+        return false;
+    }
+    // SDL falls back to its invisible offscreen driver when the display
+    // cannot be reached; that is no window unless it was asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* wanted = std::getenv("SDL_VIDEODRIVER");
+    if (driver && std::strcmp(driver, "offscreen") == 0 &&
+        !(wanted && std::strcmp(wanted, "offscreen") == 0)) {
+        const char* display = std::getenv("DISPLAY");
+        if (!display) display = std::getenv("WAYLAND_DISPLAY");
+        whyNot = std::string("the display '") + (display ? display : "") + "' cannot be reached";
         return false;
     }
     std::string writable =

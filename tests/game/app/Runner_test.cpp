@@ -36,7 +36,9 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 RunResult runQuillora(const testsupport::TempDir& dir, const std::string& args) {
-    const std::string cmd = std::string(QUILLORA_BINARY_DIR) + "/quillora " + args + " >" + dir.path() +
+    // A window needs no real display here: SDL's offscreen driver stands in.
+    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                            std::string(QUILLORA_BINARY_DIR) + "/quillora " + args + " >" + dir.path() +
                             "out.txt 2>" + dir.path() + "err.txt";
     RunResult r;
     const int raw = std::system(cmd.c_str());
@@ -145,4 +147,28 @@ TEST(Runner, OptionsAreCheckedAndExplained) {
     r = runQuillora(dir, "--headless --script");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--script needs a value"), std::string::npos) << r.err;
+}
+
+// In a window (SDL's offscreen driver here) the desktop host answers: its
+// toast is drawn over the game.
+TEST(Runner, InAWindowTheDesktopHostDrawsItsToast) {
+    testsupport::TempDir dir;
+    const std::string script = writeScript(dir, "frames 2\nhost setReward 0\nframes 2\nscreenshot toast\n");
+    const RunResult r =
+        runQuillora(dir, "--script " + script + " --writable " + dir.path() + "save --host-log " +
+                             dir.path() + "host.log --screenshots " + dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("running headless"), std::string::npos) << r.err;
+    const std::vector<std::string> log = lines(slurp(dir.path() + "host.log"));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "ump_consentRequest");
+    EXPECT_EQ(log.back(), "doToastMessage \"No Reward\"");
+
+    eng::Image shot;
+    ASSERT_TRUE(shot.initWithImageFile(dir.path() + "toast.png")) << shot.error();
+    uint8_t toast[4], background[4];
+    shot.pixelAt(300, 1280 - 215, toast);  // inside the toast's box, above the bottom
+    shot.pixelAt(300, 600, background);
+    EXPECT_LT(toast[0], 120);
+    EXPECT_EQ(background[0], 250);
 }
