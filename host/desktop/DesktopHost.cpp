@@ -53,7 +53,6 @@ DesktopHost::DesktopHost(Options options) : m_options(std::move(options)) {
         if (sep != std::string::npos) m_options.country = m_options.language.substr(sep + 1, 3);
     }
     if (m_options.version.empty()) m_options.version = QUILLORA_VERSION;
-    if (!m_options.photoFile.empty()) answerNextGallery(m_options.photoFile);
     install();
 }
 
@@ -130,7 +129,10 @@ eng::CallResult DesktopHost::respond(const RecordedCall& call) {
         showToast("Full-screen ad", 1.5f);
     } else if (m == "doGalleryCall") {
         const int slot = std::get<int32_t>(call.args.at(0));
-        if (m_galleryWindow) {
+        if (!m_options.photoFile.empty()) {
+            const std::string photo = m_options.photoFile;
+            thread().post([slot, photo] { deliverGalleryPhoto(slot, photo); }, delay);
+        } else if (m_galleryWindow) {
             logHost("gallery: drop a photo onto the window, or press Escape");
             m_gallerySlot = slot;
             showGalleryPrompt(true);

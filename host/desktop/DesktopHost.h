@@ -15,7 +15,8 @@
 //     player drops a photo file onto it (photoDropped) or presses Escape
 //     (backPressed) to cancel; the photo is fitted to 600 x 600 and sent
 //     from the host thread (Gallery.h). Without a window the gallery is
-//     cancelled at once. A photo given in the options answers the first call;
+//     cancelled at once. A photo file set in the options (or with
+//     setPhotoFile) answers every call instead;
 //   - doExit ends the program.
 #pragma once
 
@@ -42,7 +43,7 @@ public:
         std::string language;      // host language text, e.g. "ko_KR"; empty: from the locale
         std::string country;       // e.g. "KR"; empty: from the language text
         std::string version;       // empty: the project's version
-        std::string photoFile;     // answers the first gallery call (then as without one)
+        std::string photoFile;     // answers every gallery call (fitted); empty: the window or a cancel
         double answerDelay = 0.6;  // seconds before the store, rewards, sign-in and consent answer
     };
 
@@ -51,7 +52,7 @@ public:
 
     // Sends language, country and version, then the prices, from the host thread.
     void start();
-    // What the gallery returns from now on (a runner option sets it); empty: the gallery is cancelled.
+    // What the gallery returns from now on, fitted to 600 x 600; empty: as without one.
     void setPhotoFile(const std::string& path) { m_options.photoFile = path; }
 
     // Gallery requests are answered by the window: a dropped file or Escape.
