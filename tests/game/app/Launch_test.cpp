@@ -87,7 +87,6 @@ TEST(Launch, SetsUpTheDirectorLoadsTheFilesThenAsksForConsent) {
 }
 
 TEST(Launch, TheCommonAtlasStaysLoadedUntilTheAppObjectGoes) {
-    APPTEST_NEEDS_CONTENT_PACK();
     AppHarness app;
     EXPECT_TRUE(eng::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("gfx/common.plist"));
     app_native_end();
@@ -117,7 +116,6 @@ TEST(Launch, TheStartHookLogsUnderMainAndReplacesTheAppObject) {
 }
 
 TEST(LogoScene, ALightLayerWithTheLogoInTheMiddle) {
-    APPTEST_NEEDS_CONTENT_PACK();
     AppHarness app;
     LogoLayer* logo = app.layer<LogoLayer>();
     ASSERT_NE(logo, nullptr);
