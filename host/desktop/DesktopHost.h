@@ -17,6 +17,8 @@
 //     from the host thread (Gallery.h). Without a window the gallery is
 //     cancelled at once. A photo file set in the options (or with
 //     setPhotoFile) answers every call instead;
+//   - the agreement class answers the device language (the locale's unless
+//     given) and the package "com.vantrel.quillora"; policy pages are logged;
 //   - doExit ends the program.
 #pragma once
 
@@ -43,6 +45,7 @@ public:
         std::string language;      // host language text, e.g. "ko_KR"; empty: from the locale
         std::string country;       // e.g. "KR"; empty: from the language text
         std::string version;       // empty: the project's version
+        std::string deviceLanguage;  // what the agreement class reports, e.g. "ko"; empty: the locale's
         std::string photoFile;     // answers every gallery call (fitted); empty: the window or a cancel
         double answerDelay = 0.6;  // seconds before the store, rewards, sign-in and consent answer
     };
