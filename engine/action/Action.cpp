@@ -20,15 +20,21 @@ T* autoreleased(T* obj) {
     return obj;
 }
 
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
+float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 }  // namespace
 
 // ---------------------------------------------------------------- Action
 
-void Action::startWithTarget(Node* target) { m_target = target; }
+void Action::startWithTarget(Node* target) {
+    m_target = target;
+}
 
-void Action::stop() { m_target = nullptr; }
+void Action::stop() {
+    m_target = nullptr;
+}
 
 // ---------------------------------------------------------------- ActionInterval
 
@@ -50,14 +56,18 @@ float ActionInterval::stepBy(float dt) {
     return left;
 }
 
-bool ActionInterval::isDone() const { return m_started && m_elapsed + kTolerance >= m_duration; }
+bool ActionInterval::isDone() const {
+    return m_started && m_elapsed + kTolerance >= m_duration;
+}
 
 // ---------------------------------------------------------------- moves
 
 MoveBy* MoveBy::create(float duration, const Vec2& delta) {
     return autoreleased(new (std::nothrow) MoveBy(duration, delta));
 }
-Action* MoveBy::clone() const { return MoveBy::create(m_duration, m_delta); }
+Action* MoveBy::clone() const {
+    return MoveBy::create(m_duration, m_delta);
+}
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     m_start = m_previous = target ? target->getPosition() : Vec2();
@@ -74,7 +84,9 @@ void MoveBy::apply(float t) {
 MoveTo* MoveTo::create(float duration, const Vec2& position) {
     return autoreleased(new (std::nothrow) MoveTo(duration, position));
 }
-Action* MoveTo::clone() const { return MoveTo::create(m_duration, m_to); }
+Action* MoveTo::clone() const {
+    return MoveTo::create(m_duration, m_to);
+}
 void MoveTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     m_start = target ? target->getPosition() : Vec2();
@@ -85,11 +97,15 @@ void MoveTo::apply(float t) {
 
 // ---------------------------------------------------------------- scale, rotate
 
-ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
+ScaleTo* ScaleTo::create(float duration, float scale) {
+    return create(duration, scale, scale);
+}
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
     return autoreleased(new (std::nothrow) ScaleTo(duration, scaleX, scaleY));
 }
-Action* ScaleTo::clone() const { return ScaleTo::create(m_duration, m_endX, m_endY); }
+Action* ScaleTo::clone() const {
+    return ScaleTo::create(m_duration, m_endX, m_endY);
+}
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     if (target) {
@@ -105,17 +121,23 @@ void ScaleTo::apply(float t) {
 RotateBy* RotateBy::create(float duration, float degrees) {
     return autoreleased(new (std::nothrow) RotateBy(duration, degrees));
 }
-Action* RotateBy::clone() const { return RotateBy::create(m_duration, m_delta); }
+Action* RotateBy::clone() const {
+    return RotateBy::create(m_duration, m_delta);
+}
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     m_start = target ? target->getRotation() : 0;
 }
-void RotateBy::apply(float t) { m_target->setRotation(m_start + m_delta * t); }
+void RotateBy::apply(float t) {
+    m_target->setRotation(m_start + m_delta * t);
+}
 
 RotateTo* RotateTo::create(float duration, float degrees) {
     return autoreleased(new (std::nothrow) RotateTo(duration, degrees));
 }
-Action* RotateTo::clone() const { return RotateTo::create(m_duration, m_to); }
+Action* RotateTo::clone() const {
+    return RotateTo::create(m_duration, m_to);
+}
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     m_start = target ? target->getRotation() : 0;
@@ -133,7 +155,9 @@ void RotateTo::apply(float t) {
 FadeTo* FadeTo::create(float duration, uint8_t opacity) {
     return autoreleased(new (std::nothrow) FadeTo(duration, opacity));
 }
-Action* FadeTo::clone() const { return FadeTo::create(m_duration, m_to); }
+Action* FadeTo::clone() const {
+    return FadeTo::create(m_duration, m_to);
+}
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     m_from = target ? target->getOpacity() : 255;
@@ -143,14 +167,26 @@ void FadeTo::apply(float t) {
     m_target->setOpacity(uint8_t(std::clamp(std::lround(value), 0L, 255L)));
 }
 
-FadeIn* FadeIn::create(float duration) { return autoreleased(new (std::nothrow) FadeIn(duration, 255)); }
-Action* FadeIn::clone() const { return FadeIn::create(m_duration); }
+FadeIn* FadeIn::create(float duration) {
+    return autoreleased(new (std::nothrow) FadeIn(duration, 255));
+}
+Action* FadeIn::clone() const {
+    return FadeIn::create(m_duration);
+}
 
-FadeOut* FadeOut::create(float duration) { return autoreleased(new (std::nothrow) FadeOut(duration, 0)); }
-Action* FadeOut::clone() const { return FadeOut::create(m_duration); }
+FadeOut* FadeOut::create(float duration) {
+    return autoreleased(new (std::nothrow) FadeOut(duration, 0));
+}
+Action* FadeOut::clone() const {
+    return FadeOut::create(m_duration);
+}
 
-DelayTime* DelayTime::create(float duration) { return autoreleased(new (std::nothrow) DelayTime(duration)); }
-Action* DelayTime::clone() const { return DelayTime::create(m_duration); }
+DelayTime* DelayTime::create(float duration) {
+    return autoreleased(new (std::nothrow) DelayTime(duration));
+}
+Action* DelayTime::clone() const {
+    return DelayTime::create(m_duration);
+}
 
 // ---------------------------------------------------------------- Sequence
 
@@ -199,7 +235,9 @@ float Sequence::stepBy(float dt) {
     return left;
 }
 
-bool Sequence::isDone() const { return m_current >= m_actions.size(); }
+bool Sequence::isDone() const {
+    return m_current >= m_actions.size();
+}
 
 Action* Sequence::clone() const {
     std::vector<Action*> copies;
@@ -252,9 +290,13 @@ float Repeat::stepBy(float dt) {
     return left;
 }
 
-bool Repeat::isDone() const { return m_times != kRepeatForever && m_done >= m_times; }
+bool Repeat::isDone() const {
+    return m_times != kRepeatForever && m_done >= m_times;
+}
 
-Action* Repeat::clone() const { return Repeat::create(m_inner->clone(), m_times); }
+Action* Repeat::clone() const {
+    return Repeat::create(m_inner->clone(), m_times);
+}
 
 RepeatForever* RepeatForever::create(Action* inner) {
     if (!inner) return nullptr;
@@ -266,7 +308,9 @@ RepeatForever* RepeatForever::create(Action* inner) {
     return r;
 }
 
-Action* RepeatForever::clone() const { return RepeatForever::create(m_inner->clone()); }
+Action* RepeatForever::clone() const {
+    return RepeatForever::create(m_inner->clone());
+}
 
 // ---------------------------------------------------------------- instants
 
@@ -288,21 +332,41 @@ CallFunc* CallFunc::create(std::function<void()> fn) {
     if (c) c->m_fn = std::move(fn);
     return c;
 }
-Action* CallFunc::clone() const { return CallFunc::create(m_fn); }
+Action* CallFunc::clone() const {
+    return CallFunc::create(m_fn);
+}
 void CallFunc::execute() {
     if (m_fn) m_fn();
 }
 
-RemoveSelf* RemoveSelf::create() { return autoreleased(new (std::nothrow) RemoveSelf()); }
-Action* RemoveSelf::clone() const { return RemoveSelf::create(); }
-void RemoveSelf::execute() { m_target->removeFromParentAndCleanup(true); }
+RemoveSelf* RemoveSelf::create() {
+    return autoreleased(new (std::nothrow) RemoveSelf());
+}
+Action* RemoveSelf::clone() const {
+    return RemoveSelf::create();
+}
+void RemoveSelf::execute() {
+    m_target->removeFromParentAndCleanup(true);
+}
 
-Show* Show::create() { return autoreleased(new (std::nothrow) Show()); }
-Action* Show::clone() const { return Show::create(); }
-void Show::execute() { m_target->setVisible(true); }
+Show* Show::create() {
+    return autoreleased(new (std::nothrow) Show());
+}
+Action* Show::clone() const {
+    return Show::create();
+}
+void Show::execute() {
+    m_target->setVisible(true);
+}
 
-Hide* Hide::create() { return autoreleased(new (std::nothrow) Hide()); }
-Action* Hide::clone() const { return Hide::create(); }
-void Hide::execute() { m_target->setVisible(false); }
+Hide* Hide::create() {
+    return autoreleased(new (std::nothrow) Hide());
+}
+Action* Hide::clone() const {
+    return Hide::create();
+}
+void Hide::execute() {
+    m_target->setVisible(false);
+}
 
 }  // namespace eng

@@ -68,6 +68,7 @@ public:
     static MoveBy* create(float duration, const Vec2& delta);
     Action* clone() const override;
     void startWithTarget(Node* target) override;
+
 protected:
     MoveBy(float d, const Vec2& delta) : ActionInterval(d), m_delta(delta) {}
     void apply(float t) override;
@@ -79,6 +80,7 @@ public:
     static MoveTo* create(float duration, const Vec2& position);
     Action* clone() const override;
     void startWithTarget(Node* target) override;
+
 protected:
     MoveTo(float d, const Vec2& to) : ActionInterval(d), m_to(to) {}
     void apply(float t) override;
@@ -91,6 +93,7 @@ public:
     static ScaleTo* create(float duration, float scaleX, float scaleY);
     Action* clone() const override;
     void startWithTarget(Node* target) override;
+
 protected:
     ScaleTo(float d, float sx, float sy) : ActionInterval(d), m_endX(sx), m_endY(sy) {}
     void apply(float t) override;
@@ -102,6 +105,7 @@ public:
     static RotateBy* create(float duration, float degrees);
     Action* clone() const override;
     void startWithTarget(Node* target) override;
+
 protected:
     RotateBy(float d, float deg) : ActionInterval(d), m_delta(deg) {}
     void apply(float t) override;
@@ -113,6 +117,7 @@ public:
     static RotateTo* create(float duration, float degrees);
     Action* clone() const override;
     void startWithTarget(Node* target) override;
+
 protected:
     RotateTo(float d, float deg) : ActionInterval(d), m_to(deg) {}
     void apply(float t) override;
@@ -124,6 +129,7 @@ public:
     static FadeTo* create(float duration, uint8_t opacity);
     Action* clone() const override;
     void startWithTarget(Node* target) override;
+
 protected:
     FadeTo(float d, uint8_t o) : ActionInterval(d), m_to(o) {}
     void apply(float t) override;
@@ -134,6 +140,7 @@ class FadeIn : public FadeTo {
 public:
     static FadeIn* create(float duration);
     Action* clone() const override;
+
 protected:
     using FadeTo::FadeTo;
 };
@@ -142,6 +149,7 @@ class FadeOut : public FadeTo {
 public:
     static FadeOut* create(float duration);
     Action* clone() const override;
+
 protected:
     using FadeTo::FadeTo;
 };
@@ -150,6 +158,7 @@ class DelayTime : public ActionInterval {
 public:
     static DelayTime* create(float duration);
     Action* clone() const override;
+
 protected:
     using ActionInterval::ActionInterval;
     void apply(float) override {}
@@ -165,6 +174,7 @@ public:
     bool isDone() const override;
     Action* clone() const override;
     ~Sequence() override;
+
 protected:
     Sequence() = default;
     std::vector<Action*> m_actions;  // retained
@@ -181,6 +191,7 @@ public:
     bool isDone() const override;
     Action* clone() const override;
     ~Repeat() override;
+
 protected:
     Repeat() = default;
     Action* m_inner = nullptr;  // retained
@@ -199,6 +210,7 @@ public:
     void startWithTarget(Node* target) override;
     float stepBy(float dt) override;
     bool isDone() const override { return m_done; }
+
 protected:
     virtual void execute() = 0;
     bool m_done = false;
@@ -208,6 +220,7 @@ class CallFunc : public ActionInstant {
 public:
     static CallFunc* create(std::function<void()> fn);
     Action* clone() const override;
+
 protected:
     void execute() override;
     std::function<void()> m_fn;
@@ -217,6 +230,7 @@ class RemoveSelf : public ActionInstant {
 public:
     static RemoveSelf* create();
     Action* clone() const override;
+
 protected:
     void execute() override;
 };
@@ -225,6 +239,7 @@ class Show : public ActionInstant {
 public:
     static Show* create();
     Action* clone() const override;
+
 protected:
     void execute() override;
 };
@@ -233,6 +248,7 @@ class Hide : public ActionInstant {
 public:
     static Hide* create();
     Action* clone() const override;
+
 protected:
     void execute() override;
 };

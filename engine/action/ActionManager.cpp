@@ -65,7 +65,9 @@ void ActionManager::pauseTarget(Node* target) {
     if (target) m_paused.insert(target);
 }
 
-void ActionManager::resumeTarget(Node* target) { m_paused.erase(target); }
+void ActionManager::resumeTarget(Node* target) {
+    m_paused.erase(target);
+}
 
 void ActionManager::purgeRemoved() {
     // Move the dead entries out first: releasing an action may run destructors that come back here.

@@ -132,9 +132,13 @@ void EventDispatcher::removeAllEventListeners() {
     m_impl->removeIf([](EventListener*) { return true; });
 }
 
-void EventDispatcher::nodeDestroyed(Node* node) { removeEventListenersForTarget(node); }
+void EventDispatcher::nodeDestroyed(Node* node) {
+    removeEventListenersForTarget(node);
+}
 
-size_t EventDispatcher::getListenerCount() const { return m_impl->listeners.size(); }
+size_t EventDispatcher::getListenerCount() const {
+    return m_impl->listeners.size();
+}
 
 void EventDispatcher::dispatchTouch(TouchPhase phase, int id, const Vec2& location) {
     dispatchTouches(phase, {{id, location}});
@@ -187,7 +191,9 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<std::p
             if (!isServed(l)) continue;
             RefPtr<Node> keepNode(l->m_node);
             if (phase == TouchPhase::Began) {
-                if (l->onTouchBegan && l->onTouchBegan(t, &event)) {
+                // Handlers are copied before the call: one may replace itself while it runs.
+                auto began = l->onTouchBegan;
+                if (began && began(t, &event)) {
                     if (l->m_registered) l->m_claimed.push_back(t);
                     swallowed = l->m_swallow;
                 }
@@ -197,18 +203,11 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<std::p
                 if (found == claimed.end()) continue;
                 if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) claimed.erase(found);
                 swallowed = l->m_swallow;
-                switch (phase) {
-                    case TouchPhase::Moved:
-                        if (l->onTouchMoved) l->onTouchMoved(t, &event);
-                        break;
-                    case TouchPhase::Ended:
-                        if (l->onTouchEnded) l->onTouchEnded(t, &event);
-                        break;
-                    case TouchPhase::Cancelled:
-                        if (l->onTouchCancelled) l->onTouchCancelled(t, &event);
-                        break;
-                    case TouchPhase::Began: break;
-                }
+                std::function<void(Touch*, Event*)> handler;
+                if (phase == TouchPhase::Moved) handler = l->onTouchMoved;
+                if (phase == TouchPhase::Ended) handler = l->onTouchEnded;
+                if (phase == TouchPhase::Cancelled) handler = l->onTouchCancelled;
+                if (handler) handler(t, &event);
             }
             if (swallowed || event.isStopped()) break;
         }
@@ -221,14 +220,22 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<std::p
             auto* l = static_cast<EventListenerTouchAllAtOnce*>(listenerRef.get());
             if (!isServed(l)) continue;
             RefPtr<Node> keepNode(l->m_node);
-            const std::function<void(const std::vector<Touch*>&, Event*)>* handler = nullptr;
+            std::function<void(const std::vector<Touch*>&, Event*)> handler;
             switch (phase) {
-                case TouchPhase::Began: handler = &l->onTouchesBegan; break;
-                case TouchPhase::Moved: handler = &l->onTouchesMoved; break;
-                case TouchPhase::Ended: handler = &l->onTouchesEnded; break;
-                case TouchPhase::Cancelled: handler = &l->onTouchesCancelled; break;
+                case TouchPhase::Began:
+                    handler = l->onTouchesBegan;
+                    break;
+                case TouchPhase::Moved:
+                    handler = l->onTouchesMoved;
+                    break;
+                case TouchPhase::Ended:
+                    handler = l->onTouchesEnded;
+                    break;
+                case TouchPhase::Cancelled:
+                    handler = l->onTouchesCancelled;
+                    break;
             }
-            if (*handler) (*handler)(unswallowed, &event);
+            if (handler) handler(unswallowed, &event);
             if (event.isStopped()) break;
         }
     }
@@ -253,7 +260,7 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
         auto* l = static_cast<EventListenerKeyboard*>(listenerRef.get());
         if (!isServed(l)) continue;
         RefPtr<Node> keepNode(l->m_node);
-        auto& handler = pressed ? l->onKeyPressed : l->onKeyReleased;
+        auto handler = pressed ? l->onKeyPressed : l->onKeyReleased;
         if (handler) handler(code, &event);
         if (event.isStopped()) break;
     }

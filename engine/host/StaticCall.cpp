@@ -33,8 +33,8 @@ StaticMethod find(const std::string& cls, const std::string& method, const std::
 
 }  // namespace
 
-void StaticCall::registerMethod(const std::string& cls, const std::string& method, const std::string& signature,
-                                StaticMethod handler) {
+void StaticCall::registerMethod(const std::string& cls, const std::string& method,
+                                const std::string& signature, StaticMethod handler) {
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.lock);
     if (handler)

@@ -1,7 +1,8 @@
 // Scale9Sprite: a frame cut into a 3 x 3 grid by its cap insets and drawn
 // over the content size: corners at their own size, edges stretched along
 // them, the centre stretched both ways. When the content is smaller than
-// the two corners together, the corners shrink in proportion.
+// the two corners together, the corners shrink in proportion. Stretched
+// pieces sample inside their own texels, so the cuts show no seams.
 #include "engine/render/Scale9Sprite.h"
 
 #include <algorithm>
@@ -84,6 +85,16 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& world, uint8_
             piece.u1 = fu[col + 1];
             piece.v0 = fv[row];
             piece.v1 = fv[row + 1];
+            // A stretched piece samples between its outer texel centres, so linear filtering does
+            // not blend in the neighbouring piece along the cut.
+            if (px[col + 1] - px[col] != piece.u1 - piece.u0 && piece.u1 - piece.u0 > 1) {
+                piece.u0 += 0.5f;
+                piece.u1 -= 0.5f;
+            }
+            if (py[row] - py[row + 1] != piece.v1 - piece.v0 && piece.v1 - piece.v0 > 1) {
+                piece.v0 += 0.5f;
+                piece.v1 -= 0.5f;
+            }
             Vertex quad[4];
             buildQuad(piece, Rect(px[col], py[row + 1], px[col + 1] - px[col], py[row] - py[row + 1]), world,
                       color, false, false, content.width, content.height, quad);

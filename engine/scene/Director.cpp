@@ -21,7 +21,9 @@ Director* Director::getInstance() {
     return g_director;
 }
 
-bool Director::hasInstance() { return g_director != nullptr; }
+bool Director::hasInstance() {
+    return g_director != nullptr;
+}
 
 void Director::destroyInstance() {
     if (!g_director) return;
@@ -97,9 +99,13 @@ void Director::setNextScene() {
     if (m_runningScene) m_runningScene->onEnter();
 }
 
-Size Director::getVisibleSize() const { return m_designSize; }
+Size Director::getVisibleSize() const {
+    return m_designSize;
+}
 
-Vec2 Director::getVisibleOrigin() const { return Vec2(0, 0); }
+Vec2 Director::getVisibleOrigin() const {
+    return Vec2(0, 0);
+}
 
 void Director::setDesignResolutionSize(float w, float h, ResolutionPolicy policy) {
     // Exact fit stretches the design area over the frame: the visible area is the design area.

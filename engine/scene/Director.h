@@ -82,7 +82,9 @@ public:
     // A node drawn above the running scene in every frame and stepped with it
     // (hosts use it for toasts and advertisement placeholders). Retained.
     void setNotificationNode(class Node* node);
-    class Node* getNotificationNode() const { return m_notificationNode; }
+    class Node* getNotificationNode() const {
+        return m_notificationNode;
+    }
 
     void setRenderer(Renderer* renderer) { m_renderer = renderer; }
     Renderer* getRenderer() const { return m_renderer; }

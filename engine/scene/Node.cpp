@@ -36,9 +36,13 @@ Node::~Node() {
     }
 }
 
-Node* Node::create() { return createRef<Node>(); }
+Node* Node::create() {
+    return createRef<Node>();
+}
 
-bool Node::init() { return true; }
+bool Node::init() {
+    return true;
+}
 
 // ---------------------------------------------------------------- tree
 
@@ -82,7 +86,9 @@ void Node::removeChildByTag(int tag, bool cleanup) {
     if (Node* child = getChildByTag(tag)) removeChild(child, cleanup);
 }
 
-void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+void Node::removeAllChildren() {
+    removeAllChildrenWithCleanup(true);
+}
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     std::vector<Node*> children;
@@ -95,7 +101,9 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
     }
 }
 
-void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+void Node::removeFromParent() {
+    removeFromParentAndCleanup(true);
+}
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
     if (m_parent) m_parent->removeChild(this, cleanup);
@@ -143,17 +151,31 @@ void Node::sortChildrenIfNeeded() const {
 
 // ---------------------------------------------------------------- geometry
 
-void Node::setPosition(const Vec2& p) { m_position = p; }
-void Node::setAnchorPoint(const Vec2& a) { m_anchor = a; }
-void Node::setContentSize(const Size& s) { m_contentSize = s; }
-void Node::setIgnoreAnchorPointForPosition(bool ignore) { m_ignoreAnchor = ignore; }
+void Node::setPosition(const Vec2& p) {
+    m_position = p;
+}
+void Node::setAnchorPoint(const Vec2& a) {
+    m_anchor = a;
+}
+void Node::setContentSize(const Size& s) {
+    m_contentSize = s;
+}
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    m_ignoreAnchor = ignore;
+}
 void Node::setScale(float s) {
     setScaleX(s);
     setScaleY(s);
 }
-void Node::setScaleX(float s) { m_scaleX = s; }
-void Node::setScaleY(float s) { m_scaleY = s; }
-void Node::setRotation(float degrees) { m_rotation = degrees; }
+void Node::setScaleX(float s) {
+    m_scaleX = s;
+}
+void Node::setScaleY(float s) {
+    m_scaleY = s;
+}
+void Node::setRotation(float degrees) {
+    m_rotation = degrees;
+}
 
 AffineTransform Node::getNodeToParentTransform() const {
     const Vec2 anchorPts(m_anchor.x * m_contentSize.width, m_anchor.y * m_contentSize.height);
@@ -174,7 +196,9 @@ AffineTransform Node::getNodeToParentTransform() const {
     return t;
 }
 
-AffineTransform Node::getParentToNodeTransform() const { return getNodeToParentTransform().inverse(); }
+AffineTransform Node::getParentToNodeTransform() const {
+    return getNodeToParentTransform().inverse();
+}
 
 AffineTransform Node::getNodeToWorldTransform() const {
     AffineTransform t = getNodeToParentTransform();
@@ -182,11 +206,17 @@ AffineTransform Node::getNodeToWorldTransform() const {
     return t;
 }
 
-AffineTransform Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+AffineTransform Node::getWorldToNodeTransform() const {
+    return getNodeToWorldTransform().inverse();
+}
 
-Vec2 Node::convertToNodeSpace(const Vec2& world) const { return getWorldToNodeTransform().apply(world); }
+Vec2 Node::convertToNodeSpace(const Vec2& world) const {
+    return getWorldToNodeTransform().apply(world);
+}
 
-Vec2 Node::convertToWorldSpace(const Vec2& local) const { return getNodeToWorldTransform().apply(local); }
+Vec2 Node::convertToWorldSpace(const Vec2& local) const {
+    return getNodeToWorldTransform().apply(local);
+}
 
 Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
     return touch ? convertToNodeSpace(touch->getLocation()) : Vec2();
@@ -254,14 +284,17 @@ Action* Node::runAction(Action* action) {
 }
 
 void Node::stopAllActions() {
-    if (Director::hasInstance()) Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this);
+    if (Director::hasInstance())
+        Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this);
 }
 
 void Node::stopAction(Action* action) {
     if (action) Director::getInstance()->getActionManager()->removeAction(action);
 }
 
-void Node::stopActionByTag(int tag) { Director::getInstance()->getActionManager()->removeActionByTag(tag, this); }
+void Node::stopActionByTag(int tag) {
+    Director::getInstance()->getActionManager()->removeActionByTag(tag, this);
+}
 
 size_t Node::getNumberOfRunningActions() const {
     return Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(this);
@@ -275,7 +308,9 @@ void Node::scheduleUpdate() {
     if (!m_running) scheduler->pauseTarget(this);
 }
 
-void Node::unscheduleUpdate() { Director::getInstance()->getScheduler()->unscheduleUpdate(this); }
+void Node::unscheduleUpdate() {
+    Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+}
 
 void Node::update(float) {}
 
@@ -294,7 +329,9 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
     schedule(std::move(callback), 0.0f, 0, delay, key);
 }
 
-void Node::unschedule(const std::string& key) { Director::getInstance()->getScheduler()->unschedule(key, this); }
+void Node::unschedule(const std::string& key) {
+    Director::getInstance()->getScheduler()->unschedule(key, this);
+}
 
 bool Node::isScheduled(const std::string& key) const {
     return Director::getInstance()->getScheduler()->isScheduled(key, const_cast<Node*>(this));
@@ -304,7 +341,9 @@ void Node::unscheduleAllCallbacks() {
     if (Director::hasInstance()) Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
 }
 
-EventDispatcher* Node::getEventDispatcher() const { return Director::getInstance()->getEventDispatcher(); }
+EventDispatcher* Node::getEventDispatcher() const {
+    return Director::getInstance()->getEventDispatcher();
+}
 
 // ---------------------------------------------------------------- drawing
 

@@ -15,7 +15,9 @@ void initFullScreen(Node& node) {
 
 }  // namespace
 
-Scene* Scene::create() { return createRef<Scene>(); }
+Scene* Scene::create() {
+    return createRef<Scene>();
+}
 
 bool Scene::init() {
     if (!Node::init()) return false;
@@ -23,7 +25,9 @@ bool Scene::init() {
     return true;
 }
 
-Layer* Layer::create() { return createRef<Layer>(); }
+Layer* Layer::create() {
+    return createRef<Layer>();
+}
 
 bool Layer::init() {
     if (!Node::init()) return false;

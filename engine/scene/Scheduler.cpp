@@ -94,9 +94,13 @@ void Scheduler::pauseTarget(Ref* target) {
     if (target) m_paused.insert(target);
 }
 
-void Scheduler::resumeTarget(Ref* target) { m_paused.erase(target); }
+void Scheduler::resumeTarget(Ref* target) {
+    m_paused.erase(target);
+}
 
-bool Scheduler::isTargetPaused(Ref* target) const { return m_paused.count(target) != 0; }
+bool Scheduler::isTargetPaused(Ref* target) const {
+    return m_paused.count(target) != 0;
+}
 
 void Scheduler::purgeRemoved() {
     auto gone = [](const std::unique_ptr<Entry>& e) { return e->removed; };

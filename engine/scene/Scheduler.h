@@ -27,7 +27,8 @@ public:
     // Per-frame update of `target` (calls callback(dt) every step).
     void scheduleUpdate(Ref* target, std::function<void(float)> callback);
     void unscheduleUpdate(Ref* target);
-    // repeat: extra runs after the first (kRepeatForever: no end). Replaces a timer of the same key and target.
+    // repeat: extra runs after the first (kRepeatForever: no end). Replaces a timer of the same key and
+    // target.
     void schedule(std::function<void(float)> callback, Ref* target, float interval, unsigned repeat,
                   float delay, const std::string& key);
     void unschedule(const std::string& key, Ref* target);

@@ -52,11 +52,11 @@ void Button::setColor(const Color3B& c) {
 
 void Button::setOpacity(uint8_t o) {
     Node::setOpacity(o);
-    for (Node* image : {m_normal, m_pressed, m_disabled})
-        if (image) image->setOpacity(o);
 }
 
-void Button::onPressStateChanged() { updateImages(); }
+void Button::onPressStateChanged() {
+    updateImages();
+}
 
 void Button::updateImages() {
     Node* shown = m_normal;

@@ -8,11 +8,17 @@ namespace eng {
 
 // ---------------------------------------------------------------- MenuItem
 
-void MenuItem::setEnabled(bool enabled) { m_enabled = enabled; }
+void MenuItem::setEnabled(bool enabled) {
+    m_enabled = enabled;
+}
 
-void MenuItem::selected() { m_selected = true; }
+void MenuItem::selected() {
+    m_selected = true;
+}
 
-void MenuItem::unselected() { m_selected = false; }
+void MenuItem::unselected() {
+    m_selected = false;
+}
 
 void MenuItem::activate() {
     if (!m_enabled || !m_callback) return;
@@ -22,7 +28,9 @@ void MenuItem::activate() {
     callback(this);
 }
 
-Rect MenuItem::rect() const { return getBoundingBox(); }
+Rect MenuItem::rect() const {
+    return getBoundingBox();
+}
 
 // ---------------------------------------------------------------- MenuItemSprite
 
@@ -93,7 +101,9 @@ void MenuItemSprite::updateImagesVisibility() {
 
 // ---------------------------------------------------------------- Menu
 
-Menu* Menu::create() { return createWithArray({}); }
+Menu* Menu::create() {
+    return createWithArray({});
+}
 
 Menu* Menu::create(std::initializer_list<MenuItem*> items) {
     return createWithArray(std::vector<MenuItem*>(items));
@@ -126,7 +136,9 @@ Menu::~Menu() {
     if (m_listener) m_listener->release();
 }
 
-void Menu::addChild(Node* child, int localZOrder, int tag) { Node::addChild(child, localZOrder, tag); }
+void Menu::addChild(Node* child, int localZOrder, int tag) {
+    Node::addChild(child, localZOrder, tag);
+}
 
 void Menu::onEnter() {
     Node::onEnter();

@@ -14,7 +14,9 @@ constexpr float kFlickSpeed = 1500.0f;  // points per second that turn a page ho
 
 }  // namespace
 
-PageView* PageView::create() { return createRef<PageView>(); }
+PageView* PageView::create() {
+    return createRef<PageView>();
+}
 
 bool PageView::init() {
     if (!ScrollView::init()) return false;
@@ -27,7 +29,9 @@ void PageView::setContentSize(const Size& s) {
     if (m_inner) layoutPages();
 }
 
-void PageView::addPage(Layout* page) { insertPage(page, int(m_pages.size())); }
+void PageView::addPage(Layout* page) {
+    insertPage(page, int(m_pages.size()));
+}
 
 void PageView::insertPage(Layout* page, int index) {
     if (!page || page->getParent()) return;
@@ -37,7 +41,9 @@ void PageView::insertPage(Layout* page, int index) {
     layoutPages();
 }
 
-Layout* PageView::getPage(size_t index) const { return index < m_pages.size() ? m_pages[index].get() : nullptr; }
+Layout* PageView::getPage(size_t index) const {
+    return index < m_pages.size() ? m_pages[index].get() : nullptr;
+}
 
 void PageView::layoutPages() {
     const Size& view = getContentSize();
@@ -71,7 +77,9 @@ void PageView::scrollToPage(int index) {
     }
 }
 
-void PageView::update(float dt) { ScrollView::update(dt); }
+void PageView::update(float dt) {
+    ScrollView::update(dt);
+}
 
 void PageView::handleRelease(Touch* touch) {
     if (touch->getID() != m_trackedTouch) return;

@@ -16,18 +16,22 @@ namespace ui {
 
 namespace {
 
-constexpr float kDragThreshold = 10.0f;      // points a finger moves before the view takes the touch
-constexpr double kVelocityWindow = 0.1;      // seconds of finger samples used for the release speed
-constexpr float kMinInertiaSpeed = 50.0f;    // points per second
-constexpr float kStopSpeed = 10.0f;          // inertia ends below this speed
+constexpr float kDragThreshold = 10.0f;    // points a finger moves before the view takes the touch
+constexpr double kVelocityWindow = 0.1;    // seconds of finger samples used for the release speed
+constexpr float kMinInertiaSpeed = 50.0f;  // points per second
+constexpr float kStopSpeed = 10.0f;        // inertia ends below this speed
 constexpr float kInertiaKeptPerSecond = 0.05f;
 constexpr float kBounceBackSeconds = 0.2f;
 
-double now() { return Director::getInstance()->getTotalTime(); }
+double now() {
+    return Director::getInstance()->getTotalTime();
+}
 
 }  // namespace
 
-ScrollView* ScrollView::create() { return createRef<ScrollView>(); }
+ScrollView* ScrollView::create() {
+    return createRef<ScrollView>();
+}
 
 bool ScrollView::init() {
     if (!Layout::init()) return false;
@@ -40,7 +44,9 @@ bool ScrollView::init() {
     return true;
 }
 
-Vec2 ScrollView::axis() const { return m_direction == Direction::VERTICAL ? Vec2(0, 1) : Vec2(1, 0); }
+Vec2 ScrollView::axis() const {
+    return m_direction == Direction::VERTICAL ? Vec2(0, 1) : Vec2(1, 0);
+}
 
 Vec2 ScrollView::innerMinPosition() const {
     const Size& view = getContentSize();
@@ -59,7 +65,8 @@ void ScrollView::setContentSize(const Size& s) {
         return;
     }
     // Keep the content's top where it was relative to the view's top.
-    const float oldTopGap = getContentSize().height - (m_inner->getPositionY() + m_inner->getContentSize().height);
+    const float oldTopGap =
+        getContentSize().height - (m_inner->getPositionY() + m_inner->getContentSize().height);
     Layout::setContentSize(s);
     const Size& inner = m_inner->getContentSize();
     const Size fitted(std::max(inner.width, s.width), std::max(inner.height, s.height));
@@ -77,13 +84,21 @@ void ScrollView::setInnerContainerSize(const Size& s) {
         clampedPosition(Vec2(m_inner->getPositionX(), view.height - fitted.height - oldTopGap)));
 }
 
-const Size& ScrollView::getInnerContainerSize() const { return m_inner->getContentSize(); }
+const Size& ScrollView::getInnerContainerSize() const {
+    return m_inner->getContentSize();
+}
 
-void ScrollView::setInnerContainerPosition(const Vec2& p) { m_inner->setPosition(p); }
+void ScrollView::setInnerContainerPosition(const Vec2& p) {
+    m_inner->setPosition(p);
+}
 
-Vec2 ScrollView::getInnerContainerPosition() const { return m_inner->getPosition(); }
+Vec2 ScrollView::getInnerContainerPosition() const {
+    return m_inner->getPosition();
+}
 
-void ScrollView::addChild(Node* child, int localZOrder, int tag) { m_inner->addChild(child, localZOrder, tag); }
+void ScrollView::addChild(Node* child, int localZOrder, int tag) {
+    m_inner->addChild(child, localZOrder, tag);
+}
 
 void ScrollView::removeChild(Node* child, bool cleanup) {
     if (child && child->getParent() == m_inner)
@@ -92,13 +107,21 @@ void ScrollView::removeChild(Node* child, bool cleanup) {
         Layout::removeChild(child, cleanup);
 }
 
-void ScrollView::removeAllChildren() { m_inner->removeAllChildren(); }
+void ScrollView::removeAllChildren() {
+    m_inner->removeAllChildren();
+}
 
-const std::vector<Node*>& ScrollView::getChildren() const { return m_inner->getChildren(); }
+const std::vector<Node*>& ScrollView::getChildren() const {
+    return m_inner->getChildren();
+}
 
-size_t ScrollView::getChildrenCount() const { return m_inner->getChildrenCount(); }
+size_t ScrollView::getChildrenCount() const {
+    return m_inner->getChildrenCount();
+}
 
-Node* ScrollView::getChildByTag(int tag) const { return m_inner->getChildByTag(tag); }
+Node* ScrollView::getChildByTag(int tag) const {
+    return m_inner->getChildByTag(tag);
+}
 
 void ScrollView::jumpToTop() {
     stopAutoScroll();
@@ -204,7 +227,9 @@ bool ScrollView::onTouchBegan(Touch* touch) {
     return true;
 }
 
-void ScrollView::onTouchMoved(Touch* touch) { handleMove(touch); }
+void ScrollView::onTouchMoved(Touch* touch) {
+    handleMove(touch);
+}
 
 void ScrollView::onTouchEnded(Touch* touch) {
     m_capturedChild.reset();
@@ -282,7 +307,9 @@ void ScrollView::handleRelease(Touch* touch) {
     m_velocity = velocity;
 }
 
-void ScrollView::clampInner() { m_inner->setPosition(clampedPosition(m_inner->getPosition())); }
+void ScrollView::clampInner() {
+    m_inner->setPosition(clampedPosition(m_inner->getPosition()));
+}
 
 }  // namespace ui
 }  // namespace eng

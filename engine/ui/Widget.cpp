@@ -9,6 +9,7 @@ namespace ui {
 bool Widget::init() {
     if (!Node::init()) return false;
     setAnchorPoint(Vec2(0.5f, 0.5f));
+    setCascadeOpacityEnabled(true);
     m_listener = EventListenerTouchOneByOne::create();
     m_listener->retain();
     m_listener->setSwallowTouches(m_swallow);
@@ -23,7 +24,9 @@ Widget::~Widget() {
     if (m_listener) m_listener->release();
 }
 
-void Widget::setEnabled(bool enabled) { m_enabled = enabled; }
+void Widget::setEnabled(bool enabled) {
+    m_enabled = enabled;
+}
 
 void Widget::setTouchEnabled(bool on) {
     m_touchEnabled = on;
@@ -148,7 +151,9 @@ void Widget::cancelTouch(Touch* touch) {
 
 // ---------------------------------------------------------------- Layout
 
-Layout* Layout::create() { return createRef<Layout>(); }
+Layout* Layout::create() {
+    return createRef<Layout>();
+}
 
 bool Layout::init() {
     if (!Widget::init()) return false;

@@ -1,5 +1,7 @@
 // Widgets: Button, Layout (a plain container), ScrollView and PageView.
 //
+// Widgets cascade their opacity to their children.
+//
 // A widget owns one touch listener (claims touches inside its visible,
 // enabled, touch-enabled area; swallowing is a per-widget flag). Widgets
 // inside a ScrollView or PageView report their touches to it: a drag of more
@@ -89,6 +91,7 @@ public:
     void setEnabled(bool enabled) override;
     // The image nodes' tint follows the button's colour.
     void setColor(const Color3B& c) override;
+    // The button's own opacity; like every widget it cascades to the images and other children.
     void setOpacity(uint8_t o) override;
     Node* getNormalImage() const { return m_normal; }
 
@@ -170,7 +173,7 @@ protected:
     Layout* m_inner = nullptr;
     Vec2 innerMinPosition() const;  // most negative offsets allowed (content end)
     Vec2 clampedPosition(const Vec2& p) const;
-    Vec2 axis() const;              // (0, 1) vertical, (1, 0) horizontal
+    Vec2 axis() const;  // (0, 1) vertical, (1, 0) horizontal
     void startAutoScrollTo(const Vec2& target, float seconds, bool attenuated);
     bool m_dragging = false;
     int m_trackedTouch = -1;

@@ -101,6 +101,7 @@ struct HeadlessPlatform::Egl {
         }
         if (display != EGL_NO_DISPLAY) {
             eglTerminate(display);
+            eglReleaseThread();
             display = EGL_NO_DISPLAY;
         }
     }
@@ -130,12 +131,13 @@ HeadlessPlatform::~HeadlessPlatform() {
 }
 
 void HeadlessPlatform::resetEngine() {
+    // The HTTP worker posts to the director: it stops first.
+    HttpClient::destroyInstance();
     Director::destroyInstance();
     SpriteFrameCache::destroyInstance();
     TextureCache::destroyInstance();
     AudioEngine::destroyInstance();
     Settings::destroyInstance();
-    HttpClient::destroyInstance();
     AutoreleasePool::instance().drain();
 }
 

@@ -272,3 +272,21 @@ TEST_F(SpriteDrawing, ClipLimitsDrawingToTheRectangleAndPopRestores) {
 
 }  // namespace
 }  // namespace rendertest
+
+namespace rendertest {
+namespace {
+
+TEST_F(SpriteDrawing, NotificationNodeDrawsAboveTheScene) {
+    Sprite* below = Sprite::createWithColor(Color3B(255, 0, 0), Size(40, 40));
+    below->setPosition(100, 100);
+    scene->addChild(below, 1000);
+    Sprite* overlay = Sprite::createWithColor(Color3B(0, 255, 0), Size(20, 20));
+    overlay->setPosition(100, 100);
+    Director::getInstance()->setNotificationNode(overlay);
+    Image f = frame();
+    EXPECT_TRUE(near(at(f, 100, 100), kGreen));
+    EXPECT_TRUE(near(at(f, 85, 100), kRed));
+}
+
+}  // namespace
+}  // namespace rendertest
