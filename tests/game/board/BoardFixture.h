@@ -132,8 +132,19 @@ protected:
             GTEST_SKIP() << "no content pack with gfx/ingame.plist in this build ("
                          << testsupport::contentDir() << ")";
         ex_resetGlobals();
-        platform.setUp({testsupport::contentDir()}, tmp.path());
+        startEngine();
         ASSERT_TRUE(platform.hasGL());
+    }
+
+    // A fresh engine on the content pack, with the common atlas loaded as the app's launch does.
+    void startEngine() {
+        platform.setUp({testsupport::contentDir()}, tmp.path());
+        eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gfx/common.plist");
+    }
+    // Ends the running board and starts the engine again (the files stay).
+    void restart() {
+        eng::Director::destroyInstance();
+        startEngine();
     }
 
     void TearDown() override {

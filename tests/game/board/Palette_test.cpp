@@ -63,8 +63,7 @@ TEST_F(PaletteTest, ButtonsDigitsAndDotsFollowThePaletteSize) {
     EXPECT_EQ(layer->m_cColor, 0);
     EXPECT_EQ(layer->m_pColorCursor->getParent(), colourButton(0));
 
-    eng::Director::destroyInstance();
-    platform.setUp({testsupport::contentDir()}, tmp.path());
+    restart();
     ASSERT_NE(openLoaded("k10", palettePicture(10)), nullptr);
     EXPECT_EQ(layer->m_pPageView->getPageCount(), 1u);
     EXPECT_FLOAT_EQ(layer->m_fFirstDotX, 360);
@@ -186,9 +185,8 @@ TEST_F(PaletteTest, ColourChangeKeepsThePaletteFreeOfDuplicates) {
         std::vector<uint8_t> saved = readFile(progressPath("dup"));
         ASSERT_EQ(saved.size(), size_t(layer->m_nProgressSize));
         EXPECT_EQ(Color3B(saved[3 + 6], saved[3 + 7], saved[3 + 8]), got);
-        eng::Director::destroyInstance();
         std::filesystem::remove(progressPath("dup"));
-        platform.setUp({testsupport::contentDir()}, tmp.path());
+        restart();
     }
 }
 
@@ -229,8 +227,7 @@ TEST_F(PaletteTest, ColourChangeRedrawsRightAndWrongCellsAndThePreviewAndIsKept)
     }
 
     // Reopening shows the saved colour.
-    eng::Director::destroyInstance();
-    platform.setUp({testsupport::contentDir()}, tmp.path());
+    restart();
     ASSERT_NE(open("chg"), nullptr);
     finishLoading();
     EXPECT_EQ(layer->paletteColor(2), fresh);
@@ -278,8 +275,11 @@ TEST_F(PaletteTest, HighlightChangesReachTheScreenAtOnceAndEveryTileSoonAfter) {
     platform.step();
     const eng::Image shot = platform.screenshot();
     const std::vector<uint8_t> gray = layer->getImageData(1, &eng::kGray3B);
-    const Vec2 onScreen = cellPoint(25, 24, 0.5f, 0.5f);  // number 2, unpainted
-    const Color3B want(gray[(38 * 76 + 38) * 4], gray[(38 * 76 + 38) * 4 + 1], gray[(38 * 76 + 38) * 4 + 2]);
+    // Number 2, unpainted; a point of the cell's plain background, which
+    // stays the same when the half-scale board is drawn at half size.
+    const Vec2 onScreen = cellPoint(25, 24, 14.0f / 76, 14.0f / 76);
+    const size_t at = (14 * 76 + 14) * 4;
+    const Color3B want(gray[at], gray[at + 1], gray[at + 2]);
     EXPECT_TRUE(near(pixel(shot, onScreen.x, onScreen.y), want, 1)) << pixel(shot, onScreen.x, onScreen.y);
 
     settle();
