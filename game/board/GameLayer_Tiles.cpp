@@ -247,7 +247,7 @@ void GameLayer::tile_write_cell(int cell, const uint8_t* pixels, int bytesPerPix
     const int N = gridSide();
     const int r = cell / N, c = cell % N;
     const int t = c / 5 + (r / 5) * tilesPerRow();
-    if (!m_pTilePixels[t] || !pixels) return;
+    if (t >= int(m_pTilePixels.size()) || !m_pTilePixels[t] || !pixels) return;
     const size_t stride = size_t(kTile) * 4;
     const int y0 = kCell * (r % 5);
     uint8_t* block = m_pTilePixels[t]->data() + y0 * stride + size_t(kCell) * (c % 5) * 4;
@@ -272,6 +272,8 @@ void GameLayer::tile_redraw(int t) {
 // Writes the images of a tile's unpainted cells whose colour's highlight
 // changed since the tile was last brought up to date.
 void GameLayer::tile_apply_highlight(int t) {
+    // Leaving the board frees the buffers while the tiles may still be drawn.
+    if (t >= int(m_nHighlightPending.size()) || t >= int(m_pTilePixels.size())) return;
     const uint32_t mask = m_nHighlightPending[t];
     m_nHighlightPending[t] = 0;
     if (!mask || !m_pTilePixels[t]) return;
