@@ -8,12 +8,16 @@
 // Instant actions (CallFunc, RemoveSelf, Show, Hide) complete in the step in
 // which they start. A Sequence runs its children back to back within one
 // frame's dt, so a 0.1 s move followed by a call-back calls back in the frame
-// in which the move reaches its end.
+// in which the move reaches its end. An action with a duration is done in
+// the frame in which its elapsed time reaches the duration (within 1e-4 s,
+// so that fixed steps of 1/60 s are exact): a 0.1 s move ends in frame 6.
+// An action starts (takes its start values) when it is run.
 #pragma once
 
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -64,6 +68,7 @@ public:
     static MoveBy* create(float duration, const Vec2& delta);
     Action* clone() const override;
     void startWithTarget(Node* target) override;
+
 protected:
     MoveBy(float d, const Vec2& delta) : ActionInterval(d), m_delta(delta) {}
     void apply(float t) override;
@@ -75,6 +80,7 @@ public:
     static MoveTo* create(float duration, const Vec2& position);
     Action* clone() const override;
     void startWithTarget(Node* target) override;
+
 protected:
     MoveTo(float d, const Vec2& to) : ActionInterval(d), m_to(to) {}
     void apply(float t) override;
@@ -87,6 +93,7 @@ public:
     static ScaleTo* create(float duration, float scaleX, float scaleY);
     Action* clone() const override;
     void startWithTarget(Node* target) override;
+
 protected:
     ScaleTo(float d, float sx, float sy) : ActionInterval(d), m_endX(sx), m_endY(sy) {}
     void apply(float t) override;
@@ -98,6 +105,7 @@ public:
     static RotateBy* create(float duration, float degrees);
     Action* clone() const override;
     void startWithTarget(Node* target) override;
+
 protected:
     RotateBy(float d, float deg) : ActionInterval(d), m_delta(deg) {}
     void apply(float t) override;
@@ -109,6 +117,7 @@ public:
     static RotateTo* create(float duration, float degrees);
     Action* clone() const override;
     void startWithTarget(Node* target) override;
+
 protected:
     RotateTo(float d, float deg) : ActionInterval(d), m_to(deg) {}
     void apply(float t) override;
@@ -120,6 +129,7 @@ public:
     static FadeTo* create(float duration, uint8_t opacity);
     Action* clone() const override;
     void startWithTarget(Node* target) override;
+
 protected:
     FadeTo(float d, uint8_t o) : ActionInterval(d), m_to(o) {}
     void apply(float t) override;
@@ -130,6 +140,7 @@ class FadeIn : public FadeTo {
 public:
     static FadeIn* create(float duration);
     Action* clone() const override;
+
 protected:
     using FadeTo::FadeTo;
 };
@@ -138,6 +149,7 @@ class FadeOut : public FadeTo {
 public:
     static FadeOut* create(float duration);
     Action* clone() const override;
+
 protected:
     using FadeTo::FadeTo;
 };
@@ -146,6 +158,7 @@ class DelayTime : public ActionInterval {
 public:
     static DelayTime* create(float duration);
     Action* clone() const override;
+
 protected:
     using ActionInterval::ActionInterval;
     void apply(float) override {}
@@ -161,6 +174,7 @@ public:
     bool isDone() const override;
     Action* clone() const override;
     ~Sequence() override;
+
 protected:
     Sequence() = default;
     std::vector<Action*> m_actions;  // retained
@@ -177,6 +191,7 @@ public:
     bool isDone() const override;
     Action* clone() const override;
     ~Repeat() override;
+
 protected:
     Repeat() = default;
     Action* m_inner = nullptr;  // retained
@@ -192,8 +207,10 @@ public:
 // Instant actions.
 class ActionInstant : public Action {
 public:
+    void startWithTarget(Node* target) override;
     float stepBy(float dt) override;
     bool isDone() const override { return m_done; }
+
 protected:
     virtual void execute() = 0;
     bool m_done = false;
@@ -203,6 +220,7 @@ class CallFunc : public ActionInstant {
 public:
     static CallFunc* create(std::function<void()> fn);
     Action* clone() const override;
+
 protected:
     void execute() override;
     std::function<void()> m_fn;
@@ -212,6 +230,7 @@ class RemoveSelf : public ActionInstant {
 public:
     static RemoveSelf* create();
     Action* clone() const override;
+
 protected:
     void execute() override;
 };
@@ -220,6 +239,7 @@ class Show : public ActionInstant {
 public:
     static Show* create();
     Action* clone() const override;
+
 protected:
     void execute() override;
 };
@@ -228,6 +248,7 @@ class Hide : public ActionInstant {
 public:
     static Hide* create();
     Action* clone() const override;
+
 protected:
     void execute() override;
 };
@@ -243,11 +264,16 @@ public:
     void removeAllActionsFromTarget(Node* target);
     void removeActionByTag(int tag, Node* target);
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    // A paused target's actions do not advance (nodes pause on exit).
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
     void update(float dt);
 
 private:
     struct Running;
+    void purgeRemoved();
     std::vector<std::unique_ptr<Running>> m_running;
+    std::unordered_set<const Node*> m_paused;
     bool m_inStep = false;
 };
 

@@ -9,6 +9,7 @@
 //     Foo* Foo::create() { return eng::createRef<Foo>([](Foo& f) { return f.init(); }); }
 #pragma once
 
+#include <cstddef>
 #include <new>
 #include <utility>
 #include <vector>
@@ -38,7 +39,7 @@ public:
     static AutoreleasePool& instance();
     void add(Ref* obj);
     void drain();
-    size_t size() const { return m_objects.size(); }
+    std::size_t size() const { return m_objects.size(); }
 
 private:
     std::vector<Ref*> m_objects;
@@ -67,11 +68,18 @@ template <class T>
 class RefPtr {
 public:
     RefPtr() = default;
-    RefPtr(T* p) : m_p(p) { if (m_p) m_p->retain(); }  // NOLINT: implicit on purpose
+    RefPtr(T* p) : m_p(p) {
+        if (m_p) m_p->retain();
+    }  // NOLINT: implicit on purpose
     RefPtr(const RefPtr& o) : RefPtr(o.m_p) {}
     RefPtr(RefPtr&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
-    RefPtr& operator=(RefPtr o) { std::swap(m_p, o.m_p); return *this; }
-    ~RefPtr() { if (m_p) m_p->release(); }
+    RefPtr& operator=(RefPtr o) {
+        std::swap(m_p, o.m_p);
+        return *this;
+    }
+    ~RefPtr() {
+        if (m_p) m_p->release();
+    }
     T* get() const { return m_p; }
     T* operator->() const { return m_p; }
     explicit operator bool() const { return m_p != nullptr; }

@@ -8,7 +8,10 @@
 // that claims a touch hides it from every listener after it. All-at-once
 // listeners then get the touches nobody swallowed, together in one call.
 // Listeners added during dispatch are served from the next event; removed or
-// disabled ones are not called again, even in the current event.
+// disabled ones are not called again, even in the current event. Key events
+// reach every enabled key listener in the same order. A handler's node and
+// listener stay alive until the handler returns, so a handler may remove its
+// own node. Listeners of a node are dropped when the node is destroyed.
 #pragma once
 
 #include <functional>
@@ -24,6 +27,7 @@ class Node;
 
 class Touch : public Ref {
 public:
+    bool init() { return true; }
     int getID() const { return m_id; }
     Vec2 getLocation() const { return m_location; }
     Vec2 getPreviousLocation() const { return m_previous; }

@@ -5,8 +5,8 @@
 // class or method makes the call a silent no-op; boolean and string queries
 // then answer false and "".
 //
-//     StaticCall::registerMethod("com/x/Activity", "doExit", "()V", [](const CallArgs&) { return CallResult{}; });
-//     StaticCall::callVoid("com/x/Activity", "doExit", "()V", {});
+//     StaticCall::registerMethod("com/x/Activity", "doExit", "()V", [](const CallArgs&) { return
+//     CallResult{}; }); StaticCall::callVoid("com/x/Activity", "doExit", "()V", {});
 #pragma once
 
 #include <cstdint>
@@ -31,8 +31,8 @@ using StaticMethod = std::function<CallResult(const CallArgs&)>;
 
 class StaticCall {
 public:
-    static void registerMethod(const std::string& cls, const std::string& method, const std::string& signature,
-                               StaticMethod handler);
+    static void registerMethod(const std::string& cls, const std::string& method,
+                               const std::string& signature, StaticMethod handler);
     static void unregisterClass(const std::string& cls);
     static void clear();
     static bool hasMethod(const std::string& cls, const std::string& method, const std::string& signature);

@@ -26,16 +26,20 @@ public:
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const;
 
-    // Whole file; empty when missing. A file larger than maxBytes is refused (empty).
+    // Whole file; empty when missing or unreadable. A file larger than maxBytes is refused (empty, logged).
     std::vector<uint8_t> getDataFromFile(const std::string& name, size_t maxBytes = 256u << 20) const;
     std::string getStringFromFile(const std::string& name) const;
 
-    void setWritablePath(const std::string& dir);  // adds the trailing '/' when missing; creates it
+    // Made absolute, with the trailing '/' added when missing; the directory is created.
+    void setWritablePath(const std::string& dir);
     const std::string& getWritablePath() const { return m_writablePath; }
 
+    // Removes the file at `path` (used as given, not searched). False when nothing was removed.
     bool removeFile(const std::string& path) const;
     // Writes to a temporary file in the same directory, flushes it to disk and
     // renames it over `path`: readers see the old or the new file, never a torn one.
+    // On any failure (full disk, missing directory) the temporary file is removed,
+    // the old file is left as it was, and the result is false.
     static bool writeFileAtomically(const std::string& path, const void* data, size_t length);
     bool createDirectory(const std::string& dir) const;
 

@@ -16,12 +16,17 @@ namespace eng {
 
 class Program : public Ref {
 public:
-    // The engine's standard textured program (position, colour, texture).
+    static constexpr unsigned kAttribPosition = 0, kAttribColor = 1, kAttribTexCoord = 2;
+
+    // The engine's standard textured program (position, colour, texture),
+    // owned by the current renderer; null without GL.
     static Program* getDefault();
-    // Standard program for untextured (solid colour) quads.
+    // Standard program for untextured (solid colour) quads; null without GL.
     static Program* getDefaultColor();
 
     // initWithFilenames + bindAttribs + link + updateUniforms in one step.
+    // Never null: a program whose sources are missing or broken is returned
+    // unusable (isUsable() false, the reason in getLog()).
     static Program* createWithFilenames(const std::string& vertexFile, const std::string& fragmentFile);
     static Program* createWithSources(const std::string& vertexSource, const std::string& fragmentSource);
 
@@ -31,9 +36,10 @@ public:
     bool initWithSources(const std::string& vertexSource, const std::string& fragmentSource);
     void bindStandardAttribs();  // position 0, colour 1, texture coordinate 2
     bool link();
-    void updateUniforms();       // looks up the standard uniforms
+    void updateUniforms();  // looks up the standard uniforms
 
-    bool isUsable() const { return m_linked; }
+    // Linked, in the GL context that is current now.
+    bool isUsable() const;
     const std::string& getLog() const { return m_log; }
     unsigned getHandle() const { return m_program; }
     int getMVPLocation() const { return m_mvp; }
@@ -41,6 +47,8 @@ public:
 
 private:
     unsigned m_program = 0, m_vertex = 0, m_fragment = 0;
+    unsigned m_generation = 0;  // the GL context the program was made in
+    std::string m_name;         // source file names, for log lines
     bool m_linked = false;
     int m_mvp = -1, m_sampler = -1;
     std::string m_log;

@@ -1,14 +1,24 @@
 // Renderer: draws a scene graph with GL ES 2 into the current target (the
 // window, the headless surface or a capture framebuffer). Nodes call the
 // submit functions from draw(); consecutive quads with the same texture and
-// program are batched into one draw call. Coordinates given to the renderer
-// are in target points; the projection maps (0, 0)-(w, h) to the target.
+// program are batched into one draw call, so drawing order is visit order.
+// Coordinates given to the renderer are in target points; the projection
+// maps (0, 0)-(w, h) to the target. Blending is normal alpha blending of
+// non-premultiplied colours (src alpha, one minus src alpha); the alpha
+// channel of the target accumulates coverage, so an offscreen target holds
+// the node composed over transparency.
 //
 // captureNode renders one node into an offscreen framebuffer: the node's
 // content rectangle (its own space, 0..width, 0..height) becomes an image of
-// width*scale by height*scale pixels, RGBA8, rows from the top. The node's
-// own position, scale and rotation are ignored; its colour, opacity,
-// program and children are drawn as usual.
+// round(width*scale) by round(height*scale) pixels, RGBA8 with straight
+// (non-premultiplied) alpha, rows from the top. The node's own position,
+// scale and rotation are ignored; its colour, opacity, program and children
+// are drawn as usual. It may be called in the middle of a frame (from an
+// update or a draw): the pending batch is flushed and the previous
+// framebuffer, viewport, projection and clipping are restored afterwards.
+// The node need not be part of a scene.
+//
+// Not here: depth, stencil, render-to-texture nodes, multiple windows.
 #pragma once
 
 #include <memory>
@@ -39,10 +49,14 @@ public:
     // Draws `scene` into the current framebuffer of size (pixelW, pixelH),
     // mapping the 720 x 1280 design area onto it.
     void renderScene(Scene* scene, int pixelW, int pixelH);
-    // Reads back the current framebuffer (rows from the top).
+    // Reads back a rectangle of the current framebuffer: (x, y) is its
+    // top-left pixel counted from the top-left of the current viewport;
+    // the image is RGBA8, rows from the top.
     Image readPixels(int x, int y, int w, int h);
 
     // Submit from Node::draw. Four vertices in order: bottom-left, bottom-right, top-left, top-right.
+    // A null program means the default one (textured, or colour when texture is null); an
+    // unusable program draws nothing. A null texture samples as opaque white.
     void submitQuad(Texture2D* texture, Program* program, const Vertex quad[4]);
     void submitSolidQuad(const AffineTransform& world, const Size& size, const Color4B& color);
     // Clipping rectangle in target points (used by scroll views); pops restore the previous one.
@@ -53,6 +67,12 @@ public:
     // Draw statistics of the last rendered frame.
     unsigned getDrawCalls() const { return m_drawCalls; }
     unsigned getQuadCount() const { return m_quads; }
+
+    // The standard programs and a 1x1 white texture of this renderer's context.
+    Program* defaultProgram() const;
+    Program* defaultColorProgram() const;
+    Texture2D* whiteTexture() const;
+    int maxTextureSize() const;
 
 private:
     struct Impl;

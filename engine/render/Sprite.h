@@ -12,21 +12,22 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/Program.h"  // held by RefPtr: complete types for every user
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
 
-class Texture2D;
-class Program;
-
 class SpriteFrame : public Ref {
 public:
-    static SpriteFrame* create(Texture2D* texture, const Rect& rectInPixels, bool rotated,
-                               const Vec2& offset, const Size& originalSize);
+    static SpriteFrame* create(Texture2D* texture, const Rect& rectInPixels, bool rotated, const Vec2& offset,
+                               const Size& originalSize);
+    bool init() { return true; }
     Texture2D* getTexture() const { return m_texture.get(); }
-    const Rect& getRect() const { return m_rect; }       // in the sheet, pixels, y from the top
-    bool isRotated() const { return m_rotated; }         // stored rotated 90 degrees clockwise
-    const Vec2& getOffset() const { return m_offset; }   // trimmed-frame offset
+    const Rect& getRect() const { return m_rect; }  // in the sheet, pixels, y from the top
+    bool isRotated() const { return m_rotated; }    // stored rotated 90 degrees clockwise
+    // Trimmed frames: the trimmed rectangle's centre minus the original's, points, y up.
+    const Vec2& getOffset() const { return m_offset; }
     const Size& getOriginalSize() const { return m_originalSize; }
 
 private:
@@ -37,16 +38,21 @@ private:
     Size m_originalSize;
 };
 
-// Frames by name, loaded from plist atlases (format 2 or 3: frame, offset,
-// rotated, sourceSize; or textureRect, spriteOffset, textureRotated,
-// spriteSourceSize). The sheet's file name is taken from the plist's
-// metadata (textureFileName / realTextureFileName), relative to the plist.
+// Frames by name, loaded from plist atlases (format 1 or 2: frame, offset,
+// rotated, sourceSize; format 3: textureRect, spriteOffset, textureRotated,
+// spriteSourceSize). Rectangles are "{{x,y},{w,h}}" in sheet pixels, y from
+// the top, with the unrotated size; offsets "{x,y}" with y up. The sheet's
+// file name is taken from the plist's metadata (textureFileName, else
+// realTextureFileName, else the plist's name with ".png"), relative to the
+// plist; PNG and WebP sheets both work.
 class SpriteFrameCache {
 public:
     static SpriteFrameCache* getInstance();
     static void destroyInstance();
-    // Loads an atlas (asset name); loading one already loaded does nothing. Returns false when missing or malformed.
+    // Loads an atlas (asset name); loading one already loaded does nothing. Returns false when missing or
+    // malformed.
     bool addSpriteFramesWithFile(const std::string& plist);
+    // Drops the atlas's frames (sprites that use them keep them) and its sheet from the texture cache.
     void removeSpriteFramesFromFile(const std::string& plist);
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;  // null when unknown
@@ -56,19 +62,29 @@ public:
 private:
     std::map<std::string, RefPtr<SpriteFrame>> m_frames;
     std::map<std::string, std::vector<std::string>> m_framesOfFile;
+    std::map<std::string, std::string> m_sheetOfFile;  // plist -> its sheet's full path
 };
 
-// Textures loaded from image files, by file name (so a picture image is decoded once).
+// Textures loaded from image files, by the file's full path (so a picture
+// image is decoded once, and an asset name and its absolute path share one
+// texture). A file that changed on disk since it was loaded (an imported
+// picture written again) is decoded afresh.
 class TextureCache {
 public:
     static TextureCache* getInstance();
     static void destroyInstance();
-    Texture2D* addImage(const std::string& path);  // null when missing or undecodable
+    Texture2D* addImage(const std::string& path);                // null when missing or undecodable (logged)
+    Texture2D* getTextureForKey(const std::string& path) const;  // null when not loaded
     void removeTextureForKey(const std::string& path);
     void removeAllTextures();
 
 private:
-    std::map<std::string, RefPtr<Texture2D>> m_textures;
+    struct Entry {
+        RefPtr<Texture2D> texture;
+        long long modified = 0;  // file time and size when loaded
+        unsigned long long bytes = 0;
+    };
+    std::map<std::string, Entry> m_textures;
 };
 
 class Sprite : public Node {
@@ -114,8 +130,8 @@ private:
     RefPtr<Program> m_program;
     Rect m_rect;
     bool m_rectRotated = false;
-    Vec2 m_trimOffset;   // where the trimmed rectangle sits inside the content size
-    Size m_trimSize;
+    Vec2 m_trimOffset;   // lower-left corner of the drawn rectangle inside the content size
+    Vec2 m_frameOffset;  // the frame's offset of the trimmed centre (y up)
     bool m_flippedY = false;
 };
 

@@ -4,6 +4,7 @@
 // texture keeps only its size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/base/Ref.h"
@@ -17,7 +18,8 @@ class Texture2D : public Ref {
 public:
     enum class PixelFormat { RGBA8888, RGB888 };
 
-    static Texture2D* createWithData(const void* data, size_t length, PixelFormat format, int width, int height);
+    static Texture2D* createWithData(const void* data, size_t length, PixelFormat format, int width,
+                                     int height);
     static Texture2D* createWithImage(const Image& image);
     bool initWithData(const void* data, size_t length, PixelFormat format, int width, int height);
     // Replaces a rectangle of pixels (x, y from the top-left; tightly packed rows).
@@ -34,6 +36,7 @@ public:
 
 private:
     unsigned m_name = 0;
+    unsigned m_generation = 0;  // the GL context the texture was made in
     int m_width = 0, m_height = 0;
     PixelFormat m_format = PixelFormat::RGBA8888;
 };

@@ -36,9 +36,14 @@ public:
     // Destroys the running scene and every engine singleton state; the next
     // getInstance() starts fresh. Tests call it between cases.
     static void destroyInstance();
+    // True while an instance exists (destructors use it so as not to create one).
+    static bool hasInstance();
 
+    // The first scene enters at once; with a scene already running this is replaceScene.
     void runWithScene(Scene* scene);
-    void replaceScene(Scene* scene);  // no transition; takes effect at the next frame
+    // No transition; takes effect at the start of the next frame. Replacing
+    // twice before that frame keeps the last scene only.
+    void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return m_runningScene; }
 
     Size getVisibleSize() const;
@@ -77,7 +82,9 @@ public:
     // A node drawn above the running scene in every frame and stepped with it
     // (hosts use it for toasts and advertisement placeholders). Retained.
     void setNotificationNode(class Node* node);
-    class Node* getNotificationNode() const { return m_notificationNode; }
+    class Node* getNotificationNode() const {
+        return m_notificationNode;
+    }
 
     void setRenderer(Renderer* renderer) { m_renderer = renderer; }
     Renderer* getRenderer() const { return m_renderer; }
@@ -97,7 +104,10 @@ private:
     std::unique_ptr<EventDispatcher> m_eventDispatcher;
     Renderer* m_renderer = nullptr;
     class Node* m_notificationNode = nullptr;
+    void shutdown();
+    void purgeScenes();
     ResolutionPolicy m_policy = ResolutionPolicy::ExactFit;
+    Size m_designSize{720, 1280};
     Size m_frameSize;
     bool m_hasView = false;
     double m_animationInterval = 1.0 / 60;

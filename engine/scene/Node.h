@@ -8,6 +8,12 @@
 // into its children (menus and menu items do). Invisible nodes hide their
 // subtree from drawing and hit tests.
 //
+// Actions and timers of a node advance only while the node is running (it
+// or an ancestor is in the running scene): they are paused on exit and
+// resumed on enter, like the node's listeners, which are served only while
+// it runs. Removal with cleanup stops them for good. A new node has anchor
+// (0, 0), scale 1, rotation 0, opacity 255, tag -1.
+//
 // Not here: drawing (subclasses override draw()), physics, cameras, 3D.
 #pragma once
 
@@ -73,7 +79,10 @@ public:
     virtual void setScale(float s);
     virtual void setScaleX(float s);
     virtual void setScaleY(float s);
-    void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
+    void setScale(float sx, float sy) {
+        setScaleX(sx);
+        setScaleY(sy);
+    }
     float getScale() const { return m_scaleX; }  // the x scale
     float getScaleX() const { return m_scaleX; }
     float getScaleY() const { return m_scaleY; }

@@ -5,12 +5,14 @@
 // that fixed steps of 1/60 s are exact), and keeps the remainder.
 // Targets are retained while their callback runs, so a callback may remove
 // or unschedule its own node. Callbacks added during a step first run in the
-// next step.
+// next step. A target that is not a node must unschedule itself before it
+// is destroyed (nodes do so in their destructor).
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -25,13 +27,18 @@ public:
     // Per-frame update of `target` (calls callback(dt) every step).
     void scheduleUpdate(Ref* target, std::function<void(float)> callback);
     void unscheduleUpdate(Ref* target);
-    // repeat: extra runs after the first (kRepeatForever: no end). Replaces a timer of the same key and target.
+    // repeat: extra runs after the first (kRepeatForever: no end). Replaces a timer of the same key and
+    // target.
     void schedule(std::function<void(float)> callback, Ref* target, float interval, unsigned repeat,
                   float delay, const std::string& key);
     void unschedule(const std::string& key, Ref* target);
     void unscheduleAllForTarget(Ref* target);
     bool isScheduled(const std::string& key, Ref* target) const;
     bool isUpdateScheduled(Ref* target) const;
+    // A paused target's updates and timers do not advance (nodes pause on exit).
+    void pauseTarget(Ref* target);
+    void resumeTarget(Ref* target);
+    bool isTargetPaused(Ref* target) const;
 
     void update(float dt);
 
@@ -39,7 +46,9 @@ private:
     struct Entry;
     std::vector<std::unique_ptr<Entry>> m_updates;
     std::vector<std::unique_ptr<Entry>> m_timers;
+    std::unordered_set<Ref*> m_paused;
     bool m_inStep = false;
+    void purgeRemoved();
 };
 
 }  // namespace eng

@@ -4,7 +4,12 @@
 // moving back on selects again; releasing on the item activates it, which
 // calls the item's callback with the item. A disabled item shows its disabled
 // image (the normal one when it has none) and ignores touches; a disabled or
-// invisible menu ignores all touches (and does not claim them).
+// invisible menu ignores all touches (and does not claim them), and a menu
+// disabled or hidden while a finger is down does not activate on release.
+// A menu fills the visible area and is placed by its lower-left corner,
+// (0, 0) by default, so item positions are screen positions. Items have
+// anchor (0.5, 0.5); their images sit at the item's lower-left corner.
+// Menus and menu items cascade their opacity to their children.
 #pragma once
 
 #include <functional>
@@ -79,6 +84,7 @@ public:
 
     void onEnter() override;
     void onExit() override;
+    ~Menu() override;
 
 private:
     bool onTouchBegan(Touch* touch);

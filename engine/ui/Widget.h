@@ -1,5 +1,7 @@
 // Widgets: Button, Layout (a plain container), ScrollView and PageView.
 //
+// Widgets cascade their opacity to their children.
+//
 // A widget owns one touch listener (claims touches inside its visible,
 // enabled, touch-enabled area; swallowing is a per-widget flag). Widgets
 // inside a ScrollView or PageView report their touches to it: a drag of more
@@ -30,7 +32,8 @@ public:
     bool init() override;
     virtual void setEnabled(bool enabled);
     bool isEnabled() const { return m_enabled; }
-    void setTouchEnabled(bool on) { m_touchEnabled = on; }
+    // Touch-enabled widgets hold a listener while they run (buttons, scroll and page views are).
+    void setTouchEnabled(bool on);
     bool isTouchEnabled() const { return m_touchEnabled; }
     void setSwallowTouches(bool swallow);
     bool isSwallowTouches() const { return m_swallow; }
@@ -44,8 +47,13 @@ public:
 
     // Called by a scroll/page view ancestor when a drag takes over the touch.
     void cancelTouch(Touch* touch);
+    ~Widget() override;
 
 protected:
+    // Enabled, touch-enabled, visible with all ancestors, and no ancestor widget disabled.
+    bool canReceiveTouch() const;
+    void setHighlighted(bool on);
+    void updateListener();
     virtual bool onTouchBegan(Touch* touch);
     virtual void onTouchMoved(Touch* touch);
     virtual void onTouchEnded(Touch* touch);
@@ -59,13 +67,17 @@ protected:
     bool m_swallow = true;
     bool m_highlighted = false;
     bool m_touchActive = false;
+    int m_activeTouchId = -1;
     TouchCallback m_touchCallback;
     EventListenerTouchOneByOne* m_listener = nullptr;
 };
 
 // Image button. Images are sprites of atlas frames (names) or nodes given
-// directly; an empty name means no image of that kind. When pressed the
-// button scales up by the zoom scale (0 disables zoom on press).
+// directly; an empty name means no image of that kind. The button takes the
+// normal image's content size; images are centred in it. While pressed the
+// pressed image shows (the normal one when there is none) and the images
+// scale up by 1 + zoom scale (zoom scale 0 or pressed action off: no zoom);
+// the hit area stays. Disabled: the disabled image shows (else the normal).
 class Button : public Widget {
 public:
     static Button* create(const std::string& normalFrame, const std::string& pressedFrame = "",
@@ -79,6 +91,7 @@ public:
     void setEnabled(bool enabled) override;
     // The image nodes' tint follows the button's colour.
     void setColor(const Color3B& c) override;
+    // The button's own opacity; like every widget it cascades to the images and other children.
     void setOpacity(uint8_t o) override;
     Node* getNormalImage() const { return m_normal; }
 
@@ -94,13 +107,17 @@ protected:
 };
 
 // A plain container widget with a content size; a page of a PageView.
+// Anchor (0, 0): placed by its lower-left corner. Not touch-enabled.
 class Layout : public Widget {
 public:
     static Layout* create();
+    bool init() override;
 };
 
 // Vertical (or horizontal) scroll view: children added to it go into the
-// inner container, which is dragged within the view's bounds. Releasing a
+// inner container, which is dragged within the view's bounds. The view and
+// its container have anchor (0, 0); the container is at least the view's
+// size, and starts (and stays, when resized) aligned with the view's top. Releasing a
 // drag keeps scrolling with inertia that decays (auto scroll) until it stops
 // or stopAutoScroll() is called. Drawing is clipped to the view.
 class ScrollView : public Layout {
@@ -119,7 +136,13 @@ public:
 
     void addChild(Node* child, int localZOrder, int tag) override;
     using Node::addChild;
+    void removeChild(Node* child, bool cleanup = true) override;
     void removeAllChildren() override;
+    // The inner container's children (what was added to the view).
+    const std::vector<Node*>& getChildren() const;
+    size_t getChildrenCount() const;
+    Node* getChildByTag(int tag) const;
+    void setContentSize(const Size& s) override;
 
     void jumpToTop();
     void jumpToBottom();
@@ -148,7 +171,19 @@ protected:
 
     Direction m_direction = Direction::VERTICAL;
     Layout* m_inner = nullptr;
+    Vec2 innerMinPosition() const;  // most negative offsets allowed (content end)
+    Vec2 clampedPosition(const Vec2& p) const;
+    Vec2 axis() const;  // (0, 1) vertical, (1, 0) horizontal
+    void startAutoScrollTo(const Vec2& target, float seconds, bool attenuated);
     bool m_dragging = false;
+    int m_trackedTouch = -1;
+    Vec2 m_touchStart, m_lastTouch;
+    struct Sample {
+        double time;
+        Vec2 position;
+    };
+    std::vector<Sample> m_samples;  // recent finger positions, for the release velocity
+    bool m_autoAttenuated = false;
     bool m_autoScrolling = false;
     bool m_bounce = false;
     Vec2 m_velocity;
@@ -156,12 +191,14 @@ protected:
     float m_autoTime = 0, m_autoDuration = 0;
     Vec2 m_autoStart;
     bool m_autoToTarget = false;
-    Widget* m_capturedChild = nullptr;
+    RefPtr<Widget> m_capturedChild;
 };
 
 // Horizontal pages of the view's size. A drag moves the pages; releasing
 // turns to the neighbouring page when moved more than a quarter of the width
-// (or flicked), else snaps back. A page turn reports TURNING.
+// (or flicked), else snaps back. A change of page reports TURNING, at the
+// moment the page index changes (when the drag is released, or when
+// scrollToPage is called); the pages then glide into place.
 class PageView : public ScrollView {
 public:
     enum class EventType { TURNING };
@@ -179,12 +216,13 @@ public:
     void addEventListener(PageCallback cb) { m_pageCallback = std::move(cb); }
 
     void update(float dt) override;
+    void setContentSize(const Size& s) override;
 
 protected:
     void handleRelease(Touch* touch) override;
     void layoutPages();
 
-    std::vector<Layout*> m_pages;
+    std::vector<RefPtr<Layout>> m_pages;
     int m_currentPage = 0;
     PageCallback m_pageCallback;
 };

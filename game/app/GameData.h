@@ -14,18 +14,18 @@
 #include <string>
 
 // ---- shared globals (widths and defaults as documented in GameData.cpp)
-extern signed char ex_cLanguage;            // 0..15, default 1 (English)
-extern signed char ex_cInfo[6];             // info file: reserved, sound, review, finished count, reserved x2
-extern int32_t ex_nGold;                    // default 100
-extern int32_t ex_nMagicItem;               // default 100
-extern signed char ex_cAdditem[2];          // brush uses, spray uses (each counted up to 2)
-extern signed char ex_cGametypeInfo[7];     // selected category, last picture per category
-extern char ex_szUuid[38];                  // 36-character identifier, then two 0 bytes
-extern signed char ex_bFirst;               // 1 when this run started without an info file
-extern signed char ex_cYoutube;             // title-screen creation counter
-extern signed char ex_cGameType;            // 0..5 built-in category, 6 imported picture
-extern char ex_szGamefile[256];             // base path of the picture to open
-extern signed char ex_cImportIdx;           // import slot delivered by the host, -1 none
+extern signed char ex_cLanguage;         // 0..15, default 1 (English)
+extern signed char ex_cInfo[6];          // info file: reserved, sound, review, finished count, reserved x2
+extern int32_t ex_nGold;                 // default 100
+extern int32_t ex_nMagicItem;            // default 100
+extern signed char ex_cAdditem[2];       // brush uses, spray uses (each counted up to 2)
+extern signed char ex_cGametypeInfo[7];  // selected category, last picture per category
+extern char ex_szUuid[38];               // 36-character identifier, then two 0 bytes
+extern signed char ex_bFirst;            // 1 when this run started without an info file
+extern signed char ex_cYoutube;          // title-screen creation counter
+extern signed char ex_cGameType;         // 0..5 built-in category, 6 imported picture
+extern char ex_szGamefile[256];          // base path of the picture to open
+extern signed char ex_cImportIdx;        // import slot delivered by the host, -1 none
 extern std::atomic<signed char> ex_cImgproc;  // import hand-off state, -1 idle
 extern char ex_szVername[12];
 extern char ex_szChargeMoney[6][32];
@@ -52,6 +52,8 @@ bool ex_typeinforead();
 bool ex_typeinfowrite();
 bool ex_additemread();
 bool ex_additemwrite();
+// Forgets the five paths, so the next read builds them again from the writable directory.
+void ex_forgetSaveFilePaths();
 
 // ---- file helpers (picture, progress and import files)
 bool ex_file_exist(const char* path);

@@ -6,9 +6,11 @@
 // method is a silent no-op; boolean queries then answer false). Inbound
 // handlers may be called from any thread: each hands its effect to the
 // engine thread through the director's work queue, so the globals of
-// GameData.h are only ever touched there. setServiceMessage appends under
-// g_MsgLock at once, and setPicImage / galleryCancel publish ex_cImgproc
-// with release stores after their data is complete.
+// GameData.h are only ever touched there; the effect lands at the start of
+// the next frame. setServiceMessage appends under g_MsgLock at once.
+// setPicImage writes the photo's temporary file on the calling thread and
+// then hands over the slot; the posted effect stores the slot and publishes
+// ex_cImgproc with a release store (galleryCancel likewise).
 #pragma once
 
 #include <cstdint>
@@ -56,7 +58,8 @@ void setRewardGold(int gold);
 void setRewardAdGold(int gold);
 void setRewardAdLoaded();
 void setSavedData(int gold, int items, signed char review);
-void setPicImage(int slot, const uint8_t* png, int length);  // via picPngData
+// Via picPngData. A slot outside 0..49 ends the import as if cancelled.
+void setPicImage(int slot, const uint8_t* png, int length);
 void galleryCancel();
 void setServiceMessage(const uint8_t* bytes, int length);
 // Language index of a host language text ("ko_KR", "zh_TW", ...).

@@ -1,0 +1,26 @@
+// Natural test photographs for the quantizer benchmark, taken from Debian
+// packages that bench/setup-quantizer.sh installs (never committed), plus
+// PNG reading and writing for the pngquant comparison.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace benchsupport {
+
+struct Photo {
+    std::string name;
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;  // RGB8, rows from the top
+};
+
+// The photos that are installed, each centre-cropped to a square and resized
+// to side x side pixels (the import's photos are 600 by 600).
+std::vector<Photo> loadPhotos(int side);
+
+bool writePng(const std::string& path, const Photo& photo);
+// Any PNG (palette ones included) as RGB8; false when unreadable.
+bool readPng(const std::string& path, Photo& out);
+
+}  // namespace benchsupport

@@ -1,0 +1,167 @@
+// Quantizer benchmark: the full six-operation call on 600x600 photos (Google
+// Benchmark), and, before that, a quality table against pngquant --speed 1
+// (run as a separate program) on the same photos at 16 and 32 colours: mean
+// CIEDE2000 and RGB PSNR of the mapped result against its source, and time.
+// Photos and pngquant come from bench/setup-quantizer.sh; without them only
+// the synthetic timing runs. `--no-table` skips the comparison.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/ColourMetrics.h"
+#include "bench/PhotoSet.h"
+#include "engine/quantize/Quantizer.h"
+
+namespace {
+
+using benchsupport::Photo;
+
+struct Result {
+    std::vector<uint8_t> rgb;
+    double seconds = 0;
+};
+
+Result runOurs(const Photo& p, int colours, float dither) {
+    Result out;
+    std::vector<uint8_t> indices(size_t(p.width) * p.height);
+    uint8_t palette[32 * 3];
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        const auto t0 = std::chrono::steady_clock::now();
+        eng::Quantizer* q = eng::quantizer_create();
+        eng::quantizer_feed(q, p.rgb.data(), p.width, p.height);
+        const int n = eng::quantizer_quantize(q, colours);
+        eng::quantizer_get_palette(q, palette);
+        eng::quantizer_map(q, p.rgb.data(), p.width, p.height, indices.data(), dither);
+        eng::quantizer_destroy(q);
+        const auto t1 = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+        (void)n;
+    }
+    out.seconds = best;
+    out.rgb.resize(indices.size() * 3);
+    for (size_t i = 0; i < indices.size(); ++i) std::memcpy(&out.rgb[3 * i], &palette[3 * indices[i]], 3);
+    return out;
+}
+
+bool runPngquant(const Photo& p, int colours, bool dither, const std::string& dir, Result& out) {
+    const std::string src = dir + "/" + p.name + ".png";
+    const std::string dst = dir + "/" + p.name + "-q.png";
+    if (!benchsupport::writePng(src, p)) return false;
+    const std::string cmd = "pngquant --speed 1 --force " + std::string(dither ? "" : "--nofs ") +
+                            "--output '" + dst + "' " + std::to_string(colours) + " '" + src +
+                            "' 2>/dev/null";
+    const auto t0 = std::chrono::steady_clock::now();
+    const int rc = std::system(cmd.c_str());
+    const auto t1 = std::chrono::steady_clock::now();
+    Photo q;
+    if (rc != 0 || !benchsupport::readPng(dst, q) || q.width != p.width || q.height != p.height) return false;
+    out.rgb = std::move(q.rgb);
+    out.seconds = std::chrono::duration<double>(t1 - t0).count();
+    return true;
+}
+
+void printTable(const std::vector<Photo>& photos) {
+    if (std::system("command -v pngquant >/dev/null 2>&1") != 0) {
+        std::printf("pngquant not installed (bench/setup-quantizer.sh): no comparison table\n");
+        return;
+    }
+    char dirTemplate[] = "/tmp/quantizer-bench-XXXXXX";
+    const char* dir = mkdtemp(dirTemplate);
+    if (!dir) return;
+    std::printf(
+        "| image | colours | ours dE2000 | ours PSNR | ours ms | ours nodither dE2000 | PSNR | pngquant "
+        "dE2000 "
+        "| pngquant PSNR | pngquant ms | pngquant --nofs dE2000 | PSNR |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Photo& p : photos) {
+        for (int colours : {16, 32}) {
+            const Result ours = runOurs(p, colours, 1.0f);
+            const Result plain = runOurs(p, colours, 0.0f);
+            Result pq, pqPlain;
+            const bool havePq =
+                runPngquant(p, colours, true, dir, pq) && runPngquant(p, colours, false, dir, pqPlain);
+            const size_t n = size_t(p.width) * p.height;
+            const auto eo = benchsupport::compareImages(p.rgb.data(), ours.rgb.data(), n);
+            const auto ep = benchsupport::compareImages(p.rgb.data(), plain.rgb.data(), n);
+            std::printf("| %s | %d | %.3f | %.2f | %.2f | %.3f | %.2f |", p.name.c_str(), colours,
+                        eo.meanDeltaE2000, eo.psnr, ours.seconds * 1000, ep.meanDeltaE2000, ep.psnr);
+            if (havePq) {
+                const auto eq = benchsupport::compareImages(p.rgb.data(), pq.rgb.data(), n);
+                const auto eqp = benchsupport::compareImages(p.rgb.data(), pqPlain.rgb.data(), n);
+                std::printf(" %.3f | %.2f | %.0f | %.3f | %.2f |\n", eq.meanDeltaE2000, eq.psnr,
+                            pq.seconds * 1000, eqp.meanDeltaE2000, eqp.psnr);
+            } else {
+                std::printf(" - | - | - | - | - |\n");
+            }
+            std::fflush(stdout);
+        }
+    }
+    std::string cleanup = "rm -rf '" + std::string(dir) + "'";
+    (void)std::system(cleanup.c_str());
+}
+
+// A smooth synthetic picture for machines without the photos.
+Photo syntheticPhoto(int side) {
+    Photo p{"synthetic", side, side, std::vector<uint8_t>(size_t(side) * side * 3)};
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            uint8_t* px = &p.rgb[(size_t(y) * side + x) * 3];
+            px[0] = uint8_t(x * 255 / side);
+            px[1] = uint8_t(y * 255 / side);
+            px[2] = uint8_t(((x ^ y) & 0xFF) / 2 + 64);
+        }
+    return p;
+}
+
+void fullCall(benchmark::State& state, const Photo& photo, int colours) {
+    std::vector<uint8_t> indices(size_t(photo.width) * photo.height);
+    uint8_t palette[32 * 3];
+    for (auto _ : state) {
+        eng::Quantizer* q = eng::quantizer_create();
+        eng::quantizer_feed(q, photo.rgb.data(), photo.width, photo.height);
+        eng::quantizer_quantize(q, colours);
+        eng::quantizer_get_palette(q, palette);
+        eng::quantizer_map(q, photo.rgb.data(), photo.width, photo.height, indices.data());
+        eng::quantizer_destroy(q);
+        benchmark::DoNotOptimize(indices.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(indices.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool table = true;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-table") == 0)
+            table = false;
+        else
+            args.push_back(argv[i]);
+    }
+    static std::vector<Photo> photos = benchsupport::loadPhotos(600);
+    if (table && !photos.empty()) printTable(photos);
+    static Photo synthetic = syntheticPhoto(600);
+    for (int colours : {16, 32}) {
+        benchmark::RegisterBenchmark(("FullCall600/synthetic/" + std::to_string(colours)).c_str(), fullCall,
+                                     std::cref(synthetic), colours)
+            ->Unit(benchmark::kMillisecond);
+        for (const Photo& p : photos)
+            benchmark::RegisterBenchmark(("FullCall600/" + p.name + "/" + std::to_string(colours)).c_str(),
+                                         fullCall, std::cref(p), colours)
+                ->Unit(benchmark::kMillisecond);
+    }
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

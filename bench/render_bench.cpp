@@ -1,0 +1,148 @@
+// Rendering figures on the headless backend (llvmpipe): a board frame of
+// 400 tile sprites with their own 380 x 380 textures, node captures of a
+// tile and of a cell, texture uploads and a cell-sized partial update.
+// Every timed step ends with glFinish so the GL work is inside the figure.
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "platform/headless/Headless.h"
+
+namespace {
+
+using namespace eng;
+
+std::unique_ptr<HeadlessPlatform> startPlatform() {
+    auto platform = std::make_unique<HeadlessPlatform>();
+    platform->setUp({"/tmp"}, "/tmp/quillora-bench/");
+    return platform;
+}
+
+std::vector<uint8_t> pixels(int w, int h, uint8_t seed) {
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = uint8_t(i / 4 + seed);
+        px[i + 1] = uint8_t(i / 1024 + seed * 3);
+        px[i + 2] = seed;
+        px[i + 3] = 255;
+    }
+    return px;
+}
+
+// The largest board: 20 x 20 tiles of 380 points, each with its own texture.
+// range(0): 0 = the whole board scaled into the width (every tile drawn small),
+//           1 = the board at scale 1 around the screen's centre (a few tiles cover it).
+void BM_BoardFrame400Tiles(benchmark::State& state) {
+    auto platform = startPlatform();
+    if (!platform->hasGL()) {
+        state.SkipWithError("no GL");
+        return;
+    }
+    Scene* scene = Scene::create();
+    Node* board = Sprite::createWithColor(Color3B(235, 235, 235), Size(7600, 7600));
+    for (int t = 0; t < 400; ++t) {
+        std::vector<uint8_t> px = pixels(380, 380, uint8_t(t));
+        Texture2D* texture =
+            Texture2D::createWithData(px.data(), px.size(), Texture2D::PixelFormat::RGBA8888, 380, 380);
+        Sprite* tile = Sprite::createWithTexture(texture);
+        tile->setAnchorPoint(Vec2(0, 0));
+        tile->setPosition(float(t % 20) * 380, float(19 - t / 20) * 380);
+        board->addChild(tile, 0, t);
+    }
+    board->setPosition(360, 693);
+    board->setScale(state.range(0) == 0 ? 720.0f / 7600 : 1.0f);
+    scene->addChild(board);
+    Director::getInstance()->runWithScene(scene);
+    platform->step(2);
+    glFinish();
+    for (auto _ : state) {
+        platform->step(1);
+        glFinish();
+    }
+    state.counters["draw_calls"] = platform->renderer()->getDrawCalls();
+    state.counters["quads"] = platform->renderer()->getQuadCount();
+}
+BENCHMARK(BM_BoardFrame400Tiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Capture of a tile built as the board builds it (a plain square with 25
+// cell sprites), and of one 76 x 76 cell sprite.
+void BM_Capture(benchmark::State& state) {
+    auto platform = startPlatform();
+    if (!platform->hasGL()) {
+        state.SkipWithError("no GL");
+        return;
+    }
+    const int side = int(state.range(0));
+    std::vector<uint8_t> px = pixels(76, 76, 9);
+    RefPtr<Texture2D> cellTexture =
+        Texture2D::createWithData(px.data(), px.size(), Texture2D::PixelFormat::RGBA8888, 76, 76);
+    RefPtr<Node> node;
+    if (side == 380) {
+        node = Sprite::createWithColor(Color3B(235, 235, 235), Size(380, 380));
+        for (int i = 0; i < 25; ++i) {
+            Sprite* cell = Sprite::createWithTexture(cellTexture.get());
+            cell->setAnchorPoint(Vec2(0, 0));
+            cell->setPosition(float(i % 5) * 76, 304 - float(i / 5) * 76);
+            node->addChild(cell);
+        }
+    } else {
+        node = Sprite::createWithTexture(cellTexture.get());
+        static_cast<Sprite*>(node.get())->setColor(Color3B(166, 166, 166));
+    }
+    for (auto _ : state) {
+        Image image = captureNode(node.get());
+        benchmark::DoNotOptimize(image.getData());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * side * side * 4);
+}
+BENCHMARK(BM_Capture)->Arg(380)->Arg(76)->Unit(benchmark::kMicrosecond);
+
+// A texture made from RGBA bytes (as a redrawn tile or the preview is), then released.
+void BM_TextureUpload(benchmark::State& state) {
+    auto platform = startPlatform();
+    if (!platform->hasGL()) {
+        state.SkipWithError("no GL");
+        return;
+    }
+    const int side = int(state.range(0));
+    std::vector<uint8_t> px = pixels(side, side, 3);
+    for (auto _ : state) {
+        RefPtr<Texture2D> texture =
+            Texture2D::createWithData(px.data(), px.size(), Texture2D::PixelFormat::RGBA8888, side, side);
+        glFinish();
+        AutoreleasePool::instance().drain();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(px.size()));
+}
+BENCHMARK(BM_TextureUpload)->Arg(380)->Arg(800)->Unit(benchmark::kMicrosecond);
+
+// One painted cell written into a tile's texture in place.
+void BM_UpdateSubData76(benchmark::State& state) {
+    auto platform = startPlatform();
+    if (!platform->hasGL()) {
+        state.SkipWithError("no GL");
+        return;
+    }
+    std::vector<uint8_t> tile = pixels(380, 380, 1), cell = pixels(76, 76, 2);
+    RefPtr<Texture2D> texture =
+        Texture2D::createWithData(tile.data(), tile.size(), Texture2D::PixelFormat::RGBA8888, 380, 380);
+    int i = 0;
+    for (auto _ : state) {
+        texture->updateSubData((i % 5) * 76, (i / 5 % 5) * 76, 76, 76, cell.data());
+        glFinish();
+        ++i;
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(cell.size()));
+}
+BENCHMARK(BM_UpdateSubData76)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,372 @@
+// The action classes (see Action.h).
+#include "engine/action/Action.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/Node.h"
+
+namespace eng {
+
+namespace {
+
+constexpr float kTolerance = 1e-4f;
+
+// Factories allocate with their own (protected) constructors and hand the
+// first reference to the autorelease pool, as createRef does.
+template <class T>
+T* autoreleased(T* obj) {
+    if (obj) obj->autorelease();
+    return obj;
+}
+
+float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Action
+
+void Action::startWithTarget(Node* target) {
+    m_target = target;
+}
+
+void Action::stop() {
+    m_target = nullptr;
+}
+
+// ---------------------------------------------------------------- ActionInterval
+
+void ActionInterval::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    m_elapsed = 0;
+    m_started = true;
+}
+
+float ActionInterval::stepBy(float dt) {
+    if (!m_started || isDone()) return dt;
+    m_elapsed += dt;
+    const bool done = m_elapsed + kTolerance >= m_duration;
+    const float progress = done ? 1.0f : std::clamp(m_elapsed / m_duration, 0.0f, 1.0f);
+    if (m_target) apply(progress);
+    if (!done) return 0;
+    const float left = std::max(0.0f, m_elapsed - m_duration);
+    m_elapsed = std::max(m_elapsed, m_duration);
+    return left;
+}
+
+bool ActionInterval::isDone() const {
+    return m_started && m_elapsed + kTolerance >= m_duration;
+}
+
+// ---------------------------------------------------------------- moves
+
+MoveBy* MoveBy::create(float duration, const Vec2& delta) {
+    return autoreleased(new (std::nothrow) MoveBy(duration, delta));
+}
+Action* MoveBy::clone() const {
+    return MoveBy::create(m_duration, m_delta);
+}
+void MoveBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    m_start = m_previous = target ? target->getPosition() : Vec2();
+}
+void MoveBy::apply(float t) {
+    // Moves made by others meanwhile (another MoveBy, a setPosition) are kept and added to.
+    const Vec2 current = m_target->getPosition();
+    m_start = m_start + (current - m_previous);
+    const Vec2 next = m_start + m_delta * t;
+    m_target->setPosition(next);
+    m_previous = next;
+}
+
+MoveTo* MoveTo::create(float duration, const Vec2& position) {
+    return autoreleased(new (std::nothrow) MoveTo(duration, position));
+}
+Action* MoveTo::clone() const {
+    return MoveTo::create(m_duration, m_to);
+}
+void MoveTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    m_start = target ? target->getPosition() : Vec2();
+}
+void MoveTo::apply(float t) {
+    m_target->setPosition(Vec2(lerp(m_start.x, m_to.x, t), lerp(m_start.y, m_to.y, t)));
+}
+
+// ---------------------------------------------------------------- scale, rotate
+
+ScaleTo* ScaleTo::create(float duration, float scale) {
+    return create(duration, scale, scale);
+}
+ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
+    return autoreleased(new (std::nothrow) ScaleTo(duration, scaleX, scaleY));
+}
+Action* ScaleTo::clone() const {
+    return ScaleTo::create(m_duration, m_endX, m_endY);
+}
+void ScaleTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    if (target) {
+        m_startX = target->getScaleX();
+        m_startY = target->getScaleY();
+    }
+}
+void ScaleTo::apply(float t) {
+    m_target->setScaleX(lerp(m_startX, m_endX, t));
+    m_target->setScaleY(lerp(m_startY, m_endY, t));
+}
+
+RotateBy* RotateBy::create(float duration, float degrees) {
+    return autoreleased(new (std::nothrow) RotateBy(duration, degrees));
+}
+Action* RotateBy::clone() const {
+    return RotateBy::create(m_duration, m_delta);
+}
+void RotateBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    m_start = target ? target->getRotation() : 0;
+}
+void RotateBy::apply(float t) {
+    m_target->setRotation(m_start + m_delta * t);
+}
+
+RotateTo* RotateTo::create(float duration, float degrees) {
+    return autoreleased(new (std::nothrow) RotateTo(duration, degrees));
+}
+Action* RotateTo::clone() const {
+    return RotateTo::create(m_duration, m_to);
+}
+void RotateTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    m_start = target ? target->getRotation() : 0;
+}
+void RotateTo::apply(float t) {
+    // The shorter way round.
+    float diff = std::fmod(m_to - m_start, 360.0f);
+    if (diff > 180) diff -= 360;
+    if (diff < -180) diff += 360;
+    m_target->setRotation(t >= 1.0f ? m_start + diff : m_start + diff * t);
+}
+
+// ---------------------------------------------------------------- fades
+
+FadeTo* FadeTo::create(float duration, uint8_t opacity) {
+    return autoreleased(new (std::nothrow) FadeTo(duration, opacity));
+}
+Action* FadeTo::clone() const {
+    return FadeTo::create(m_duration, m_to);
+}
+void FadeTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    m_from = target ? target->getOpacity() : 255;
+}
+void FadeTo::apply(float t) {
+    const float value = lerp(float(m_from), float(m_to), t);
+    m_target->setOpacity(uint8_t(std::clamp(std::lround(value), 0L, 255L)));
+}
+
+FadeIn* FadeIn::create(float duration) {
+    return autoreleased(new (std::nothrow) FadeIn(duration, 255));
+}
+Action* FadeIn::clone() const {
+    return FadeIn::create(m_duration);
+}
+
+FadeOut* FadeOut::create(float duration) {
+    return autoreleased(new (std::nothrow) FadeOut(duration, 0));
+}
+Action* FadeOut::clone() const {
+    return FadeOut::create(m_duration);
+}
+
+DelayTime* DelayTime::create(float duration) {
+    return autoreleased(new (std::nothrow) DelayTime(duration));
+}
+Action* DelayTime::clone() const {
+    return DelayTime::create(m_duration);
+}
+
+// ---------------------------------------------------------------- Sequence
+
+Sequence* Sequence::create(std::initializer_list<Action*> actions) {
+    return create(std::vector<Action*>(actions));
+}
+
+Sequence* Sequence::create(const std::vector<Action*>& actions) {
+    Sequence* seq = autoreleased(new (std::nothrow) Sequence());
+    if (!seq) return nullptr;
+    for (Action* a : actions) {
+        if (!a) continue;
+        a->retain();
+        seq->m_actions.push_back(a);
+    }
+    return seq;
+}
+
+Sequence::~Sequence() {
+    for (Action* a : m_actions) a->release();
+}
+
+void Sequence::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    m_current = 0;
+    if (!m_actions.empty()) m_actions[0]->startWithTarget(target);
+}
+
+void Sequence::stop() {
+    if (m_current < m_actions.size()) m_actions[m_current]->stop();
+    Action::stop();
+}
+
+float Sequence::stepBy(float dt) {
+    float left = dt;
+    while (m_current < m_actions.size()) {
+        if (!m_target) return 0;
+        Action* a = m_actions[m_current];
+        left = a->stepBy(left);
+        if (!a->isDone()) return 0;
+        a->stop();
+        ++m_current;
+        // The next action starts at once and gets the rest of this frame's time.
+        if (m_current < m_actions.size() && m_target) m_actions[m_current]->startWithTarget(m_target);
+    }
+    return left;
+}
+
+bool Sequence::isDone() const {
+    return m_current >= m_actions.size();
+}
+
+Action* Sequence::clone() const {
+    std::vector<Action*> copies;
+    for (Action* a : m_actions) copies.push_back(a->clone());
+    return Sequence::create(copies);
+}
+
+// ---------------------------------------------------------------- Repeat
+
+Repeat* Repeat::create(Action* inner, unsigned times) {
+    if (!inner) return nullptr;
+    Repeat* r = autoreleased(new (std::nothrow) Repeat());
+    if (!r) return nullptr;
+    inner->retain();
+    r->m_inner = inner;
+    r->m_times = times;
+    return r;
+}
+
+Repeat::~Repeat() {
+    if (m_inner) m_inner->release();
+}
+
+void Repeat::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    m_done = 0;
+    if (m_inner && m_times > 0) m_inner->startWithTarget(target);
+}
+
+void Repeat::stop() {
+    if (m_inner) m_inner->stop();
+    Action::stop();
+}
+
+float Repeat::stepBy(float dt) {
+    float left = dt;
+    while (!isDone()) {
+        if (!m_target) return 0;
+        const float before = left;
+        left = m_inner->stepBy(left);
+        if (!m_inner->isDone()) return 0;
+        m_inner->stop();
+        if (m_times != kRepeatForever) ++m_done;
+        if (isDone()) break;
+        if (m_target) m_inner->startWithTarget(m_target);
+        // A round that took no time (an instant action) waits for the next
+        // frame, so a repeated call-back runs once per frame, never in a spin.
+        if (left <= 0 || left >= before) return 0;
+    }
+    return left;
+}
+
+bool Repeat::isDone() const {
+    return m_times != kRepeatForever && m_done >= m_times;
+}
+
+Action* Repeat::clone() const {
+    return Repeat::create(m_inner->clone(), m_times);
+}
+
+RepeatForever* RepeatForever::create(Action* inner) {
+    if (!inner) return nullptr;
+    RepeatForever* r = autoreleased(new (std::nothrow) RepeatForever());
+    if (!r) return nullptr;
+    inner->retain();
+    r->m_inner = inner;
+    r->m_times = kRepeatForever;
+    return r;
+}
+
+Action* RepeatForever::clone() const {
+    return RepeatForever::create(m_inner->clone());
+}
+
+// ---------------------------------------------------------------- instants
+
+void ActionInstant::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    m_done = false;
+}
+
+float ActionInstant::stepBy(float dt) {
+    if (!m_done) {
+        m_done = true;
+        if (m_target) execute();
+    }
+    return dt;
+}
+
+CallFunc* CallFunc::create(std::function<void()> fn) {
+    CallFunc* c = autoreleased(new (std::nothrow) CallFunc());
+    if (c) c->m_fn = std::move(fn);
+    return c;
+}
+Action* CallFunc::clone() const {
+    return CallFunc::create(m_fn);
+}
+void CallFunc::execute() {
+    if (m_fn) m_fn();
+}
+
+RemoveSelf* RemoveSelf::create() {
+    return autoreleased(new (std::nothrow) RemoveSelf());
+}
+Action* RemoveSelf::clone() const {
+    return RemoveSelf::create();
+}
+void RemoveSelf::execute() {
+    m_target->removeFromParentAndCleanup(true);
+}
+
+Show* Show::create() {
+    return autoreleased(new (std::nothrow) Show());
+}
+Action* Show::clone() const {
+    return Show::create();
+}
+void Show::execute() {
+    m_target->setVisible(true);
+}
+
+Hide* Hide::create() {
+    return autoreleased(new (std::nothrow) Hide());
+}
+Action* Hide::clone() const {
+    return Hide::create();
+}
+void Hide::execute() {
+    m_target->setVisible(false);
+}
+
+}  // namespace eng

@@ -1,0 +1,310 @@
+// Palette search: variance cuts of the colour cube (Xiaolin Wu's method) give a
+// good start quickly; weighted k-means over the histogram's bin centroids then
+// moves each colour to the mean of the pixels nearest to it.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <tuple>
+
+#include "engine/quantize/QuantizerState.h"
+
+namespace eng {
+namespace quant {
+
+namespace {
+
+// Cumulative moments over a 33³ grid (index 0 is the empty plane).
+constexpr int kSide = kHistSide + 1;
+constexpr int kMoments = kSide * kSide * kSide;
+
+inline int at(int r, int g, int b) {
+    return (r * kSide + g) * kSide + b;
+}
+
+struct Moments {
+    std::vector<double> w, r, g, b, sq;
+    Moments() : w(kMoments), r(kMoments), g(kMoments), b(kMoments), sq(kMoments) {}
+};
+
+struct Box {
+    int r0, r1, g0, g1, b0, b1;  // half-open from below: (r0, r1]
+};
+
+enum Axis { kRed, kGreen, kBlue };
+
+void buildMoments(const std::vector<BinTotal>& bins, Moments& m) {
+    for (const BinTotal& bin : bins) {
+        const int r = bin.index >> (2 * kHistBits), g = (bin.index >> kHistBits) & (kHistSide - 1),
+                  b = bin.index & (kHistSide - 1);
+        const int i = at(r + 1, g + 1, b + 1);
+        const double n = double(bin.n);
+        m.w[i] = n;
+        m.r[i] = double(bin.r);
+        m.g[i] = double(bin.g);
+        m.b[i] = double(bin.b);
+        // The spread inside a bin (at most 8 levels a side) is left out: the
+        // cuts need the spread between bins.
+        m.sq[i] = (m.r[i] * m.r[i] + m.g[i] * m.g[i] + m.b[i] * m.b[i]) / n;
+    }
+    // Prefix sums along each axis in turn.
+    for (std::vector<double>* v : {&m.w, &m.r, &m.g, &m.b, &m.sq}) {
+        std::vector<double>& a = *v;
+        for (int r = 1; r < kSide; ++r)
+            for (int g = 1; g < kSide; ++g)
+                for (int b = 2; b < kSide; ++b) a[at(r, g, b)] += a[at(r, g, b - 1)];
+        for (int r = 1; r < kSide; ++r)
+            for (int g = 2; g < kSide; ++g)
+                for (int b = 1; b < kSide; ++b) a[at(r, g, b)] += a[at(r, g - 1, b)];
+        for (int r = 2; r < kSide; ++r)
+            for (int g = 1; g < kSide; ++g)
+                for (int b = 1; b < kSide; ++b) a[at(r, g, b)] += a[at(r - 1, g, b)];
+    }
+}
+
+double volume(const Box& c, const std::vector<double>& m) {
+    return m[at(c.r1, c.g1, c.b1)] - m[at(c.r1, c.g1, c.b0)] - m[at(c.r1, c.g0, c.b1)] +
+           m[at(c.r1, c.g0, c.b0)] - m[at(c.r0, c.g1, c.b1)] + m[at(c.r0, c.g1, c.b0)] +
+           m[at(c.r0, c.g0, c.b1)] - m[at(c.r0, c.g0, c.b0)];
+}
+
+// The part of volume() that does not depend on the cut position along `axis`.
+double bottom(const Box& c, Axis axis, const std::vector<double>& m) {
+    switch (axis) {
+        case kRed:
+            return -m[at(c.r0, c.g1, c.b1)] + m[at(c.r0, c.g1, c.b0)] + m[at(c.r0, c.g0, c.b1)] -
+                   m[at(c.r0, c.g0, c.b0)];
+        case kGreen:
+            return -m[at(c.r1, c.g0, c.b1)] + m[at(c.r1, c.g0, c.b0)] + m[at(c.r0, c.g0, c.b1)] -
+                   m[at(c.r0, c.g0, c.b0)];
+        default:
+            return -m[at(c.r1, c.g1, c.b0)] + m[at(c.r1, c.g0, c.b0)] + m[at(c.r0, c.g1, c.b0)] -
+                   m[at(c.r0, c.g0, c.b0)];
+    }
+}
+
+// The part of volume() that depends on the cut position `pos` along `axis`.
+double top(const Box& c, Axis axis, int pos, const std::vector<double>& m) {
+    switch (axis) {
+        case kRed:
+            return m[at(pos, c.g1, c.b1)] - m[at(pos, c.g1, c.b0)] - m[at(pos, c.g0, c.b1)] +
+                   m[at(pos, c.g0, c.b0)];
+        case kGreen:
+            return m[at(c.r1, pos, c.b1)] - m[at(c.r1, pos, c.b0)] - m[at(c.r0, pos, c.b1)] +
+                   m[at(c.r0, pos, c.b0)];
+        default:
+            return m[at(c.r1, c.g1, pos)] - m[at(c.r1, c.g0, pos)] - m[at(c.r0, c.g1, pos)] +
+                   m[at(c.r0, c.g0, pos)];
+    }
+}
+
+double variance(const Box& c, const Moments& m) {
+    const double w = volume(c, m.w);
+    if (w <= 0) return 0;
+    const double r = volume(c, m.r), g = volume(c, m.g), b = volume(c, m.b);
+    return volume(c, m.sq) - (r * r + g * g + b * b) / w;
+}
+
+struct Sums {
+    double w, r, g, b;
+};
+
+// Best cut along one axis: the position that maximises the between-part sum
+// of squares (equivalently, minimises the variance left). -1 when none.
+double maximize(const Box& c, Axis axis, int first, int last, int& cut, const Sums& whole, const Moments& m) {
+    const Sums base{bottom(c, axis, m.w), bottom(c, axis, m.r), bottom(c, axis, m.g), bottom(c, axis, m.b)};
+    double best = -1;
+    cut = -1;
+    for (int i = first; i < last; ++i) {
+        const Sums half{base.w + top(c, axis, i, m.w), base.r + top(c, axis, i, m.r),
+                        base.g + top(c, axis, i, m.g), base.b + top(c, axis, i, m.b)};
+        if (half.w <= 0) continue;
+        const Sums rest{whole.w - half.w, whole.r - half.r, whole.g - half.g, whole.b - half.b};
+        if (rest.w <= 0) continue;
+        const double score = (half.r * half.r + half.g * half.g + half.b * half.b) / half.w +
+                             (rest.r * rest.r + rest.g * rest.g + rest.b * rest.b) / rest.w;
+        if (score > best) {
+            best = score;
+            cut = i;
+        }
+    }
+    return best;
+}
+
+bool cutBox(Box& a, Box& b, const Moments& m) {
+    const Sums whole{volume(a, m.w), volume(a, m.r), volume(a, m.g), volume(a, m.b)};
+    int cutR, cutG, cutB;
+    const double maxR = maximize(a, kRed, a.r0 + 1, a.r1, cutR, whole, m);
+    const double maxG = maximize(a, kGreen, a.g0 + 1, a.g1, cutG, whole, m);
+    const double maxB = maximize(a, kBlue, a.b0 + 1, a.b1, cutB, whole, m);
+    Axis axis;
+    if (maxR >= maxG && maxR >= maxB) {
+        if (cutR < 0) return false;
+        axis = kRed;
+    } else if (maxG >= maxR && maxG >= maxB) {
+        axis = kGreen;
+    } else {
+        axis = kBlue;
+    }
+    b = a;
+    switch (axis) {
+        case kRed:
+            b.r0 = a.r1 = cutR;
+            break;
+        case kGreen:
+            b.g0 = a.g1 = cutG;
+            break;
+        case kBlue:
+            b.b0 = a.b1 = cutB;
+            break;
+    }
+    return true;
+}
+
+struct Point {
+    float r, g, b;
+    float w;
+};
+
+// Weighted k-means (Lloyd) over the bin centroids. Each round assigns every
+// point to its nearest centre and moves the centres to their means; a centre
+// that loses all its points takes the point worst served by its centre. A
+// point closer to its centre than half the distance from that centre to any
+// other keeps its centre without a search.
+void refine(const std::vector<Point>& points, std::vector<std::array<float, 3>>& centres) {
+    const size_t k = centres.size();
+    std::vector<uint8_t> owner(points.size(), 0);
+    std::vector<double> sr(k), sg(k), sb(k), sw(k);
+    std::vector<float> keepRadius(k);  // squared
+    constexpr int kRounds = 12;
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t c = 0; c < k; ++c) {
+            float nearestOther = 1e30f;
+            for (size_t o = 0; o < k; ++o)
+                if (o != c)
+                    nearestOther =
+                        std::min(nearestOther, distance2(centres[c][0], centres[c][1], centres[c][2],
+                                                         centres[o][0], centres[o][1], centres[o][2]));
+            keepRadius[c] = round == 0 ? -1.0f : 0.25f * nearestOther;
+        }
+        std::fill(sr.begin(), sr.end(), 0.0);
+        std::fill(sg.begin(), sg.end(), 0.0);
+        std::fill(sb.begin(), sb.end(), 0.0);
+        std::fill(sw.begin(), sw.end(), 0.0);
+        size_t changed = 0;
+        size_t worst = 0;
+        float worstCost = -1;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const Point& p = points[i];
+            size_t best = owner[i];
+            float bestD = distance2(p.r, p.g, p.b, centres[best][0], centres[best][1], centres[best][2]);
+            if (bestD > keepRadius[best]) {
+                for (size_t c = 0; c < k; ++c) {
+                    const float d = distance2(p.r, p.g, p.b, centres[c][0], centres[c][1], centres[c][2]);
+                    if (d < bestD) {
+                        bestD = d;
+                        best = c;
+                    }
+                }
+            }
+            if (owner[i] != best) {
+                owner[i] = uint8_t(best);
+                ++changed;
+            }
+            sr[best] += double(p.r) * p.w;
+            sg[best] += double(p.g) * p.w;
+            sb[best] += double(p.b) * p.w;
+            sw[best] += p.w;
+            if (bestD * p.w > worstCost) {
+                worstCost = bestD * p.w;
+                worst = i;
+            }
+        }
+        for (size_t c = 0; c < k; ++c) {
+            if (sw[c] > 0) {
+                centres[c] = {float(sr[c] / sw[c]), float(sg[c] / sw[c]), float(sb[c] / sw[c])};
+            } else {
+                centres[c] = {points[worst].r, points[worst].g, points[worst].b};
+                ++changed;
+            }
+        }
+        if (changed == 0 && round > 0) break;
+    }
+}
+
+uint8_t toByte(float v) {
+    return uint8_t(std::clamp(std::lround(v), 0L, 255L));
+}
+
+}  // namespace
+
+std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins, int maxColors) {
+    Moments m;
+    buildMoments(bins, m);
+
+    std::vector<Box> boxes(static_cast<size_t>(maxColors));
+    std::vector<double> spread(static_cast<size_t>(maxColors), 0.0);
+    boxes[0] = {0, kHistSide, 0, kHistSide, 0, kHistSide};
+    int made = 1;
+    int next = 0;
+    while (made < maxColors) {
+        if (cutBox(boxes[size_t(next)], boxes[size_t(made)], m)) {
+            const auto bins1 = [](const Box& c) { return (c.r1 - c.r0) * (c.g1 - c.g0) * (c.b1 - c.b0); };
+            spread[size_t(next)] = bins1(boxes[size_t(next)]) > 1 ? variance(boxes[size_t(next)], m) : 0.0;
+            spread[size_t(made)] = bins1(boxes[size_t(made)]) > 1 ? variance(boxes[size_t(made)], m) : 0.0;
+            ++made;
+        } else {
+            spread[size_t(next)] = 0.0;
+        }
+        next = int(std::max_element(spread.begin(), spread.begin() + made) - spread.begin());
+        if (spread[size_t(next)] <= 0.0) break;
+    }
+
+    std::vector<std::array<float, 3>> centres;
+    for (int i = 0; i < made; ++i) {
+        const Box& c = boxes[size_t(i)];
+        const double w = volume(c, m.w);
+        if (w <= 0) continue;
+        centres.push_back({float(volume(c, m.r) / w), float(volume(c, m.g) / w), float(volume(c, m.b) / w)});
+    }
+
+    std::vector<Point> points;
+    for (const BinTotal& bin : bins) {
+        const float n = float(bin.n);
+        points.push_back({float(bin.r) / n, float(bin.g) / n, float(bin.b) / n, n});
+    }
+    if (centres.size() > 1) refine(points, centres);
+
+    // Round, then merge colours that became equal and drop those without pixels.
+    std::vector<Rgb> rounded;
+    for (const auto& c : centres) rounded.push_back({toByte(c[0]), toByte(c[1]), toByte(c[2])});
+    std::sort(rounded.begin(), rounded.end(),
+              [](const Rgb& a, const Rgb& b) { return std::tie(a.r, a.g, a.b) < std::tie(b.r, b.g, b.b); });
+    rounded.erase(
+        std::unique(rounded.begin(), rounded.end(),
+                    [](const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }),
+        rounded.end());
+    std::vector<uint64_t> weight(rounded.size(), 0);
+    for (const BinTotal& bin : bins) {
+        const float n = float(bin.n);
+        const float r = float(bin.r) / n, g = float(bin.g) / n, b = float(bin.b) / n;
+        size_t best = 0;
+        float bestD = 1e30f;
+        for (size_t c = 0; c < rounded.size(); ++c) {
+            const float d = distance2(r, g, b, rounded[c].r, rounded[c].g, rounded[c].b);
+            if (d < bestD) {
+                bestD = d;
+                best = c;
+            }
+        }
+        weight[best] += bin.n;
+    }
+    std::vector<PaletteEntry> out;
+    for (size_t c = 0; c < rounded.size(); ++c)
+        if (weight[c] > 0) out.push_back({rounded[c], weight[c]});
+    std::stable_sort(out.begin(), out.end(),
+                     [](const PaletteEntry& a, const PaletteEntry& b) { return a.weight > b.weight; });
+    return out;
+}
+
+}  // namespace quant
+}  // namespace eng

@@ -1,0 +1,101 @@
+// Internal state of the colour quantizer, shared by its three source files:
+// Quantizer.cpp (the public operations and the histogram), PaletteSearch.cpp
+// (the palette) and DitherMap.cpp (nearest-colour lookup and ordered dithering).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace eng {
+namespace quant {
+
+// The histogram keeps 5 bits per channel; every bin also sums its exact
+// colours, so bin centroids are exact and the palette is not limited to the
+// 32-level grid.
+constexpr int kHistBits = 5;
+constexpr int kHistSide = 1 << kHistBits;
+constexpr int kHistBins = kHistSide * kHistSide * kHistSide;
+
+inline int histIndex(uint8_t r, uint8_t g, uint8_t b) {
+    return ((r >> 3) << (2 * kHistBits)) | ((g >> 3) << kHistBits) | (b >> 3);
+}
+
+// Per histogram bin while feeding: 32-bit sums, safe for kFlushPixels pixels.
+struct Bin {
+    uint32_t n = 0;
+    uint32_t r = 0, g = 0, b = 0;
+};
+constexpr uint64_t kFlushPixels = 0xFFFFFFFFull / 255;
+
+// A non-empty bin with its totals, as the palette search takes it.
+struct BinTotal {
+    int index = 0;  // histIndex of the bin
+    uint64_t n = 0;
+    uint64_t r = 0, g = 0, b = 0;
+};
+
+// Colour distances are weighted squared RGB distances; the weights lean a
+// little toward green, where the eye tells shades apart best.
+constexpr float kWeightR = 1.0f, kWeightG = 1.0f, kWeightB = 1.0f;
+
+inline float distance2(float r0, float g0, float b0, float r1, float g1, float b1) {
+    const float dr = r0 - r1, dg = g0 - g1, db = b0 - b1;
+    return kWeightR * dr * dr + kWeightG * dg * dg + kWeightB * db * db;
+}
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+struct PaletteEntry {
+    Rgb colour;
+    uint64_t weight;  // pixels fed that are nearest to this colour
+};
+
+// Builds at most maxColors colours (1..32) from a non-empty histogram: variance
+// cuts (Wu) for a start, then weighted k-means over the bin centroids. The
+// result has no duplicates and no colour without pixels, heaviest first.
+std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins, int maxColors);
+
+// Nearest-colour lookup and ordered dithering (DitherMap.cpp). Each small
+// cell of the colour cube (4 levels a side) that pixels fall into learns once
+// which colours can be nearest inside it; most cells have one or two, and a
+// pixel then needs one dot product to find its nearest colour and its share
+// of the dithering partner.
+class ColourMapper {
+public:
+    void setPalette(const std::vector<Rgb>& palette);
+    void map(const uint8_t* rgb, int width, int height, uint8_t* indices, float dither);
+
+private:
+    uint32_t parentList(int r, int g, int b);
+    uint32_t cellEntry(int r, int g, int b);
+    // Nearest colour among a cell's candidate list, and its partner.
+    void nearestOf(uint32_t entry, int r, int g, int b, int& nearest, int& partner) const;
+
+    std::vector<std::array<int, 3>> m_colours;
+    std::vector<float> m_inverseLength;  // 1 / |b - a|² per ordered pair, K x K
+    std::vector<uint32_t> m_parents;     // per 32³ cell: candidates for nearest and second nearest
+    std::vector<uint32_t> m_cells;       // per 64³ cell: the pair (nearest, partner) or a list
+    std::vector<uint8_t> m_pool;         // candidate lists
+    std::vector<uint8_t> m_all;          // 0 .. K-1
+};
+
+}  // namespace quant
+
+struct Quantizer {
+    std::vector<quant::Bin> bins = std::vector<quant::Bin>(quant::kHistBins);
+    uint64_t binPixels = 0;                // pixels counted in `bins`
+    std::vector<quant::BinTotal> flushed;  // all bins, once `bins` had to be emptied
+    uint64_t pixels = 0;
+    // The distinct colours fed (with their counts) while there are few of them:
+    // such an image keeps its exact colours.
+    std::vector<std::pair<uint32_t, uint64_t>> exact;
+    bool exactOverflow = false;
+    std::vector<quant::Rgb> palette;
+    // Filled lazily by quantizer_map; one quantizer is used by one thread at a time.
+    mutable quant::ColourMapper mapper;
+};
+
+}  // namespace eng

@@ -1,0 +1,24 @@
+// RenderContext: which GL context the render module may use right now.
+// A Renderer registers itself when init() succeeds and unregisters when it
+// is destroyed. GL objects (textures, programs) remember the context they
+// were made in and release their handles only while that context is still
+// the current one, so objects that outlive a headless context (a test's
+// platform torn down before a cached sprite) never call into a dead one.
+// Internal to engine/render.
+#pragma once
+
+namespace eng {
+
+class Renderer;
+
+namespace renderctx {
+
+// The renderer of the current context, or null (no GL: nothing is drawn).
+Renderer* current();
+// Non-zero identifier of the current context; 0 without one.
+unsigned generation();
+void attach(Renderer* renderer);
+void detach(Renderer* renderer);
+
+}  // namespace renderctx
+}  // namespace eng

@@ -1,0 +1,168 @@
+// Director: the frame loop, scene replacement and the work queue (see Director.h).
+#include "engine/scene/Director.h"
+
+#include "engine/action/Action.h"
+#include "engine/base/Ref.h"
+#include "engine/event/Event.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
+
+namespace eng {
+
+namespace {
+
+Director* g_director = nullptr;
+
+}  // namespace
+
+Director* Director::getInstance() {
+    if (!g_director) g_director = new Director();
+    return g_director;
+}
+
+bool Director::hasInstance() {
+    return g_director != nullptr;
+}
+
+void Director::destroyInstance() {
+    if (!g_director) return;
+    g_director->shutdown();
+    Director* dying = g_director;
+    // Nodes released while the members go away must not reach back into a half-destroyed director.
+    g_director = nullptr;
+    delete dying;
+    AutoreleasePool::instance().drain();
+}
+
+Director::Director()
+    : m_scheduler(std::make_unique<Scheduler>()),
+      m_actionManager(std::make_unique<ActionManager>()),
+      m_eventDispatcher(std::make_unique<EventDispatcher>()) {}
+
+Director::~Director() = default;
+
+void Director::shutdown() {
+    purgeScenes();
+    {
+        std::lock_guard<std::mutex> guard(m_postLock);
+        m_posted.clear();
+    }
+    // Objects made since the last frame may still hold nodes alive: free them while the director exists.
+    AutoreleasePool::instance().drain();
+    m_eventDispatcher->removeAllEventListeners();
+}
+
+void Director::purgeScenes() {
+    if (m_nextScene) {
+        m_nextScene->release();
+        m_nextScene = nullptr;
+    }
+    if (m_runningScene) {
+        Scene* old = m_runningScene;
+        m_runningScene = nullptr;
+        if (old->isRunning()) old->onExit();
+        old->cleanup();
+        old->release();
+    }
+    setNotificationNode(nullptr);
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) return;
+    if (m_runningScene || m_nextScene) {
+        replaceScene(scene);
+        return;
+    }
+    scene->retain();
+    m_runningScene = scene;
+    m_runningScene->onEnter();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) return;
+    scene->retain();
+    if (m_nextScene) m_nextScene->release();
+    m_nextScene = scene;
+}
+
+void Director::setNextScene() {
+    Scene* next = m_nextScene;
+    m_nextScene = nullptr;
+    if (Scene* old = m_runningScene) {
+        m_runningScene = nullptr;
+        if (old->isRunning()) old->onExit();
+        old->cleanup();
+        old->release();
+    }
+    m_runningScene = next;
+    if (m_runningScene) m_runningScene->onEnter();
+}
+
+Size Director::getVisibleSize() const {
+    return m_designSize;
+}
+
+Vec2 Director::getVisibleOrigin() const {
+    return Vec2(0, 0);
+}
+
+void Director::setDesignResolutionSize(float w, float h, ResolutionPolicy policy) {
+    // Exact fit stretches the design area over the frame: the visible area is the design area.
+    if (w > 0 && h > 0) m_designSize = Size(w, h);
+    m_policy = policy;
+}
+
+void Director::setNotificationNode(Node* node) {
+    if (node == m_notificationNode) return;
+    if (node) node->retain();
+    if (Node* old = m_notificationNode) {
+        m_notificationNode = nullptr;
+        if (old->isRunning()) old->onExit();
+        old->cleanup();
+        old->release();
+    }
+    m_notificationNode = node;
+    if (node && !node->isRunning()) node->onEnter();
+}
+
+void Director::post(std::function<void()> fn) {
+    if (!fn) return;
+    std::lock_guard<std::mutex> guard(m_postLock);
+    m_posted.push_back(std::move(fn));
+}
+
+void Director::mainLoop(float dt) {
+    if (m_ended) return;
+    if (m_endRequested) {
+        purgeScenes();
+        m_ended = true;
+        AutoreleasePool::instance().drain();
+        return;
+    }
+
+    if (m_nextScene) setNextScene();
+
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> guard(m_postLock);
+        work.swap(m_posted);
+    }
+    for (auto& fn : work) fn();
+
+    if (m_animating) {
+        m_scheduler->update(dt);
+        m_actionManager->update(dt);
+        if (m_renderer && (m_runningScene || m_notificationNode)) {
+            const int w = m_frameSize.width > 0 ? int(m_frameSize.width) : int(m_designSize.width);
+            const int h = m_frameSize.height > 0 ? int(m_frameSize.height) : int(m_designSize.height);
+            m_renderer->renderScene(m_runningScene, w, h);
+        }
+        m_totalTime += dt;
+    }
+    ++m_totalFrames;
+
+    AutoreleasePool::instance().drain();
+}
+
+}  // namespace eng

@@ -1,0 +1,104 @@
+// The application object: lifecycle callbacks and the launch steps.
+#include "game/app/AppDelegate.h"
+
+#include <memory>
+
+#include "engine/audio/Audio.h"
+#include "engine/base/Log.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "game/app/GameData.h"
+#include "game/app/LogoLayer.h"
+#include "game/app/Platform.h"
+
+namespace {
+
+constexpr float kDesignWidth = 720;
+constexpr float kDesignHeight = 1280;
+
+std::unique_ptr<AppDelegate> g_pAppDelegate;
+
+}  // namespace
+
+void app_native_start() {
+    eng::logLine(eng::LogLevel::Debug, "main", "native start: creating the application object");
+    g_pAppDelegate = std::make_unique<AppDelegate>();
+}
+
+void app_native_end() {
+    g_pAppDelegate.reset();
+}
+
+AppDelegate* AppDelegate::getInstance() {
+    return g_pAppDelegate.get();
+}
+
+AppDelegate::~AppDelegate() {
+    eng::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("gfx/common.plist");
+    // The more-games catalogue's single instance is closed here as well, once
+    // the catalogue is part of the program.
+}
+
+GLContextAttrs AppDelegate::initGLContextAttrs() const {
+    return GLContextAttrs{8, 8, 8, 8, 24, 8, false};
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    eng::Director* director = eng::Director::getInstance();
+    // Backends open their window (titled kViewName) before launching; without
+    // one, a view of the design size stands in.
+    if (!director->hasView()) {
+        director->setHasView(true);
+        if (director->getFrameSize() == eng::Size()) director->setFrameSize(kDesignWidth, kDesignHeight);
+    }
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0 / 60);
+    // Exact fit: the design area fills the whole screen, so the visible area is always 720 x 1280.
+    director->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::ExactFit);
+
+    // The common atlas stays loaded for the whole run.
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gfx/common.plist");
+    eng::AudioEngine* audio = eng::AudioEngine::getInstance();
+    audio->preloadEffect("snd/button.mp3");
+    audio->preloadEffect("snd/popup.mp3");
+
+    ex_bFirst = 0;
+    ex_cYoutube = 0;
+
+    // Each missing save file is written from its defaults; only a missing
+    // info file marks the first launch.
+    if (!ex_inforead()) {
+        ex_bFirst = 1;
+        ex_infowrite();
+    }
+    if (!ex_itemgoldread()) ex_itemgoldwrite();
+    if (!ex_uuidInforead()) ex_uuidInfowrite();
+    if (!ex_typeinforead()) ex_typeinfowrite();
+    if (!ex_additemread()) ex_additemwrite();
+
+    // Devices that need the terms agreement show its scene first; that check
+    // joins here together with the agreement screen.
+    ump_consentRequest();
+    director->runWithScene(LogoLayer::scene());
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    eng::Director::getInstance()->stopAnimation();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    eng::Director::getInstance()->startAnimation();
+}
+
+void AppDelegate::applicationScreenSizeChanged(int width, int height) {
+    eng::Director* director = eng::Director::getInstance();
+    if (width <= 0 || height <= 0 || !director->hasView()) return;
+    const eng::Size frame = director->getFrameSize();
+    if (frame.width == float(width) && frame.height == float(height)) return;
+    director->setFrameSize(float(width), float(height));
+    eng::ResolutionPolicy policy = director->getResolutionPolicy();
+    if (policy == eng::ResolutionPolicy::Unset) policy = eng::ResolutionPolicy::ExactFit;
+    director->setDesignResolutionSize(kDesignWidth, kDesignHeight, policy);
+}

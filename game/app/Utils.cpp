@@ -1,0 +1,47 @@
+// Sound effects under the player's sound setting, numbers grouped by
+// thousands, and the gray-scale shader program.
+#include "game/app/Utils.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/audio/Audio.h"
+#include "engine/render/Program.h"
+#include "game/app/GameData.h"
+
+void playEffect(const char* path) {
+    if (ex_cInfo[1] != 1 || !path) return;
+    eng::AudioEngine* audio = eng::AudioEngine::getInstance();
+    audio->setEffectsVolume(0.5f);
+    audio->playEffect(path, false, 1.0f, 0.0f, 1.0f);
+}
+
+void releaseAllEffect() {
+    eng::AudioEngine* audio = eng::AudioEngine::getInstance();
+    audio->unloadEffect("snd/button.mp3");
+    audio->unloadEffect("snd/popup.mp3");
+}
+
+void ex_getCommaNumberString(int value, char* buffer) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", value);
+    const int n = int(std::strlen(digits));
+    const int lead = n % 3;  // digits before the first comma (0: a full group)
+    int out = 0;
+    for (int i = 0; i < n; ++i) {
+        buffer[out++] = digits[i];
+        const int written = i + 1;
+        const bool groupEnds =
+            (lead != 0 && written == lead) || (written > lead && (written - lead) % 3 == 0);
+        if (groupEnds && written < n) buffer[out++] = ',';
+    }
+    buffer[out] = '\0';
+}
+
+eng::Program* ex_getGLProgram() {
+    // Sources, standard attributes (position 0, colour 1, texture coordinate 2),
+    // link and standard uniforms. A program whose sources are missing or do not
+    // compile is still returned: it draws nothing useful, and the engine has
+    // logged why. Each call builds a new program.
+    return eng::Program::createWithFilenames("raw/vertex.vsh", "raw/gray.fsh");
+}

@@ -1,0 +1,35 @@
+// The host activity's side of the boundary, shared by every host: the static
+// methods of the activity class (name and JNI-style signature), and the host
+// log's line format for one outbound call.
+//
+//     for (const MethodSpec& m : activityMethods()) ...
+//     formatCall("doGoldItemChanges", {1234, 56, int8_t(0)})  ->  doGoldItemChanges 1234 56 0
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/host/StaticCall.h"
+
+namespace host {
+
+struct MethodSpec {
+    std::string cls;
+    std::string name;
+    std::string signature;  // "(IIB)V", "()Z", "(Ljava/lang/String;)V"
+};
+
+// Every static method the game calls on "com/vantrel/quillora/QuilloraActivity".
+const std::vector<MethodSpec>& activityMethods();
+
+// What a method gives back, from the end of its signature.
+enum class ReturnKind { Void, Bool, Int, String };
+ReturnKind returnKindOf(const std::string& signature);
+
+// A text as a JSON string literal (quotes, backslash and control bytes escaped; UTF-8 kept).
+std::string jsonQuote(const std::string& text);
+// One host-log line: the method name, then its arguments separated by spaces
+// (numbers in decimal, booleans as true/false, texts as JSON strings).
+std::string formatCall(const std::string& method, const eng::CallArgs& args);
+
+}  // namespace host

@@ -1,0 +1,193 @@
+#include "host/desktop/DesktopHost.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/action/Action.h"
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/Label.h"
+#include "engine/render/LayerColor.h"
+#include "engine/scene/Director.h"
+#include "game/app/Platform.h"
+
+namespace host {
+
+namespace {
+
+void logHost(const std::string& message) {
+    eng::logLine(eng::LogLevel::Info, "host", message);
+}
+
+std::vector<uint8_t> bytesOf(const std::string& s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// A small dark box with a line of light text, its lower-left corner at (x, y).
+eng::Node* makeBadge(const std::string& text, float fontSize, float x, float y, float minWidth = 0) {
+    eng::Label* label = eng::Label::createWithSystemFont(text, "", fontSize);
+    const eng::Size textSize = label ? label->getContentSize() : eng::Size(0, 0);
+    const float w = std::max(minWidth, textSize.width + 32), h = textSize.height + 16;
+    eng::LayerColor* box = eng::LayerColor::create(eng::Color4B(30, 30, 40, 170), w, h);
+    if (!box) return nullptr;
+    box->setPosition(x, y);
+    if (label) {
+        label->setColor(eng::Color3B(235, 235, 235));
+        label->setPosition(w / 2, h / 2);
+        box->addChild(label);
+    }
+    return box;
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(Options options) : m_options(std::move(options)) {
+    if (m_options.language.empty()) {
+        std::string country;
+        localeFromEnvironment(m_options.language, country);
+        if (m_options.country.empty()) m_options.country = country;
+    }
+    if (m_options.country.empty()) {
+        const size_t sep = m_options.language.find_first_of("_-");
+        if (sep != std::string::npos) m_options.country = m_options.language.substr(sep + 1, 3);
+    }
+    if (m_options.version.empty()) m_options.version = QUILLORA_VERSION;
+    install();
+}
+
+DesktopHost::~DesktopHost() {
+    shutdown();
+    if (m_overlay && eng::Director::hasInstance() &&
+        eng::Director::getInstance()->getNotificationNode() == m_overlay.get())
+        eng::Director::getInstance()->setNotificationNode(nullptr);
+}
+
+void DesktopHost::localeFromEnvironment(std::string& language, std::string& country) {
+    std::string locale;
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) {
+            locale = v;
+            break;
+        }
+    }
+    locale = locale.substr(0, locale.find_first_of(".@"));  // "ko_KR.UTF-8" -> "ko_KR"
+    if (locale.empty() || locale == "C" || locale == "POSIX") locale = "en_US";
+    language = locale;
+    const size_t sep = locale.find('_');
+    country = sep == std::string::npos ? "" : locale.substr(sep + 1, 3);
+}
+
+void DesktopHost::start() {
+    const std::vector<uint8_t> country = bytesOf(m_options.country), language = bytesOf(m_options.language),
+                               version = bytesOf(m_options.version);
+    thread().post([country, language, version] {
+        setCountryLangVername(country.data(), int(country.size()), language.data(), int(language.size()),
+                              version.data(), int(version.size()));
+        setChargePrices(reinterpret_cast<const uint8_t*>(kPrices), int(std::strlen(kPrices)));
+    });
+}
+
+eng::CallResult DesktopHost::respond(const RecordedCall& call) {
+    const std::string& m = call.method;
+    const double delay = m_options.answerDelay;
+    eng::CallResult result;
+
+    if (m == "doCharge") {
+        const int index = std::get<int32_t>(call.args.at(0));
+        if (index >= 0 && index < 6) {
+            const int gold = kPackageGold[index];
+            logHost("store: package " + std::to_string(index) + " bought, " + std::to_string(gold) + " gold");
+            thread().post([gold] { setChargeGold(gold); }, delay);
+        }
+    } else if (m == "doReward") {
+        const int gold = m_rewardGiven ? 0 : kRewardGold;
+        m_rewardGiven = true;
+        logHost("reward for player " + std::get<std::string>(call.args.at(0)) + ": " + std::to_string(gold) +
+                " gold");
+        thread().post([gold] { setRewardGold(gold); }, delay);
+    } else if (m == "doToastMessage") {
+        showToast(std::get<std::string>(call.args.at(0)), 2.0f);
+    } else if (m == "ump_consentRequest") {
+        thread().post([this] { m_consentEnded = true; }, delay);
+    } else if (m == "ump_showPrivacyOptions") {
+        showToast("Privacy options", 2.0f);
+    } else if (m == "doLogin" || m == "doLogout") {
+        const uint8_t message[2] = {'g', uint8_t(m == "doLogin" ? 1 : 0)};
+        thread().post([message] { setServiceMessage(message, 2); }, delay);
+    } else if (m == "doBannerAdOn") {
+        showBanner(true);
+    } else if (m == "doMiddleAdOn") {
+        showMiddleAd(true);
+    } else if (m == "doMiddleAdOff") {
+        showMiddleAd(false);
+    } else if (m == "doAllAdOff") {
+        showBanner(false);
+        showMiddleAd(false);
+    } else if (m == "doFullAdOn") {
+        showToast("Full-screen ad", 1.5f);
+    } else if (m == "doGalleryCall") {
+        const int slot = std::get<int32_t>(call.args.at(0));
+        std::vector<uint8_t> photo;
+        if (!m_options.photoFile.empty())
+            photo = eng::FileUtils::getInstance()->getDataFromFile(m_options.photoFile);
+        if (photo.empty()) {
+            logHost("gallery: no photo picked");
+            thread().post([] { galleryCancel(); }, delay);
+        } else {
+            logHost("gallery: picked " + m_options.photoFile);
+            thread().post([slot, photo] { setPicImage(slot, photo.data(), int(photo.size())); }, delay);
+        }
+    } else if (m == "doExit") {
+        eng::Director::getInstance()->end();
+    } else if (m == "doVibrator") {
+        logHost("vibrate");
+    } else if (m == "doGameCall" || m == "doHomepageCall" || m == "doFacebookVantrel" ||
+               m == "doYoutubeVantrel" || m == "doEtcLink" || m == "doHelp" || m == "doLeaderboards" ||
+               m == "doAchievement") {
+        logHost("would open: " + call.line());
+    }
+
+    // Queries: what a test or script set, else the state of the consent flow.
+    if (!answerFor(m, result)) {
+        if (m == "ump_getConsentProcessEnd" || m == "ump_getConsentOn") result.boolValue = m_consentEnded;
+    }
+    return result;
+}
+
+eng::Node* DesktopHost::overlay() {
+    eng::Director* director = eng::Director::getInstance();
+    if (!m_overlay || director->getNotificationNode() != m_overlay.get()) {
+        m_overlay = eng::Node::create();
+        director->setNotificationNode(m_overlay.get());
+    }
+    return m_overlay.get();
+}
+
+void DesktopHost::showToast(const std::string& text, float seconds) {
+    if (m_toast) m_toast->removeFromParent();
+    m_toast = makeBadge(text, 30, 0, 0);
+    if (!m_toast) return;
+    const eng::Size size = m_toast->getContentSize();
+    m_toast->setPosition(360 - size.width / 2, 200);
+    m_toast->runAction(eng::Sequence::create({eng::DelayTime::create(seconds), eng::RemoveSelf::create()}));
+    overlay()->addChild(m_toast.get(), 2);
+}
+
+void DesktopHost::showBanner(bool on) {
+    if (m_banner) m_banner->removeFromParent();
+    m_banner.reset();
+    if (!on) return;
+    m_banner = makeBadge("Ad banner", 18, 0, 0, 720);
+    if (m_banner) overlay()->addChild(m_banner.get(), 1);
+}
+
+void DesktopHost::showMiddleAd(bool on) {
+    if (m_middle) m_middle->removeFromParent();
+    m_middle.reset();
+    if (!on) return;
+    m_middle = makeBadge("Ad", 18, 16, 1200);
+    if (m_middle) overlay()->addChild(m_middle.get(), 1);
+}
+
+}  // namespace host

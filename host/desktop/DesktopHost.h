@@ -1,0 +1,70 @@
+// DesktopHost: plays the platform activity's part on a Linux desktop, so the
+// game can be played here. It records and logs every call like any Host, and:
+//   - at start sends the language, country and version name, then the six
+//     store prices;
+//   - doCharge(i) grants package i's gold through setCharge a moment later,
+//     from the host thread, as a store purchase would; doReward answers
+//     through setReward (the first request of a run is granted, later ones
+//     get nothing);
+//   - toasts are drawn over the game for about two seconds; advertisement
+//     calls show small placeholders; links, store pages, sign-in screens and
+//     the like are only logged (there is no network here);
+//   - the consent flow ends a moment after it was requested; sign-in and
+//     sign-out answer with the service message 'g', 1 or 0;
+//   - doGalleryCall sends the configured photo, or cancels the gallery;
+//   - doExit ends the program.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "engine/base/Ref.h"
+#include "host/common/Host.h"
+
+namespace eng {
+class Node;
+}
+
+namespace host {
+
+class DesktopHost : public Host {
+public:
+    // Gold granted by the six store packages, and their prices as the store shows them.
+    static constexpr int kPackageGold[6] = {1000, 5500, 12000, 25000, 65000, 140000};
+    static constexpr const char* kPrices = "$0.99|$4.99|$9.99|$19.99|$49.99|$99.99";
+    static constexpr int kRewardGold = 100;
+
+    struct Options {
+        std::string language;      // host language text, e.g. "ko_KR"; empty: from the locale
+        std::string country;       // e.g. "KR"; empty: from the language text
+        std::string version;       // empty: the project's version
+        std::string photoFile;     // what the gallery returns; empty: the gallery is cancelled
+        double answerDelay = 0.6;  // seconds before the store, rewards, sign-in and consent answer
+    };
+
+    explicit DesktopHost(Options options);
+    ~DesktopHost() override;
+
+    // Sends language, country and version, then the prices, from the host thread.
+    void start();
+
+    // The language text and country of the environment's locale (LC_ALL, LC_MESSAGES, LANG): "ko_KR", "KR".
+    static void localeFromEnvironment(std::string& language, std::string& country);
+
+protected:
+    eng::CallResult respond(const RecordedCall& call) override;
+
+private:
+    eng::Node* overlay();
+    void showToast(const std::string& text, float seconds);
+    void showBanner(bool on);
+    void showMiddleAd(bool on);
+
+    Options m_options;
+    std::atomic<bool> m_consentEnded{false};
+    bool m_rewardGiven = false;
+    eng::RefPtr<eng::Node> m_overlay;
+    eng::RefPtr<eng::Node> m_toast, m_banner, m_middle;
+};
+
+}  // namespace host

@@ -1,0 +1,56 @@
+#include "host/runner/Runner.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host/runner/DesktopRun.h"
+#include "host/runner/HeadlessRun.h"
+#include "host/runner/RunnerOptions.h"
+#include "host/runner/Session.h"
+
+namespace runner {
+
+namespace {
+
+bool readText(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    RunnerConfig config;
+    config.contentDir = QUILLORA_DEFAULT_CONTENT_DIR;
+    std::string error;
+    if (!parseOptions(argc, argv, config, error)) {
+        say(error);
+        std::fprintf(stderr, "Try 'quillora --help'.\n");
+        return 2;
+    }
+    if (config.help) {
+        std::fputs(usage().c_str(), stdout);
+        return 0;
+    }
+    std::string scriptText;
+    if (!config.scriptFile.empty() && !readText(config.scriptFile, scriptText)) {
+        say("cannot read the script '" + config.scriptFile + "'");
+        return 2;
+    }
+
+    if (!config.headless) {
+        std::string whyNot;
+        int status = 0;
+        if (runDesktop(config, scriptText, whyNot, status)) return status;
+        say("cannot open a window (" + whyNot + "); running headless");
+    }
+    return runHeadless(config, scriptText);
+}
+
+}  // namespace runner

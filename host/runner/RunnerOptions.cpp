@@ -1,0 +1,133 @@
+#include "host/runner/RunnerOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace runner {
+
+namespace {
+
+bool setText(std::string& field, const std::string& value, std::string& error, const char* what) {
+    if (value.empty()) {
+        error = std::string(what) + " must not be empty";
+        return false;
+    }
+    field = value;
+    return true;
+}
+
+}  // namespace
+
+const std::vector<RunnerOption>& runnerOptions() {
+    using C = RunnerConfig;
+    static const std::vector<RunnerOption> options = {
+        {"--headless", nullptr, "run without a window (also chosen when no display exists)",
+         [](C& c, const std::string&, std::string&) { return c.headless = true; }},
+        {"--content", "DIR", "the content pack (default: the build's content directory)",
+         [](C& c, const std::string& v, std::string& e) { return setText(c.contentDir, v, e, "--content"); }},
+        {"--writable", "DIR",
+         "the game's writable directory (default: a fresh temporary directory when headless, "
+         "the user's data directory in a window)",
+         [](C& c, const std::string& v, std::string& e) {
+             return setText(c.writableDir, v, e, "--writable");
+         }},
+        {"--language", "CODE",
+         "the host's language text, e.g. ko_KR or zh_TW (default: en_US headless, the locale)",
+         [](C& c, const std::string& v, std::string& e) { return setText(c.language, v, e, "--language"); }},
+        {"--script", "FILE", "run the commands of FILE, then end (see below)",
+         [](C& c, const std::string& v, std::string& e) { return setText(c.scriptFile, v, e, "--script"); }},
+        {"--screenshots", "DIR", "where the script's screenshots go (default: the current directory)",
+         [](C& c, const std::string& v, std::string& e) {
+             return setText(c.screenshotDir, v, e, "--screenshots");
+         }},
+        {"--host-log", "FILE", "write one line per call the game makes to the host",
+         [](C& c, const std::string& v, std::string& e) {
+             return setText(c.hostLogFile, v, e, "--host-log");
+         }},
+        {"--frames", "N", "run N frames of 1/60 s (after the script, if any), then end",
+         [](C& c, const std::string& v, std::string& e) {
+             char* end = nullptr;
+             errno = 0;
+             const long n = std::strtol(v.c_str(), &end, 10);
+             if (v.empty() || *end != '\0' || errno != 0 || n < 0) {
+                 e = "--frames needs a whole number of frames, not '" + v + "'";
+                 return false;
+             }
+             c.frames = n;
+             return true;
+         }},
+        {"--help", nullptr, "show this help",
+         [](C& c, const std::string&, std::string&) { return c.help = true; }},
+    };
+    return options;
+}
+
+bool parseOptions(int argc, char** argv, RunnerConfig& config, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool inlineValue = false;
+        if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            inlineValue = true;
+        }
+        const RunnerOption* option = nullptr;
+        for (const RunnerOption& o : runnerOptions()) {
+            if (arg == o.name) option = &o;
+        }
+        if (!option) {
+            error = "unknown option '" + arg + "'";
+            return false;
+        }
+        if (option->valueName && !inlineValue) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value (" + option->valueName + ")";
+                return false;
+            }
+            value = argv[++i];
+        } else if (!option->valueName && inlineValue) {
+            error = arg + " takes no value";
+            return false;
+        }
+        if (!option->apply(config, value, error)) return false;
+    }
+    return true;
+}
+
+std::string usage() {
+    std::string text =
+        "Usage: quillora [OPTION]...\n"
+        "Plays Quillora in a desktop window, or runs it headless for tests and scripts.\n\n";
+    for (const RunnerOption& o : runnerOptions()) {
+        std::string left = std::string("  ") + o.name + (o.valueName ? std::string(" ") + o.valueName : "");
+        if (left.size() < 24)
+            left.resize(24, ' ');
+        else
+            left += "\n" + std::string(24, ' ');
+        text += left + o.help + "\n";
+    }
+    text +=
+        "\nScript commands, one a line ('#' starts a comment; points are design points of the\n"
+        "720 x 1280 screen, y upwards):\n"
+        "  frames N                       step N frames of 1/60 s\n"
+        "  tap X Y                        touch 0 down, one frame, up\n"
+        "  down ID X Y | move ID X Y | up ID X Y   one touch event, before the next frame\n"
+        "  drag ID X0 Y0 X1 Y1 STEPS      down, one move per frame, up\n"
+        "  back                           the back key\n"
+        "  host NAME ARG...               call the game's callback NAME (setCharge, setChargePrices,\n"
+        "                                 picPngData, ...) from the host thread; texts and byte arrays\n"
+        "                                 as JSON strings (\"g\\u0001\") or @PATH for a file's bytes\n"
+        "                                 (relative to the script); a length left out is the array's\n"
+        "  answer METHOD VALUE            what the host answers METHOD from now on (true, false, a\n"
+        "                                 number or a JSON string)\n"
+        "  screenshot NAME                write NAME.png, the 720 x 1280 frame, to the screenshot folder\n"
+        "An unknown command or a bad argument stops the run with its line number (exit status 1).\n\n"
+        "Host log: one line per call the game makes to the host, in call order: the method, then its\n"
+        "arguments (texts as JSON strings), e.g.  doGoldItemChanges 1234 56 0  or  doToastMessage \"No "
+        "Reward\".\n"
+        "Headless, the host answers ump_getConsentProcessEnd true and ump_getConsentOn false unless told.\n";
+    return text;
+}
+
+}  // namespace runner

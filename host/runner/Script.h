@@ -1,0 +1,65 @@
+// Runner scripts: one command a line, '#' starts a comment. Points are design
+// points (720 x 1280, y upwards). Commands:
+//   frames N | tap X Y | down ID X Y | move ID X Y | up ID X Y
+//   drag ID X0 Y0 X1 Y1 STEPS | back | host NAME ARG... | answer METHOD VALUE
+//   screenshot NAME
+// Texts and byte arrays are JSON strings ("g\u0001", UTF-8) or @PATH (a file's
+// bytes, relative to the script's folder). The whole script is parsed before
+// it runs, so a bad line stops the run before anything happens.
+//
+//     std::vector<ScriptCommand> commands;
+//     if (!parseScript(text, dir, host, commands, error)) ...   // error: "12: unknown command 'tapp'"
+//     runScript(commands, target, host, screenshotDir, error);
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Types.h"
+#include "engine/host/StaticCall.h"
+#include "engine/image/Image.h"
+#include "host/common/HostMethods.h"
+#include "host/common/Inbound.h"
+
+namespace host {
+class Host;
+}
+
+namespace runner {
+
+// What a script drives: frames and input of a backend.
+class ScriptTarget {
+public:
+    virtual ~ScriptTarget() = default;
+    virtual void step(int frames) = 0;
+    virtual void touchDown(int id, const eng::Vec2& p) = 0;
+    virtual void touchMove(int id, const eng::Vec2& p) = 0;
+    virtual void touchUp(int id, const eng::Vec2& p) = 0;
+    virtual void tap(const eng::Vec2& p) = 0;
+    virtual void drag(int id, const eng::Vec2& from, const eng::Vec2& to, int steps) = 0;
+    virtual void backKey() = 0;
+    // The last frame, 720 x 1280; empty when nothing is drawn.
+    virtual eng::Image screenshot() = 0;
+    // True once the app has ended; the script stops there.
+    virtual bool ended() const = 0;
+};
+
+struct ScriptCommand {
+    enum class Kind { Frames, Tap, Down, Move, Up, Drag, Back, Host, Answer, Screenshot };
+    Kind kind = Kind::Frames;
+    int line = 0;
+    std::vector<double> numbers;             // in the order the command takes them
+    std::string name;                        // callback, answered method or screenshot name
+    std::vector<host::InboundValue> values;  // host: the callback's arguments
+    eng::CallResult answer;                  // answer: the value
+    host::ReturnKind answerKind = host::ReturnKind::Bool;
+};
+
+bool parseScript(const std::string& text, const std::string& baseDir, const host::Host& host,
+                 std::vector<ScriptCommand>& out, std::string& error);
+
+// Runs the commands in order; false with "LINE: reason" when one fails.
+bool runScript(const std::vector<ScriptCommand>& commands, ScriptTarget& target, host::Host& host,
+               const std::string& screenshotDir, std::string& error);
+
+}  // namespace runner

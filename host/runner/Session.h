@@ -1,0 +1,37 @@
+// One run of the game on a backend: the host's hooks and log, the script,
+// the host's start (language, prices), the launch, then the script, a number
+// of frames or free play, and the end. Both backends share it; each gives
+// its host, its script target and its way of playing until the game ends.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "host/runner/RunnerOptions.h"
+#include "host/runner/Script.h"
+
+namespace host {
+class Host;
+}
+
+namespace runner {
+
+struct Session {
+    const RunnerConfig& config;
+    const std::string& scriptText;
+    host::Host& host;
+    ScriptTarget& target;
+    std::function<void()> startHost;     // sends the language (and what else the host sends at start)
+    std::function<void()> playUntilEnd;  // free play when neither a script nor --frames was given
+};
+
+// Returns the exit status (0, 1 a script failed, 3 set-up failed).
+int runSession(const Session& session);
+
+// Sends the host's language text, its country and the project's version, from the host thread.
+void sendLanguage(host::Host& host, const std::string& language);
+
+// Prints "quillora: message" on stderr.
+void say(const std::string& message);
+
+}  // namespace runner

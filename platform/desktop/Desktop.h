@@ -1,0 +1,99 @@
+// Desktop backend: an SDL2 window with a GL ES 2 context. The game draws
+// its 720 x 1280 frame into an offscreen framebuffer, which is scaled into
+// the window keeping its shape (bars fill the rest), so every window size
+// shows the same picture. Input: the left mouse button is touch 0, touch-
+// screen fingers are touches 1 and up, Escape and Backspace are the back
+// key; positions are mapped to design points. Effects play through
+// SDL2_mixer (MP3). The loop steps the director at a fixed 60 Hz.
+// Not here: the app's start-up and the host (the runner does those), game
+// controllers, several windows, music.
+//
+//     DesktopPlatform desktop;
+//     if (!desktop.open()) fail(desktop.error());       // no display, no GL ES 2
+//     desktop.setUp({"build/content"}, DesktopPlatform::userDataDir());
+//     ... launch the app (it runs its first scene) ...
+//     desktop.run();                                     // until the window closes or the director ends
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Types.h"
+#include "engine/image/Image.h"
+
+namespace eng {
+
+class Renderer;
+
+class DesktopPlatform {
+public:
+    struct Options {
+        int windowWidth = 405, windowHeight = 720;
+        std::string title = "Quillora";
+        bool audio = true;  // false: the recording backend (no sound device needed)
+        bool vsync = true;
+        // Lifecycle: the window was minimised / restored.
+        std::function<void()> onEnterBackground, onEnterForeground;
+    };
+
+    DesktopPlatform();
+    ~DesktopPlatform();
+    DesktopPlatform(const DesktopPlatform&) = delete;
+    DesktopPlatform& operator=(const DesktopPlatform&) = delete;
+
+    // Opens the window, the GL ES 2 context and (when asked) the audio
+    // device, and attaches the renderer to the director. False with a
+    // reason in error() when there is no display or no GL ES 2; a missing
+    // sound device only logs and leaves the recording backend.
+    bool open(const Options& options);
+    bool open() { return open(Options()); }
+    const std::string& error() const { return m_error; }
+    bool isOpen() const { return m_window != nullptr; }
+    Renderer* renderer() const { return m_renderer.get(); }
+    bool hasSound() const { return m_sound; }
+
+    // Search paths and the writable directory. Resets the engine singletons
+    // first (as the headless backend does) and re-attaches renderer and audio.
+    void setUp(const std::vector<std::string>& searchPaths, const std::string& writableDir);
+    // The user's data directory for the game (ends with '/'); empty when unknown.
+    static std::string userDataDir();
+
+    // Runs frames at 60 Hz until the window is closed, the director ends or
+    // stop() is called. `beforeFrame` (optional) runs at the start of every frame.
+    void run(const std::function<void()>& beforeFrame = {});
+    // One iteration: pending window and input events, one director frame of
+    // `dt`, and the frame shown in the window. False once the loop should end.
+    bool runOnce(float dt = 1.0f / 60);
+    void stop() { m_stop = true; }
+
+    // The last frame drawn (720 x 1280 RGBA, rows from the top).
+    Image screenshot();
+    // Sets the window's size in window points (as the user's resize would).
+    void resizeWindow(int width, int height);
+    // Where window point (x, y) (SDL window coordinates, y down) lands in
+    // design points; false outside the shown frame.
+    bool windowToDesign(float x, float y, Vec2& out) const;
+
+private:
+    struct Gl;
+    void handleEvents();
+    void present();
+    void attach();
+
+    Options m_options;
+    std::string m_error;
+    void* m_window = nullptr;   // SDL_Window
+    void* m_context = nullptr;  // SDL_GLContext
+    std::unique_ptr<Gl> m_gl;
+    std::unique_ptr<Renderer> m_renderer;
+    bool m_sdlVideo = false, m_sound = false;
+    bool m_stop = false;
+    bool m_mouseDown = false;
+    bool m_background = false;
+    std::vector<long long> m_fingers;  // SDL finger id of touch id (slot + 1)
+    std::vector<bool> m_fingerUsed;
+};
+
+}  // namespace eng

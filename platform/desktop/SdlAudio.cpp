@@ -1,0 +1,84 @@
+// SdlAudioBackend: effects decoded by SDL2_mixer and played on free channels.
+#include "platform/desktop/SdlAudio.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+
+namespace eng {
+
+bool openSdlAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        logf(LogLevel::Warn, "desktop", "no audio: %s", SDL_GetError());
+        return false;
+    }
+    Mix_Init(MIX_INIT_MP3);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        logf(LogLevel::Warn, "desktop", "no sound device: %s", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Mix_AllocateChannels(16);
+    return true;
+}
+
+void closeSdlAudio() {
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+SdlAudioBackend::~SdlAudioBackend() {
+    for (auto& entry : m_chunks) {
+        for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch)
+            if (Mix_GetChunk(ch) == entry.second) Mix_HaltChannel(ch);
+        Mix_FreeChunk(entry.second);
+    }
+}
+
+bool SdlAudioBackend::preload(const std::string& fullPath) {
+    if (m_chunks.count(fullPath)) return true;
+    Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
+    if (!chunk) {
+        logf(LogLevel::Warn, "desktop", "cannot decode %s: %s", fullPath.c_str(), Mix_GetError());
+        return false;
+    }
+    m_chunks[fullPath] = chunk;
+    return true;
+}
+
+void SdlAudioBackend::play(const std::string& fullPath, float volume, float /*pitch*/, float pan,
+                           float gain) {
+    if (!preload(fullPath)) return;
+    int channel = Mix_GroupAvailable(-1);
+    if (channel < 0) {
+        // Every channel busy: add some rather than cut a playing effect short.
+        Mix_AllocateChannels(Mix_AllocateChannels(-1) + 8);
+        channel = Mix_GroupAvailable(-1);
+        if (channel < 0) return;
+    }
+    const float level = std::clamp(volume * gain, 0.0f, 1.0f);
+    Mix_Volume(channel, int(std::lround(level * MIX_MAX_VOLUME)));
+    const float p = std::clamp(pan, -1.0f, 1.0f);
+    const Uint8 left = Uint8(std::lround(255 * std::min(1.0f, 1.0f - p)));
+    const Uint8 right = Uint8(std::lround(255 * std::min(1.0f, 1.0f + p)));
+    Mix_SetPanning(channel, left, right);
+    Mix_PlayChannel(channel, m_chunks[fullPath], 0);
+}
+
+void SdlAudioBackend::unload(const std::string& fullPath) {
+    auto it = m_chunks.find(fullPath);
+    if (it == m_chunks.end()) return;
+    for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch)
+        if (Mix_GetChunk(ch) == it->second) Mix_HaltChannel(ch);
+    Mix_FreeChunk(it->second);
+    m_chunks.erase(it);
+}
+
+}  // namespace eng

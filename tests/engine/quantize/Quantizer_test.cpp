@@ -1,0 +1,289 @@
+// The colour quantizer: palette limits and exactness, nearest mapping, and
+// ordered dithering that neither shifts colours nor biases a coarse grid.
+#include "engine/quantize/Quantizer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace {
+
+using Rgb = std::array<uint8_t, 3>;
+
+struct QuantizerDeleter {
+    void operator()(eng::Quantizer* q) const { eng::quantizer_destroy(q); }
+};
+using QuantizerPtr = std::unique_ptr<eng::Quantizer, QuantizerDeleter>;
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    uint8_t* at(int x, int y) { return &rgb[(size_t(y) * width + x) * 3]; }
+};
+
+Image flat(int w, int h, Rgb c) {
+    Image img{w, h, std::vector<uint8_t>(size_t(w) * h * 3)};
+    for (size_t i = 0; i < size_t(w) * h; ++i) std::copy(c.begin(), c.end(), &img.rgb[3 * i]);
+    return img;
+}
+
+// A smooth photo-like picture: gradients, a soft disc, some noise.
+Image photoLike(int w, int h, unsigned seed) {
+    Image img{w, h, std::vector<uint8_t>(size_t(w) * h * 3)};
+    std::mt19937 rng(seed);
+    std::normal_distribution<float> noise(0.0f, 4.0f);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float fx = float(x) / w, fy = float(y) / h;
+            const float disc = std::exp(-((fx - 0.6f) * (fx - 0.6f) + (fy - 0.4f) * (fy - 0.4f)) * 12.0f);
+            const float v[3] = {40 + 180 * fx + 30 * disc, 60 + 120 * fy + 60 * disc, 200 - 150 * fx * fy};
+            for (int c = 0; c < 3; ++c)
+                img.at(x, y)[c] = uint8_t(std::clamp(std::lround(v[c] + noise(rng)), 0L, 255L));
+        }
+    return img;
+}
+
+struct Result {
+    std::vector<Rgb> palette;
+    std::vector<uint8_t> indices;
+};
+
+Result quantize(const Image& img, int maxColours, float dither = 1.0f) {
+    QuantizerPtr q(eng::quantizer_create());
+    eng::quantizer_feed(q.get(), img.rgb.data(), img.width, img.height);
+    const int n = eng::quantizer_quantize(q.get(), maxColours);
+    Result r;
+    r.palette.resize(size_t(n));
+    eng::quantizer_get_palette(q.get(), r.palette.empty() ? nullptr : r.palette[0].data());
+    r.indices.assign(size_t(img.width) * img.height, 0xEE);
+    eng::quantizer_map(q.get(), img.rgb.data(), img.width, img.height, r.indices.data(), dither);
+    return r;
+}
+
+int dist2(const uint8_t* a, const Rgb& b) {
+    int d = 0;
+    for (int c = 0; c < 3; ++c) d += (int(a[c]) - b[size_t(c)]) * (int(a[c]) - b[size_t(c)]);
+    return d;
+}
+
+double psnr(const Image& img, const Result& r) {
+    double sum = 0;
+    for (size_t i = 0; i < r.indices.size(); ++i) sum += dist2(&img.rgb[3 * i], r.palette[r.indices[i]]);
+    return 10.0 * std::log10(255.0 * 255.0 / (sum / double(r.indices.size() * 3)));
+}
+
+TEST(Quantizer, PaletteStaysWithinTheLimitWithoutDuplicatesAndIndicesStayBelowIt) {
+    const Image img = photoLike(123, 77, 1);
+    for (int maxColours : {1, 2, 5, 16, 32, 40}) {
+        SCOPED_TRACE(maxColours);
+        const Result r = quantize(img, maxColours);
+        ASSERT_GE(r.palette.size(), 1u);
+        EXPECT_LE(r.palette.size(), size_t(std::min(maxColours, 32)));
+        EXPECT_EQ(std::set<Rgb>(r.palette.begin(), r.palette.end()).size(), r.palette.size());
+        for (uint8_t i : r.indices) ASSERT_LT(i, r.palette.size());
+    }
+}
+
+TEST(Quantizer, EveryPaletteColourIsUsedByTheImageItWasMadeFrom) {
+    const Image img = photoLike(200, 150, 2);
+    const Result r = quantize(img, 32, 0.0f);
+    std::vector<int> used(r.palette.size(), 0);
+    for (uint8_t i : r.indices) ++used[i];
+    for (size_t c = 0; c < used.size(); ++c) EXPECT_GT(used[c], 0) << "colour " << c;
+}
+
+TEST(Quantizer, AnImageWithFewColoursKeepsThemExactlyMostFrequentFirst) {
+    Image img = flat(40, 30, {10, 20, 30});
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 40; ++x) std::copy_n(std::array<uint8_t, 3>{200, 100, 0}.data(), 3, img.at(x, y));
+    for (int x = 0; x < 40; ++x) std::copy_n(std::array<uint8_t, 3>{11, 20, 30}.data(), 3, img.at(x, 29));
+    const Result r = quantize(img, 16);
+    ASSERT_EQ(r.palette.size(), 3u);
+    EXPECT_EQ(r.palette[0], (Rgb{10, 20, 30}));
+    EXPECT_EQ(r.palette[1], (Rgb{200, 100, 0}));
+    EXPECT_EQ(r.palette[2], (Rgb{11, 20, 30}));
+    for (size_t i = 0; i < r.indices.size(); ++i)
+        ASSERT_EQ(r.palette[r.indices[i]], (Rgb{img.rgb[3 * i], img.rgb[3 * i + 1], img.rgb[3 * i + 2]}));
+}
+
+TEST(Quantizer, WithoutDitheringEveryPixelMapsToItsNearestColour) {
+    // Random colours everywhere in the cube, against palettes of several sizes.
+    Image img{256, 256, std::vector<uint8_t>(256 * 256 * 3)};
+    std::mt19937 rng(7);
+    for (auto& v : img.rgb) v = uint8_t(rng());
+    for (int maxColours : {2, 7, 16, 32}) {
+        SCOPED_TRACE(maxColours);
+        const Result r = quantize(img, maxColours, 0.0f);
+        for (size_t i = 0; i < r.indices.size(); ++i) {
+            const uint8_t* px = &img.rgb[3 * i];
+            int best = INT32_MAX;
+            for (const Rgb& c : r.palette) best = std::min(best, dist2(px, c));
+            ASSERT_EQ(dist2(px, r.palette[r.indices[i]]), best) << "pixel " << i;
+        }
+    }
+}
+
+TEST(Quantizer, NothingFedGivesNoColoursAndMapsToZero) {
+    QuantizerPtr q(eng::quantizer_create());
+    EXPECT_EQ(eng::quantizer_quantize(q.get(), 16), 0);
+    const Image img = flat(4, 4, {1, 2, 3});
+    std::vector<uint8_t> out(16, 9);
+    eng::quantizer_map(q.get(), img.rgb.data(), 4, 4, out.data());
+    for (uint8_t v : out) EXPECT_EQ(v, 0);
+}
+
+TEST(Quantizer, SeveralFeedsCountLikeOneAndTheResultIsRepeatable) {
+    const Image img = photoLike(64, 64, 3);
+    const Result whole = quantize(img, 16);
+    QuantizerPtr q(eng::quantizer_create());
+    eng::quantizer_feed(q.get(), img.rgb.data(), 64, 32);
+    eng::quantizer_feed(q.get(), img.rgb.data() + 64 * 32 * 3, 64, 32);
+    ASSERT_EQ(eng::quantizer_quantize(q.get(), 16), int(whole.palette.size()));
+    std::vector<Rgb> palette(whole.palette.size());
+    eng::quantizer_get_palette(q.get(), palette[0].data());
+    EXPECT_EQ(palette, whole.palette);
+    const Result again = quantize(img, 16);
+    EXPECT_EQ(again.palette, whole.palette);
+    EXPECT_EQ(again.indices, whole.indices);
+}
+
+TEST(Quantizer, SmoothPicturesAreReproducedClosely) {
+    // Guards the palette search: the figures it reaches on this picture, less
+    // a margin; a uniform palette of 27 colours stays below 20 dB here.
+    const Image img = photoLike(300, 300, 4);
+    EXPECT_GT(psnr(img, quantize(img, 32, 0.0f)), 29.5);
+    EXPECT_GT(psnr(img, quantize(img, 16, 0.0f)), 27.0);
+}
+
+// Dithering ----------------------------------------------------------------
+
+// A palette of known colours: fed as few-colour images they are kept exactly.
+QuantizerPtr withPalette(const std::vector<Rgb>& colours) {
+    Image img{int(colours.size()), 1, {}};
+    for (const Rgb& c : colours) img.rgb.insert(img.rgb.end(), c.begin(), c.end());
+    QuantizerPtr q(eng::quantizer_create());
+    eng::quantizer_feed(q.get(), img.rgb.data(), img.width, 1);
+    EXPECT_EQ(eng::quantizer_quantize(q.get(), 32), int(colours.size()));
+    return q;
+}
+
+std::vector<uint8_t> mapFlat(eng::Quantizer* q, Rgb colour, int side, float dither = 1.0f) {
+    const Image img = flat(side, side, colour);
+    std::vector<uint8_t> out(size_t(side) * side);
+    eng::quantizer_map(q, img.rgb.data(), side, side, out.data(), dither);
+    return out;
+}
+
+TEST(QuantizerDither, AFlatAreaOfAPaletteColourOrCloseToItStaysThatColour) {
+    const std::vector<Rgb> palette = {
+        {100, 100, 100}, {110, 100, 100}, {0, 0, 0}, {255, 255, 255}, {100, 160, 40}};
+    QuantizerPtr q = withPalette(palette);
+    struct Case {
+        Rgb colour;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {{100, 100, 100}, 0}, {{110, 100, 100}, 1}, {{0, 0, 0}, 2},       {{255, 255, 255}, 3},
+        {{100, 160, 40}, 4},  {{101, 100, 100}, 0}, {{108, 100, 100}, 1}, {{4, 3, 5}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << int(c.colour[0]) << "," << int(c.colour[1]) << "," << int(c.colour[2]));
+        for (uint8_t i : mapFlat(q.get(), c.colour, 40)) ASSERT_EQ(i, c.expected);
+    }
+}
+
+// Share of colour 1 in the mapped area, over all pixels and over the pixels
+// of the 8-pixel grid that the import keeps.
+struct Shares {
+    double all, grid;
+};
+
+Shares sharesOf(const std::vector<uint8_t>& indices, int side) {
+    int all = 0, grid = 0, gridCount = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int v = indices[size_t(y) * side + x] == 1;
+            all += v;
+            if (x % 8 == 0 && y % 8 == 0) {
+                grid += v;
+                ++gridCount;
+            }
+        }
+    return {double(all) / (side * side), double(grid) / gridCount};
+}
+
+TEST(QuantizerDither, ColoursBetweenTwoEntriesMixWithoutBiasAlsoOnTheEightPixelGrid) {
+    QuantizerPtr q = withPalette({{40, 80, 120}, {120, 160, 200}});
+    // The midpoint is mixed half and half; the mix follows the colour's
+    // position and never favours the darker entry, on every pixel and on the
+    // pixels that an 8x8 sampling keeps.
+    const int side = 600;
+    double previous = -1;
+    for (int step = 0; step <= 8; ++step) {
+        const uint8_t v = uint8_t(40 + 10 * step);
+        const Shares s = sharesOf(mapFlat(q.get(), {v, uint8_t(v + 40), uint8_t(v + 80)}, side), side);
+        SCOPED_TRACE(step);
+        EXPECT_GE(s.all, previous);
+        previous = s.all;
+        EXPECT_NEAR(s.grid, s.all, 0.03);
+        if (step == 4) {
+            EXPECT_NEAR(s.all, 0.5, 0.02);
+        }
+        if (step == 0 || step == 8) {
+            EXPECT_EQ(s.all, step == 8 ? 1.0 : 0.0);
+        }
+        if (step == 3 || step == 5) {
+            EXPECT_GT(s.grid, 0.05);
+            EXPECT_LT(s.grid, 0.95);
+        }
+    }
+}
+
+TEST(QuantizerDither, AMosaicOfEightPixelBlocksKeepsItsMeanColourAtTheBlockCorners) {
+    // The import's path: 75 x 75 blocks, one colour each (a gradient between
+    // palette colours), of which only each block's top-left pixel is kept.
+    QuantizerPtr q =
+        withPalette({{0, 0, 0}, {64, 64, 64}, {128, 128, 128}, {192, 192, 192}, {255, 255, 255}});
+    std::vector<uint8_t> palette(15);
+    eng::quantizer_get_palette(q.get(), palette.data());
+    Image img{600, 600, std::vector<uint8_t>(600 * 600 * 3)};
+    double sourceSum = 0;
+    for (int by = 0; by < 75; ++by)
+        for (int bx = 0; bx < 75; ++bx) {
+            const uint8_t v = uint8_t((bx * 75 + by) * 255 / (75 * 75 - 1));
+            sourceSum += v;
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) std::fill_n(img.at(bx * 8 + x, by * 8 + y), 3, v);
+        }
+    std::vector<uint8_t> out(600 * 600);
+    eng::quantizer_map(q.get(), img.rgb.data(), 600, 600, out.data());
+    double keptSum = 0;
+    std::set<uint8_t> kept;
+    for (int by = 0; by < 75; ++by)
+        for (int bx = 0; bx < 75; ++bx) {
+            const uint8_t idx = out[size_t(by * 8) * 600 + bx * 8];
+            keptSum += palette[3 * idx];
+            kept.insert(idx);
+        }
+    EXPECT_NEAR(keptSum / 5625.0, sourceSum / 5625.0, 1.0);
+    EXPECT_EQ(kept.size(), 5u);
+}
+
+TEST(QuantizerDither, StrengthZeroIsTheNearestColourAndMoreStrengthMixesMore) {
+    QuantizerPtr q = withPalette({{0, 0, 0}, {100, 100, 100}});
+    const Rgb colour{30, 30, 30};
+    EXPECT_EQ(sharesOf(mapFlat(q.get(), colour, 64, 0.0f), 64).all, 0.0);
+    const double normal = sharesOf(mapFlat(q.get(), colour, 64, 1.0f), 64).all;
+    const double strong = sharesOf(mapFlat(q.get(), colour, 64, 2.0f), 64).all;
+    EXPECT_GT(strong, normal);
+    EXPECT_LE(strong, 0.30 + 0.02);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// Host callbacks from several threads at once while frames run: every effect
+// lands exactly once, on the engine thread, and ThreadSanitizer (this test
+// runs again under it) sees no race.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/app/GameData.h"
+#include "game/app/Platform.h"
+#include "tests/game/app/AppTestUtil.h"
+#include "tests/support/AppHarness.h"
+
+using testsupport::AppHarness;
+
+TEST(BridgeThreads, CallbacksFromManyThreadsLandOnTheEngineThread) {
+    AppHarness app;
+    constexpr int kThreads = 4, kRounds = 25;
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &ready, &go] {
+            ++ready;
+            while (!go) std::this_thread::yield();
+            const std::string lang = t % 2 ? "ko_KR" : "ja_JP", prices = "a|b|c|d|e|f", version = "9.9";
+            for (int i = 0; i < kRounds; ++i) {
+                setChargeGold(1);
+                setRewardAdGold(2);
+                const uint8_t message[2] = {'g', uint8_t(t)};
+                setServiceMessage(message, 2);
+                setChargePrices(apptest::u8(prices), int(prices.size()));
+                setCountryLangVername(apptest::u8("KR"), 2, apptest::u8(lang), int(lang.size()),
+                                      apptest::u8(version), int(version.size()));
+                setSavedData(0, 0, 0);
+                setRewardAdLoaded();
+                galleryCancel();
+            }
+        });
+    }
+    while (ready < kThreads) std::this_thread::yield();
+    go = true;
+
+    // The engine thread keeps running frames and taking messages meanwhile.
+    int taken = 0;
+    std::vector<int> perThread(kThreads, 0);
+    auto takeMessages = [&] {
+        while (getMessageCount() > 0) {
+            getMessage();
+            ASSERT_EQ(ex_cServiceMsg[0], 'g');
+            ++perThread.at(ex_cServiceMsg[1]);
+            ++taken;
+        }
+    };
+    for (int frame = 0; frame < 400 && taken < kThreads * kRounds; ++frame) {
+        app.step(1);
+        takeMessages();
+        (void)ex_cImgproc.load(std::memory_order_acquire);
+    }
+    for (auto& th : threads) th.join();
+    app.step(1);
+    takeMessages();
+
+    EXPECT_EQ(ex_nGold, 100 + kThreads * kRounds * 3);
+    EXPECT_EQ(taken, kThreads * kRounds);
+    EXPECT_EQ(perThread, std::vector<int>(kThreads, kRounds));
+    EXPECT_STREQ(ex_szChargeMoney[5], "f");
+    EXPECT_STREQ(ex_szVername, "9.9");
+    EXPECT_TRUE(ex_cLanguage == 0 || ex_cLanguage == 2);
+    EXPECT_EQ(ex_cRewardAdLoad, 1);
+    EXPECT_EQ(ex_cImgproc.load(std::memory_order_acquire), 100);
+    const apptest::Bytes item = apptest::readAll(app.writablePath("quilloraitem.dat"));
+    ASSERT_EQ(item.size(), 8u);
+    EXPECT_EQ(item[0] | (item[1] << 8), ex_nGold);
+    EXPECT_EQ(app.host().callCount("doGoldItemChanges"), size_t(kThreads * kRounds * 2));
+}

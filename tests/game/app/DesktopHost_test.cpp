@@ -1,0 +1,179 @@
+// The desktop host: what it sends at start, how it answers purchases,
+// rewards, sign-in, consent and the gallery, the overlays it draws over the
+// game, and the locale it reads.
+#include "host/desktop/DesktopHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/render/Label.h"
+#include "engine/scene/Director.h"
+#include "game/app/GameData.h"
+#include "game/app/Platform.h"
+#include "tests/game/app/AppTestUtil.h"
+#include "tests/support/AppHarness.h"
+
+using testsupport::AppHarness;
+
+namespace {
+
+// A launched game whose host is the desktop host (answering within 10 ms).
+class Desktop : public ::testing::Test {
+protected:
+    Desktop() : app(unlaunched()) {
+        app.host().uninstall();
+        host::DesktopHost::Options options;
+        options.language = "ko_KR";
+        options.answerDelay = 0.01;
+        desktop = std::make_unique<host::DesktopHost>(options);
+        app.launch();
+    }
+    ~Desktop() override { desktop.reset(); }
+
+    static AppHarness::Options unlaunched() {
+        AppHarness::Options o;
+        o.launch = false;
+        return o;
+    }
+    // Lets the host's delayed answers arrive and take effect.
+    void settle() {
+        desktop->thread().waitIdle();
+        app.step(1);
+    }
+    // The texts of the labels drawn over the game.
+    std::vector<std::string> overlayTexts() {
+        std::vector<std::string> texts;
+        eng::Node* overlay = eng::Director::getInstance()->getNotificationNode();
+        if (!overlay) return texts;
+        std::function<void(eng::Node*)> walk = [&](eng::Node* n) {
+            if (auto* label = dynamic_cast<eng::Label*>(n)) texts.push_back(label->getString());
+            for (eng::Node* child : n->getChildren()) walk(child);
+        };
+        walk(overlay);
+        return texts;
+    }
+
+    AppHarness app;
+    std::unique_ptr<host::DesktopHost> desktop;
+};
+
+}  // namespace
+
+TEST_F(Desktop, StartSendsTheLanguageVersionAndPrices) {
+    desktop->start();
+    settle();
+    EXPECT_EQ(ex_cLanguage, 0);
+    EXPECT_STREQ(ex_szVername, QUILLORA_VERSION);
+    EXPECT_STREQ(ex_szChargeMoney[0], "$0.99");
+    EXPECT_STREQ(ex_szChargeMoney[5], "$99.99");
+}
+
+TEST_F(Desktop, APurchaseGrantsThePackagesGoldAMomentLater) {
+    doCharge(2);
+    EXPECT_EQ(ex_nGold, 100);
+    settle();
+    EXPECT_EQ(ex_nGold, 100 + host::DesktopHost::kPackageGold[2]);
+    EXPECT_EQ(ex_cCharge, 1);
+    doCharge(6);  // no such package
+    settle();
+    EXPECT_EQ(ex_nGold, 100 + host::DesktopHost::kPackageGold[2]);
+    EXPECT_EQ(desktop->callCount("doGoldItemChanges"), 1u);
+}
+
+TEST_F(Desktop, TheFirstRewardOfARunIsGrantedAndLaterOnesAreNot) {
+    std::strcpy(ex_szUuid, "0123ABCD-4567-1DEF-8123-456789ABCDEF");
+    doReward();
+    settle();
+    EXPECT_EQ(ex_nRewardGold, host::DesktopHost::kRewardGold);
+    doReward();
+    settle();
+    EXPECT_EQ(ex_nGold, 100 + host::DesktopHost::kRewardGold);
+    EXPECT_EQ(desktop->logLines().back(), "doToastMessage \"No Reward\"");
+    EXPECT_EQ(overlayTexts(), (std::vector<std::string>{"No Reward"}));
+    app.step(125);  // about two seconds
+    EXPECT_TRUE(overlayTexts().empty());
+}
+
+TEST_F(Desktop, TheConsentFlowEndsAMomentAfterItWasRequested) {
+    // The launch requested it; once the host's answer is in, the logo may end.
+    settle();
+    EXPECT_TRUE(ump_getConsentProcessEnd());
+    EXPECT_TRUE(ump_getConsentOn());
+    desktop->setAnswer("ump_getConsentProcessEnd", false);  // a script's answer wins
+    EXPECT_FALSE(ump_getConsentProcessEnd());
+}
+
+TEST_F(Desktop, SignInAndOutAnswerWithTheServiceMessage) {
+    doLogin();
+    settle();
+    doLogout();
+    settle();
+    ASSERT_EQ(getMessageCount(), 2);
+    getMessage();
+    EXPECT_EQ(ex_cServiceMsg[0], 'g');
+    EXPECT_EQ(ex_cServiceMsg[1], 1);
+    getMessage();
+    EXPECT_EQ(ex_cServiceMsg[1], 0);
+}
+
+TEST_F(Desktop, AdvertisementsShowAsSmallPlaceholders) {
+    doBannerAdOn();
+    doMiddleAdOn();
+    EXPECT_EQ(overlayTexts().size(), 2u);
+    doMiddleAdOff();
+    EXPECT_EQ(overlayTexts(), (std::vector<std::string>{"Ad banner"}));
+    doAllAdOff();
+    app.step(1);
+    EXPECT_TRUE(overlayTexts().empty());
+}
+
+TEST_F(Desktop, TheGalleryWithoutAPhotoIsCancelled) {
+    doGalleryCall(4);
+    settle();
+    EXPECT_EQ(ex_cImgproc.load(), 100);
+}
+
+TEST_F(Desktop, DoExitEndsTheGame) {
+    doExit();
+    app.step(2);
+    EXPECT_TRUE(eng::Director::getInstance()->isEnded());
+}
+
+TEST(DesktopLocale, TheLanguageComesFromTheEnvironment) {
+    const struct {
+        const char *lcAll, *lang, *language, *country;
+    } cases[] = {{"", "ko_KR.UTF-8", "ko_KR", "KR"},
+                 {"", "zh_TW.UTF-8", "zh_TW", "TW"},
+                 {"ja_JP.UTF-8", "ko_KR.UTF-8", "ja_JP", "JP"},
+                 {"", "C.UTF-8", "en_US", "US"},
+                 {"", "", "en_US", "US"},
+                 {"", "de", "de", ""}};
+    const char* saved[3];
+    const char* names[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::string keep[3];
+    for (int i = 0; i < 3; ++i) {
+        saved[i] = std::getenv(names[i]);
+        if (saved[i]) keep[i] = saved[i];
+    }
+    unsetenv("LC_MESSAGES");
+    for (const auto& c : cases) {
+        setenv("LC_ALL", c.lcAll, 1);
+        setenv("LANG", c.lang, 1);
+        std::string language, country;
+        host::DesktopHost::localeFromEnvironment(language, country);
+        EXPECT_EQ(language, c.language) << c.lang;
+        EXPECT_EQ(country, c.country) << c.lang;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i])
+            setenv(names[i], keep[i].c_str(), 1);
+        else
+            unsetenv(names[i]);
+    }
+}

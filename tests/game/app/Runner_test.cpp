@@ -1,0 +1,174 @@
+// The quillora executable, headless: a script drives the launch and the host
+// callbacks, the host log shows what the game asked of the host, and bad
+// scripts stop with their line number.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/image/Image.h"
+#include "tests/game/app/AppTestUtil.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+RunResult runQuillora(const testsupport::TempDir& dir, const std::string& args) {
+    // A window needs no real display here: SDL's offscreen driver stands in.
+    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                            std::string(QUILLORA_BINARY_DIR) + "/quillora " + args + " >" + dir.path() +
+                            "out.txt 2>" + dir.path() + "err.txt";
+    RunResult r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(dir.path() + "out.txt");
+    r.err = slurp(dir.path() + "err.txt");
+    return r;
+}
+
+std::string writeScript(const testsupport::TempDir& dir, const std::string& text) {
+    const std::string path = dir.path() + "script.txt";
+    std::ofstream(path) << text;
+    return path;
+}
+
+}  // namespace
+
+TEST(Runner, AHeadlessScriptShowsTheLaunchInTheHostLog) {
+    testsupport::TempDir dir;
+    const std::string writable = dir.path() + "save/";
+    std::ofstream(dir.path() + "photo.png") << "not really a png";
+    const std::string script = writeScript(dir,
+                                           "# the logo waits ten ticks\n"
+                                           "frames 60\n"
+                                           "\n"
+                                           "host setCharge 500   # a purchase\n"
+                                           "frames 1\n"
+                                           "host setReward 0\n"
+                                           "host setGooPlayMessage \"g\\u0001\"\n"
+                                           "host picPngData 3 @photo.png\n"
+                                           "answer ump_getConsentOn true\n"
+                                           "frames 2\n"
+                                           "tap 360 640\n"
+                                           "drag 1 100 100 300 300 4\n"
+                                           "back\n"
+                                           "screenshot logo\n");
+    const RunResult r = runQuillora(dir, "--headless --script " + script + " --writable " + writable +
+                                             " --host-log " + dir.path() + "host.log --screenshots " +
+                                             dir.path() + "shots --content " + testsupport::contentDir());
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    std::vector<std::string> expected = {"ump_consentRequest"};
+    for (int i = 0; i < 10; ++i) expected.push_back("ump_getConsentProcessEnd");
+    expected.push_back("doGoldItemChanges 600 100 0");
+    expected.push_back("doToastMessage \"No Reward\"");
+    EXPECT_EQ(lines(slurp(dir.path() + "host.log")), expected);
+
+    // The save files went to the writable folder; the photo to its import slot.
+    EXPECT_EQ(apptest::readAll(writable + "quillorainfo.dat"), (apptest::Bytes{0, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(apptest::readAll(writable + "quilloraitem.dat"),
+              (apptest::Bytes{0x58, 0x02, 0, 0, 100, 0, 0, 0}));
+    EXPECT_EQ(slurp(writable + "importimg_tmp_03.png"), "not really a png");
+
+    eng::Image shot;
+    ASSERT_TRUE(shot.initWithImageFile(dir.path() + "shots/logo.png")) << shot.error();
+    EXPECT_EQ(shot.getWidth(), 720);
+    EXPECT_EQ(shot.getHeight(), 1280);
+    uint8_t p[4];
+    shot.pixelAt(5, 5, p);
+    EXPECT_EQ(p[0], 250);
+    EXPECT_EQ(p[1], 250);
+    EXPECT_EQ(p[2], 250);
+}
+
+TEST(Runner, BadScriptsStopWithTheirLineNumber) {
+    const struct {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"frames 2\n\ntapp 1 2\n", ":3: unknown command 'tapp'"},
+        {"frames many\n", ":1: bad frame count 'many'"},
+        {"# comment\ntap 1\n", ":2: 'tap' takes X Y"},
+        {"host setCharge \"100\"\n", ":1: argument 1 of 'setCharge' must be a whole number"},
+        {"host setCharges 100\n", ":1: the game has no callback 'setCharges'"},
+        {"host setGooPlayMessage \"g\\x\"\n", ":1: bad escape"},
+        {"host picPngData 1 @missing.png\n", ":1: cannot read"},
+        {"answer doExit true\n", ":1: 'doExit' answers nothing"},
+        {"answer ump_getConsentOn maybe\n", ":1: 'ump_getConsentOn' answers true or false"},
+        {"screenshot ../up\n", ":1: bad screenshot name"},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir dir;
+        const std::string script = writeScript(dir, c.script);
+        const RunResult r =
+            runQuillora(dir, "--headless --host-log " + dir.path() + "host.log --script " + script);
+        EXPECT_EQ(r.status, 1) << c.script;
+        EXPECT_NE(r.err.find(script + c.message), std::string::npos) << r.err;
+        // Nothing ran: the game was not launched.
+        EXPECT_EQ(slurp(dir.path() + "host.log"), "") << c.script;
+    }
+}
+
+TEST(Runner, OptionsAreCheckedAndExplained) {
+    testsupport::TempDir dir;
+    RunResult r = runQuillora(dir, "--help");
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : {"--headless", "--content", "--writable", "--language", "--script",
+                               "--screenshots", "--host-log", "--frames"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+
+    r = runQuillora(dir, "--frobnicate");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("unknown option '--frobnicate'"), std::string::npos) << r.err;
+    r = runQuillora(dir, "--headless --frames -3");
+    EXPECT_EQ(r.status, 2);
+    r = runQuillora(dir, "--headless --script");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--script needs a value"), std::string::npos) << r.err;
+}
+
+// In a window (SDL's offscreen driver here) the desktop host answers: its
+// toast is drawn over the game.
+TEST(Runner, InAWindowTheDesktopHostDrawsItsToast) {
+    testsupport::TempDir dir;
+    const std::string script = writeScript(dir, "frames 2\nhost setReward 0\nframes 2\nscreenshot toast\n");
+    const RunResult r =
+        runQuillora(dir, "--script " + script + " --writable " + dir.path() + "save --host-log " +
+                             dir.path() + "host.log --screenshots " + dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("running headless"), std::string::npos) << r.err;
+    const std::vector<std::string> log = lines(slurp(dir.path() + "host.log"));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "ump_consentRequest");
+    EXPECT_EQ(log.back(), "doToastMessage \"No Reward\"");
+
+    eng::Image shot;
+    ASSERT_TRUE(shot.initWithImageFile(dir.path() + "toast.png")) << shot.error();
+    uint8_t toast[4], background[4];
+    shot.pixelAt(300, 1280 - 215, toast);  // inside the toast's box, above the bottom
+    shot.pixelAt(300, 600, background);
+    EXPECT_LT(toast[0], 120);
+    EXPECT_EQ(background[0], 250);
+}

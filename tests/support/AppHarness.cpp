@@ -1,0 +1,60 @@
+#include "tests/support/AppHarness.h"
+
+#include "engine/scene/Director.h"
+#include "game/app/AppDelegate.h"
+#include "game/app/GameData.h"
+#include "game/app/Platform.h"
+
+namespace testsupport {
+
+AppHarness::AppHarness() : AppHarness(Options()) {}
+
+AppHarness::AppHarness(const Options& options) : m_options(options) {
+    ex_resetGlobals();
+    ex_clearMessages();
+    m_platform = std::make_unique<eng::HeadlessPlatform>(options.withGL);
+    m_platform->setUp({contentDir()}, m_dir.path());
+    m_host = std::make_unique<host::TestHost>();
+    if (options.launch) launch();
+}
+
+AppHarness::~AppHarness() {
+    m_host->shutdown();
+    app_native_end();
+    eng::Director::destroyInstance();
+    m_host.reset();
+    m_platform.reset();
+    ex_resetGlobals();
+    ex_clearMessages();
+    ex_clock_set({});
+}
+
+void AppHarness::launch() {
+    const std::string& language = m_options.language;
+    const size_t sep = language.find_first_of("_-");
+    const std::string country = sep == std::string::npos ? "" : language.substr(sep + 1, 3);
+    const std::string version = QUILLORA_VERSION;
+    m_host->callback([&] {
+        setCountryLangVername(reinterpret_cast<const uint8_t*>(country.data()), int(country.size()),
+                              reinterpret_cast<const uint8_t*>(language.data()), int(language.size()),
+                              reinterpret_cast<const uint8_t*>(version.data()), int(version.size()));
+    });
+    app_native_start();
+    AppDelegate::getInstance()->applicationDidFinishLaunching();
+    m_launched = true;
+}
+
+void AppHarness::step(int frames) {
+    m_platform->step(frames);
+}
+
+void AppHarness::callback(std::function<void()> fn) {
+    m_host->callback(std::move(fn));
+    step(1);
+}
+
+eng::Scene* AppHarness::scene() const {
+    return eng::Director::getInstance()->getRunningScene();
+}
+
+}  // namespace testsupport
