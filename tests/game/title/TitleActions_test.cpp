@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/audio/Audio.h"
+#include "engine/io/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Menu.h"
 #include "game/app/GameData.h"
@@ -171,12 +172,13 @@ TEST_F(TitleActions, AFinishedPictureOpensItsResultAndANewShapeIsSavedAndShown) 
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(m_app->layer<GameLayer>(), nullptr);  // never reopened on the board
 
-    // Choose shape 7 by moving the strip, then OK.
-    result->selectShapeForTest(7);
-    m_app->step();
-    ASSERT_TRUE(result->patternChanged());
-    title()->cb_popupbtn_touched(result->m_pMenu->getChildByTag(3));
-    m_app->step();
+    // Choose shape 7 by dragging the strip five shapes to the left (two strokes), then OK.
+    EXPECT_EQ(result->m_cSelShape, 2);
+    swipe(Vec2(650, 345), Vec2(350, 345), 12);
+    swipe(Vec2(650, 345), Vec2(325, 345), 12);
+    m_app->step(10);  // the snap
+    ASSERT_EQ(result->m_cSelShape, 7);
+    tapNode(findTag(result, 3));
     EXPECT_TRUE(PopupStack::isEmpty());
     const std::vector<uint8_t> saved = readFile(progressPath(0, 4));
     ASSERT_EQ(saved.size(), progress.size());
