@@ -44,7 +44,11 @@ const char* const kCategoryTabNames[6] = {
     "category_text_four", "category_text_five", "category_text_six",
 };
 
-Sprite* frameSprite(const char* frame) { return Sprite::createWithSpriteFrameName(frame); }
+// A sprite of an atlas frame; a missing frame (already logged) is shown as nothing.
+Sprite* frameSprite(const char* frame) {
+    Sprite* sprite = Sprite::createWithSpriteFrameName(frame);
+    return sprite ? sprite : Sprite::create();
+}
 
 }  // namespace
 
@@ -70,7 +74,7 @@ TitleLayer::~TitleLayer() = default;
 MenuItemSprite* TitleLayer::make_item(const char* frame, int tag) {
     Sprite* normal = frameSprite(frame);
     Sprite* pressed = frameSprite(frame);
-    if (pressed) pressed->setColor(kGray3B);
+    pressed->setColor(kGray3B);
     MenuItemSprite* item =
         MenuItemSprite::create(normal, pressed, [this](Ref* sender) { cb_mainbtn_touched(sender); });
     item->setTag(tag);
@@ -111,22 +115,16 @@ bool TitleLayer::init() {
     const float cx = ox + w / 2;
 
     // Background.
-    if (Sprite* s = frameSprite("title.webp")) {
-        s->setAnchorPoint(Vec2(0.5f, 1));
-        s->setPosition(cx, oy + h);
-        addChild(s, kZBackground);
-    }
-    if (Sprite* s = frameSprite("menu_common.webp")) {
-        s->setPosition(cx, oy + h - 189);
-        addChild(s, kZBackground);
-    }
-    if (Sprite* s = frameSprite("category_bar.webp")) {
-        s->setPosition(cx, oy + h - 263.5f);
-        addChild(s, kZBackground);
-    }
-    if (Sprite* s = frameSprite("menu_mode.webp")) {
-        s->setAnchorPoint(Vec2(0.5f, 0));
-        s->setPosition(cx, oy);
+    const struct { const char* frame; Vec2 anchor; Vec2 position; } backgrounds[] = {
+        {"title.webp", Vec2(0.5f, 1), Vec2(cx, oy + h)},
+        {"menu_common.webp", Vec2(0.5f, 0.5f), Vec2(cx, oy + h - 189)},
+        {"category_bar.webp", Vec2(0.5f, 0.5f), Vec2(cx, oy + h - 263.5f)},
+        {"menu_mode.webp", Vec2(0.5f, 0), Vec2(cx, oy)},
+    };
+    for (const auto& b : backgrounds) {
+        Sprite* s = frameSprite(b.frame);
+        s->setAnchorPoint(b.anchor);
+        s->setPosition(b.position);
         addChild(s, kZBackground);
     }
 
@@ -215,7 +213,6 @@ bool TitleLayer::init() {
 
     // Dim over the screen while loading or while a panel is open.
     m_pDim = frameSprite("pop_back.webp");
-    if (!m_pDim) m_pDim = Sprite::createWithColor(kBlack3B, Size(32, 32));
     m_pDim->setScale(22.5f, 40);
     m_pDim->setOpacity(150);
     m_pDim->setPosition(cx, oy + h / 2);
@@ -224,7 +221,6 @@ bool TitleLayer::init() {
 
     // Game-service panel, left of the screen.
     m_pGooSlide = frameSprite("slide.webp");
-    if (!m_pGooSlide) m_pGooSlide = Sprite::createWithColor(kWhite3B, Size(485, 1100));
     m_pGooSlide->setAnchorPoint(Vec2(1, 0));
     m_pGooSlide->setPosition(ox, oy);
     addChild(m_pGooSlide, kZPanels);
@@ -245,8 +241,8 @@ bool TitleLayer::init() {
     }
 
     // Option panel, right of the screen: the same panel art.
-    m_pOptSlide = Sprite::createWithSpriteFrame(m_pGooSlide->getSpriteFrame());
-    if (!m_pOptSlide) m_pOptSlide = Sprite::createWithColor(kWhite3B, m_pGooSlide->getContentSize());
+    SpriteFrame* slideFrame = m_pGooSlide->getSpriteFrame();
+    m_pOptSlide = slideFrame ? Sprite::createWithSpriteFrame(slideFrame) : Sprite::create();
     m_pOptSlide->setAnchorPoint(Vec2(0, 0));
     m_pOptSlide->setPosition(ox + w, oy);
     addChild(m_pOptSlide, kZPanels);
@@ -308,7 +304,6 @@ bool TitleLayer::init() {
     }
 
     m_pLoading = frameSprite("img_loading.webp");
-    if (!m_pLoading) m_pLoading = Sprite::createWithColor(kWhite3B, Size(64, 64));
     m_pLoading->setPosition(cx, oy + h / 2);
     addChild(m_pLoading, kZLoading);
 
@@ -413,11 +408,10 @@ void TitleLayer::add_gray_thumbnail(ui::Button* button, int category, int index)
 }
 
 void TitleLayer::add_clear_mark(ui::Button* button) {
-    if (Sprite* mark = frameSprite("stage_img_clear.webp")) {
-        mark->setAnchorPoint(Vec2(1, 1));
-        mark->setPosition(345, 345);
-        button->addChild(mark, 2);
-    }
+    Sprite* mark = frameSprite("stage_img_clear.webp");
+    mark->setAnchorPoint(Vec2(1, 1));
+    mark->setPosition(345, 345);
+    button->addChild(mark, 2);
 }
 
 void TitleLayer::view_picture(int index) {
