@@ -47,6 +47,8 @@ public:
 
     // Sends language, country and version, then the prices, from the host thread.
     void start();
+    // What the gallery returns from now on (a runner option sets it); empty: the gallery is cancelled.
+    void setPhotoFile(const std::string& path) { m_options.photoFile = path; }
 
     // The language text and country of the environment's locale (LC_ALL, LC_MESSAGES, LANG): "ko_KR", "KR".
     static void localeFromEnvironment(std::string& language, std::string& country);

@@ -139,6 +139,18 @@ TEST_F(Desktop, TheGalleryWithoutAPhotoIsCancelled) {
     EXPECT_EQ(ex_cImgproc.load(), 100);
 }
 
+TEST_F(Desktop, TheGalleryReturnsTheChosenPhoto) {
+    const std::string photo = app.writablePath("photo.png");
+    std::ofstream(photo) << "photo bytes";
+    desktop->setPhotoFile(photo);
+    doGalleryCall(4);
+    settle();
+    EXPECT_EQ(ex_cImportIdx, 4);
+    EXPECT_EQ(ex_cImgproc.load(), 0);
+    const apptest::Bytes file = apptest::readAll(app.writablePath("importimg_tmp_04.png"));
+    EXPECT_EQ(std::string(file.begin(), file.end()), "photo bytes");
+}
+
 TEST_F(Desktop, DoExitEndsTheGame) {
     doExit();
     app.step(2);
