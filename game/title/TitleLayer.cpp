@@ -263,6 +263,7 @@ bool TitleLayer::init() {
             char code[13] = {};
             std::strncpy(code, ex_szUuid + 24, 12);
             Label* label = Label::createWithSystemFont(code, "", 24);
+            label->setColor(Color3B(90, 90, 90));  // legible on the button's light code field
             label->setPosition(161, 19);
             reward->addChild(label);
         }

@@ -48,12 +48,13 @@ protected:
         return nullptr;
     }
     void waitFrames(int n) { m_app->step(n); }
-    // The picture button of index k, scrolled into view first.
+    // The picture button of index k, scrolled into the middle of the list first.
     void tapPicture(int k) {
         eng::ui::ScrollView* list = title()->getScrollView();
         eng::Node* button = list->getInnerContainer()->getChildByTag(k);
         ASSERT_NE(button, nullptr);
-        list->jumpToTop();
+        const float buttonMiddle = button->getPositionY() + 175;
+        list->setInnerContainerPosition(Vec2(0, 869.0f / 2 - buttonMiddle));
         tapNode(button);
     }
 };
@@ -70,8 +71,8 @@ TEST_F(TitleActions, TheOptionPanelOpensByButtonAndClosesBySwipeAndBackKey) {
     EXPECT_TRUE(title()->m_pOptSlideMenu->isEnabled());
     EXPECT_EQ(title()->m_pOptBtnMenu->getLocalZOrder(), 22);
 
-    // A swipe to the right closes it.
-    swipe(Vec2(300, 600), Vec2(560, 600), 6);
+    // A swipe to the right, starting on the dim left of the panel, closes it.
+    swipe(Vec2(100, 600), Vec2(360, 600), 6);
     waitFrames(25);
     EXPECT_FLOAT_EQ(title()->getOptSlide()->getPositionX(), closedX);
     EXPECT_TRUE(title()->m_pMainMenu->isEnabled());
@@ -248,6 +249,7 @@ TEST_F(TitleActions, AMagicItemPackageIsBoughtOrAsksForGold) {
     ex_nGold = 3000;
     tapNode(item(title()->m_pMainMenu, 9));
     ASSERT_EQ(PopupStack::top()->m_cPopupKind, 2);
+    tapNode(findTag(PopupStack::top(), 6));  // the magic-item page
     const int items = ex_nMagicItem;
     tapNode(findTag(PopupStack::top(), 14));  // 1000 for 3000
     EXPECT_EQ(ex_nGold, 0);
