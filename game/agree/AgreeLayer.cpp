@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Menu.h"
 #include "game/agree/AgreeManager.h"
+#include "game/app/LogoLayer.h"
 #include "game/app/Platform.h"
 
 namespace {
@@ -19,11 +20,6 @@ eng::Sprite* tintedSprite(const char* file, const eng::Color3B& tint) {
     eng::Sprite* sprite = eng::Sprite::create(file);
     if (sprite) sprite->setColor(tint);
     return sprite;
-}
-
-// The logo scene that follows the agreement.
-void go_logo_scene() {
-    // The logo scene is built by the application core; it replaces this scene here once it exists.
 }
 
 }  // namespace
@@ -168,7 +164,7 @@ void AgreeLayer::cb_button_touched(eng::Ref* sender) {
             m_pOkButton->setEnabled(false);
             AgreeManager::getInstance()->cdn_data_save();
             ump_consentRequest();
-            go_logo_scene();
+            eng::Director::getInstance()->replaceScene(LogoLayer::scene());
             break;
         default:
             break;

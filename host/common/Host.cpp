@@ -4,7 +4,10 @@
 
 namespace host {
 
-Host::Host() : m_methods(activityMethods()), m_thread(std::make_unique<HostThread>()) {}
+Host::Host() : m_methods(activityMethods()), m_thread(std::make_unique<HostThread>()) {
+    const std::vector<MethodSpec>& agreement = agreementMethods();
+    m_methods.insert(m_methods.end(), agreement.begin(), agreement.end());
+}
 
 Host::~Host() {
     shutdown();

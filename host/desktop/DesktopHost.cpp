@@ -52,6 +52,11 @@ DesktopHost::DesktopHost(Options options) : m_options(std::move(options)) {
         if (sep != std::string::npos) m_options.country = m_options.language.substr(sep + 1, 3);
     }
     if (m_options.version.empty()) m_options.version = QUILLORA_VERSION;
+    if (m_options.deviceLanguage.empty()) {
+        std::string locale, country;
+        localeFromEnvironment(locale, country);
+        m_options.deviceLanguage = locale.substr(0, locale.find('_'));  // "ko_KR" -> "ko"
+    }
     install();
 }
 
@@ -142,6 +147,12 @@ eng::CallResult DesktopHost::respond(const RecordedCall& call) {
         eng::Director::getInstance()->end();
     } else if (m == "doVibrator") {
         logHost("vibrate");
+    } else if (m == "agm_getLanguage") {
+        result.stringValue = m_options.deviceLanguage;
+    } else if (m == "agm_getPackage") {
+        result.stringValue = kOwnPackage;
+    } else if (m == "agm_openUrl") {
+        logHost("would open: " + call.line());
     } else if (m == "doGameCall" || m == "doHomepageCall" || m == "doFacebookVantrel" ||
                m == "doYoutubeVantrel" || m == "doEtcLink" || m == "doHelp" || m == "doLeaderboards" ||
                m == "doAchievement") {

@@ -12,6 +12,8 @@
 //   - the consent flow ends a moment after it was requested; sign-in and
 //     sign-out answer with the service message 'g', 1 or 0;
 //   - doGalleryCall sends the configured photo, or cancels the gallery;
+//   - the agreement class answers the device language (the locale's unless
+//     given) and the package "com.vantrel.quillora"; policy pages are logged;
 //   - doExit ends the program.
 #pragma once
 
@@ -38,6 +40,7 @@ public:
         std::string language;      // host language text, e.g. "ko_KR"; empty: from the locale
         std::string country;       // e.g. "KR"; empty: from the language text
         std::string version;       // empty: the project's version
+        std::string deviceLanguage;  // what the agreement class reports, e.g. "ko"; empty: the locale's
         std::string photoFile;     // what the gallery returns; empty: the gallery is cancelled
         double answerDelay = 0.6;  // seconds before the store, rewards, sign-in and consent answer
     };

@@ -18,14 +18,8 @@
 
 namespace {
 
-constexpr float kBoardW = 600, kBoardH = 1000;
-constexpr float kBoxW = 500;
-
-void writeImage(const std::string& path, int w, int h) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    eng::Image image(w, h, 4, std::vector<uint8_t>(size_t(w) * size_t(h) * 4, 200));
-    ASSERT_TRUE(image.saveToPNG(path, true)) << path;
-}
+constexpr float kBoardW = kArtBoardW, kBoardH = kArtBoardH;
+constexpr float kBoxW = kArtBoxW;
 
 class AgreeLayerTest : public AgreeTestWorld {
 protected:
@@ -33,13 +27,7 @@ protected:
         AgreeTestWorld::SetUp();
         // Art of known sizes, so that every position can be stated.
         const std::string dir = m_art.path();
-        writeImage(dir + "agree/Board.png", int(kBoardW), int(kBoardH));
-        writeImage(dir + "agree/InBoard.png", 560, 400);
-        writeImage(dir + "agree/CheckButton_Service.png", int(kBoxW), 60);
-        writeImage(dir + "agree/CheckButton_Privacy.png", int(kBoxW), 60);
-        writeImage(dir + "agree/LinkButton.png", 80, 40);
-        writeImage(dir + "agree/OkButton.png", 200, 80);
-        writeImage(dir + "agree/Check.png", 40, 40);
+        writeAgreeArt(dir);
         eng::FileUtils::getInstance()->setSearchPaths({dir});
         eng::AudioEngine::getInstance()->clearPlayed();
         AgreeManager::setCdnAddress("");  // offline launch unless a test says otherwise

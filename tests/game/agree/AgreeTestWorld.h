@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/host/StaticCall.h"
+#include "engine/image/Image.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Settings.h"
 #include "engine/net/HttpClient.h"
@@ -22,6 +24,27 @@
 #include "game/app/Platform.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TempDir.h"
+
+// The agreement art in `dir` ("agree/Board.png", ...), plain images of known sizes.
+inline constexpr float kArtBoardW = 600, kArtBoardH = 1000, kArtBoxW = 500;
+inline void writeAgreeArt(const std::string& dir) {
+    struct Art {
+        const char* name;
+        int w, h;
+    };
+    const Art art[] = {{"Board.png", int(kArtBoardW), int(kArtBoardH)},
+                       {"InBoard.png", 560, 400},
+                       {"CheckButton_Service.png", int(kArtBoxW), 60},
+                       {"CheckButton_Privacy.png", int(kArtBoxW), 60},
+                       {"LinkButton.png", 80, 40},
+                       {"OkButton.png", 200, 80},
+                       {"Check.png", 40, 40}};
+    std::filesystem::create_directories(dir + "agree");
+    for (const Art& a : art) {
+        eng::Image image(a.w, a.h, 4, std::vector<uint8_t>(size_t(a.w) * size_t(a.h) * 4, 200));
+        ASSERT_TRUE(image.saveToPNG(dir + "agree/" + a.name, true)) << a.name;
+    }
+}
 
 class AgreeTestWorld : public ::testing::Test {
 protected:

@@ -30,6 +30,7 @@ protected:
         app.host().uninstall();
         host::DesktopHost::Options options;
         options.language = "ko_KR";
+        options.deviceLanguage = "en";  // not the agreement scene, whatever the machine's locale
         options.answerDelay = 0.01;
         desktop = std::make_unique<host::DesktopHost>(options);
         app.launch();

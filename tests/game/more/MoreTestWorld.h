@@ -28,7 +28,8 @@ inline constexpr const char* kOwnAppId = "com.vantrel.quillora";
 
 // One game object of a category document (Android keys).
 struct CatalogueGame {
-    CatalogueGame(std::string id_, std::string allow_ = "all", std::string deny_ = "empty", std::string image_ = "")
+    CatalogueGame(std::string id_, std::string allow_ = "all", std::string deny_ = "empty",
+                  std::string image_ = "")
         : id(std::move(id_)), allow(std::move(allow_)), deny(std::move(deny_)), image(std::move(image_)) {}
     std::string id;
     std::string allow;
@@ -51,26 +52,11 @@ inline std::string jsonText(const Json::Value& v) {
     return Json::writeString(w, v);
 }
 
-class MoreTestWorld : public ::testing::Test {
-protected:
-    void SetUp() override {
-        eng::FileUtils::getInstance()->setWritablePath(m_dir.path());
-        MoreManager::setCdnAddress(m_server.url(""));
-        ex_clock_set([] { return ex_Time{1700000000, 0}; });
-        registerHost();
-    }
-
-    void TearDown() override {
-        eng::HttpClient::destroyInstance();
-        MoreManager::closeInstance();
-        eng::Director::destroyInstance();
-        eng::StaticCall::clear();
-        ex_clock_set({});
-        MoreManager::setCdnAddress("");
-    }
-
+// A real HTTP server on 127.0.0.1 as the content-delivery host, with
+// builders for the catalogue index, a category document and image files.
+class CatalogueServer {
+public:
     // ---- the catalogue on the server
-
     // Serves the index that points this game at the category "puzzle".
     void serveIndex() {
         Json::Value index;
@@ -137,6 +123,27 @@ protected:
         return n;
     }
 
+    testsupport::LoopbackHttpServer m_server;
+};
+
+class MoreTestWorld : public ::testing::Test, public CatalogueServer {
+protected:
+    void SetUp() override {
+        eng::FileUtils::getInstance()->setWritablePath(m_dir.path());
+        MoreManager::setCdnAddress(m_server.url(""));
+        ex_clock_set([] { return ex_Time{1700000000, 0}; });
+        registerHost();
+    }
+
+    void TearDown() override {
+        eng::HttpClient::destroyInstance();
+        MoreManager::closeInstance();
+        eng::Director::destroyInstance();
+        eng::StaticCall::clear();
+        ex_clock_set({});
+        MoreManager::setCdnAddress("");
+    }
+
     // ---- starting and waiting
 
     static void start(const std::string& country = "kr", VANTREL_SCREEN screen = VANTREL_SCREEN_ROW,
@@ -174,7 +181,6 @@ protected:
     const std::vector<std::string>& hostCalls() const { return m_hostCalls; }
 
     testsupport::TempDir m_dir;
-    testsupport::LoopbackHttpServer m_server;
 
 private:
     void registerHost() {
