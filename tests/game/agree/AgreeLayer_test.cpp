@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Menu.h"
+#include "game/app/LogoLayer.h"
 #include "tests/game/agree/AgreeTestWorld.h"
 
 namespace {
@@ -135,6 +137,7 @@ TEST_F(AgreeLayerTest, OkStoresAgreementAndAsksForConsent) {
     setNow(1700000000);
     AgreeLayer* layer = startScene();
     ASSERT_NE(layer, nullptr);
+    eng::RefPtr<AgreeLayer> keep(layer);  // OK replaces the scene; the layer is looked at afterwards
     tap(buttonOf(layer, AgreeLayer::kTagServiceBox));
     tap(buttonOf(layer, AgreeLayer::kTagPrivacyBox));
     tap(layer->getOkButton());
@@ -142,6 +145,8 @@ TEST_F(AgreeLayerTest, OkStoresAgreementAndAsksForConsent) {
     EXPECT_FALSE(layer->getOkButton()->isEnabled());
     EXPECT_EQ(layer->getKeyListener(), nullptr);
     EXPECT_EQ(hostCalls("ump_consentRequest"), 1);
+    EXPECT_NE(dynamic_cast<LogoLayer*>(eng::Director::getInstance()->getRunningScene()->getChildren().at(0)),
+              nullptr);
     eng::Settings::destroyInstance();
     EXPECT_EQ(eng::Settings::getInstance()->getIntegerForKey("POLICY_VER"), 20220101);
     EXPECT_EQ(eng::Settings::getInstance()->getIntegerForKey("CDN_CHKDAY"), 7);
@@ -181,6 +186,15 @@ TEST_F(AgreeLayerTest, BackKeyEndsAppWithoutStoringAgreement) {
 TEST_F(AgreeLayerTest, MissingArtFailsConstruction) {
     std::filesystem::remove(m_art.path() + "agree/OkButton.png");
     EXPECT_EQ(AgreeLayer::create(), nullptr);
+}
+
+// The packaged art has every image the scene loads.
+TEST_F(AgreeLayerTest, BuildsFromContentPack) {
+    eng::FileUtils::getInstance()->setSearchPaths({testsupport::contentDir()});
+    AgreeLayer* layer = AgreeLayer::create();
+    ASSERT_NE(layer, nullptr) << "content pack: " << testsupport::contentDir();
+    const eng::Size board = layer->getBoard()->getContentSize();
+    EXPECT_FLOAT_EQ(layer->getBoard()->getScale(), std::min(720 / board.width, 1280 / board.height));
 }
 
 }  // namespace
