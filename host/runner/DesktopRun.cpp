@@ -83,6 +83,12 @@ bool runDesktop(const RunnerConfig& config, const std::string& scriptText, std::
     options.onEnterForeground = [] {
         if (AppDelegate* app = AppDelegate::getInstance()) app->applicationWillEnterForeground();
     };
+    // The host answers gallery requests from the window: a dropped photo, or Escape.
+    host::DesktopHost* galleryHost = nullptr;
+    options.onDropFile = [&galleryHost](const std::string& path) {
+        if (galleryHost) galleryHost->photoDropped(path);
+    };
+    options.onBackKey = [&galleryHost] { return galleryHost && galleryHost->backPressed(); };
     if (!desktop.open(options)) {
         whyNot = desktop.error();
         return false;
@@ -109,9 +115,12 @@ bool runDesktop(const RunnerConfig& config, const std::string& scriptText, std::
         host::DesktopHost::Options hostOptions;
         hostOptions.language = config.language;
         host::DesktopHost host(hostOptions);
+        host.setGalleryWindow(true);
+        galleryHost = &host;
         DesktopTarget target(desktop);
         status = runSession(
             Session{config, scriptText, host, target, [&] { host.start(); }, [&] { desktop.run(); }});
+        galleryHost = nullptr;
     }
     eng::Director::destroyInstance();
     return true;

@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+
+#include "host/common/Host.h"
 
 namespace runner {
 
@@ -54,6 +57,17 @@ const std::vector<RunnerOption>& runnerOptions() {
                  return false;
              }
              c.frames = n;
+             return true;
+         }},
+        {"--photo", "FILE",
+         "the photo (PNG, JPEG or WebP) the gallery gives the game's next import, fitted to 600 x 600 "
+         "as a phone's gallery does",
+         [](C& c, const std::string& v, std::string& e) {
+             if (v.empty() || !std::ifstream(v, std::ios::binary)) {
+                 e = "--photo: cannot read '" + v + "'";
+                 return false;
+             }
+             c.onHost.push_back([v](host::Host& h) { h.answerNextGallery(v); });
              return true;
          }},
         {"--cdn", "URL",

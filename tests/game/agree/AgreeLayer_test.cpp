@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -181,6 +182,15 @@ TEST_F(AgreeLayerTest, BackKeyEndsAppWithoutStoringAgreement) {
 TEST_F(AgreeLayerTest, MissingArtFailsConstruction) {
     std::filesystem::remove(m_art.path() + "agree/OkButton.png");
     EXPECT_EQ(AgreeLayer::create(), nullptr);
+}
+
+// The packaged art has every image the scene loads.
+TEST_F(AgreeLayerTest, BuildsFromContentPack) {
+    eng::FileUtils::getInstance()->setSearchPaths({testsupport::contentDir()});
+    AgreeLayer* layer = AgreeLayer::create();
+    ASSERT_NE(layer, nullptr) << "content pack: " << testsupport::contentDir();
+    const eng::Size board = layer->getBoard()->getContentSize();
+    EXPECT_FLOAT_EQ(layer->getBoard()->getScale(), std::min(720 / board.width, 1280 / board.height));
 }
 
 }  // namespace

@@ -162,6 +162,8 @@ TEST_F(AgreeManagerTest, FailedDownloadsStoreNothingAndOkFallsBack) {
         {"404", 404, R"({"version": 5, "chkday": 3})", false},
         {"500", 500, R"({"version": 5, "chkday": 3})", false},
         {"unreachable server", 200, "", true},
+        {"oversized document", 200,
+         "{\"version\": 5, \"chkday\": 3, \"pad\": \"" + std::string(100000, 'x') + "\"}", false},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/image/Image.h"
 #include "engine/render/Label.h"
 #include "engine/scene/Director.h"
 #include "game/app/GameData.h"
@@ -140,16 +141,22 @@ TEST_F(Desktop, TheGalleryWithoutAPhotoIsCancelled) {
     EXPECT_EQ(ex_cImgproc.load(), 100);
 }
 
-TEST_F(Desktop, TheGalleryReturnsTheChosenPhoto) {
+TEST_F(Desktop, TheGalleryReturnsTheChosenPhotoFittedTo600) {
+    // A 300 x 200 photo, as a phone's gallery would hand it over: 600 x 600 PNG.
     const std::string photo = app.writablePath("photo.png");
-    std::ofstream(photo) << "photo bytes";
+    ASSERT_TRUE(eng::Image(300, 200, 3, apptest::Bytes(300 * 200 * 3, 90)).saveToPNG(photo, false));
     desktop->setPhotoFile(photo);
     doGalleryCall(4);
     settle();
     EXPECT_EQ(ex_cImportIdx, 4);
     EXPECT_EQ(ex_cImgproc.load(), 0);
-    const apptest::Bytes file = apptest::readAll(app.writablePath("importimg_tmp_04.png"));
-    EXPECT_EQ(std::string(file.begin(), file.end()), "photo bytes");
+    eng::Image sent;
+    ASSERT_TRUE(sent.initWithImageFile(app.writablePath("importimg_tmp_04.png"))) << sent.error();
+    EXPECT_EQ(sent.getWidth(), 600);
+    EXPECT_EQ(sent.getHeight(), 600);
+    uint8_t p[4];
+    sent.pixelAt(300, 300, p);
+    EXPECT_EQ(p[0], 90);
 }
 
 TEST_F(Desktop, DoExitEndsTheGame) {

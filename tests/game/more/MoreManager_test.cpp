@@ -92,6 +92,10 @@ TEST_F(MoreManagerTest, GameFilterTable) {
         {"id empty", {"empty"}, "kr", false},
         {"icon empty", {"g", "all", "all", "Empty"}, "kr", false},
         {"icon with a backslash name", {"g", "all", "all", "https://h/img/..\\..\\x"}, "kr", false},
+        {"icon with a NUL in its name",
+         {"g", "all", "all", std::string("https://h/img/a\0b", 17)},
+         "kr",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,6 +235,15 @@ TEST_F(MoreManagerTest, MissingOrEmptyDecorationStopsBeforeGames) {
     EXPECT_EQ(m_server.requestCount("/img/x.png"), 0);
     EXPECT_TRUE(listedIds().empty());
     EXPECT_FALSE(MoreManager::getInstance()->isReady());
+
+    doc = category(list);
+    doc["ICONBACK_IMG_URL"] = m_server.url("/img/..\\..\\settings");  // no safe file name: stops too
+    serveCategory(doc);
+    start();
+    pumpHttp();
+    EXPECT_EQ(g_etcInfo[MORE_ETC_GOTIT].nState, 1);
+    EXPECT_TRUE(g_etcInfo[MORE_ETC_MORE].strImage.empty());  // never reached
+    EXPECT_TRUE(listedIds().empty());
 
     doc = category(list);
     doc["MORE_IMG_URL"] = "empty";
