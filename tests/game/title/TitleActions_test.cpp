@@ -271,3 +271,36 @@ TEST_F(TitleActions, AMagicItemPackageIsBoughtOrAsksForGold) {
 
 }  // namespace
 }  // namespace titletest
+
+namespace titletest {
+namespace {
+
+TEST_F(TitleActions, APopupThatCannotBeMadeLeavesTheScreenUsable) {
+    bootWith(0);
+    EXPECT_EQ(title()->create_popup(12), nullptr);  // no popup of this kind exists
+    EXPECT_TRUE(PopupStack::isEmpty());
+    EXPECT_TRUE(title()->m_pMainMenu->isEnabled());
+    EXPECT_TRUE(title()->m_pScrollView->isEnabled());
+    EXPECT_TRUE(title()->m_pTouchListener->isEnabled());
+    tapNode(item(title()->m_pMainMenu, 1));  // the screen still answers: the exit dialog opens
+    ASSERT_FALSE(PopupStack::isEmpty());
+    EXPECT_EQ(PopupStack::top()->m_cPopupKind, 1);
+}
+
+TEST_F(TitleActions, AReviewRequestOpensItsDialogWhenTheListHasLoaded) {
+    bootWith(0);
+    ex_cReview = 1;
+    title()->type_button_proc(0);
+    EXPECT_TRUE(PopupStack::isEmpty());
+    waitLoaded();
+    ASSERT_FALSE(PopupStack::isEmpty());
+    EXPECT_EQ(PopupStack::top()->m_cPopupKind, 7);
+    EXPECT_EQ(ex_cReview, 0);
+    tapNode(findTag(PopupStack::top(), 3));  // OK: to the store page, no more requests
+    EXPECT_EQ(ex_cInfo[2], 2);
+    EXPECT_EQ(calls("doGameCall"), 1u);
+    EXPECT_TRUE(PopupStack::isEmpty());
+}
+
+}  // namespace
+}  // namespace titletest
