@@ -117,12 +117,7 @@ void TitleLayer::cb_mainbtn_touched(Ref* item) {
             break;
         case 7:
             playEffect(kClick);
-            if (MoreManager::getInstance()->isMoreViewOk()) {
-                pre_replaceScene();
-                Director::getInstance()->replaceScene(MoreLayer::scene());
-            } else {
-                doHomepageCall();
-            }
+            open_more_games();
             break;
         case 8:
             playEffect(kClick);
@@ -376,6 +371,15 @@ void TitleLayer::replaceGameScene(int type, int /*spare*/, const char* path) {
 void TitleLayer::galleryReplaceScene(int /*slot*/, const char* path) {
     close_popup();
     replaceGameScene(6, 0, path);
+}
+
+void TitleLayer::open_more_games() {
+    if (MoreManager::getInstance()->isMoreViewOk()) {
+        pre_replaceScene();
+        Director::getInstance()->replaceScene(MoreLayer::scene());
+    } else {
+        doHomepageCall();
+    }
 }
 
 void TitleLayer::cb_replaceTimer(float) {

@@ -53,6 +53,8 @@ public:
     void galleryReplaceScene(int slot, const char* path);
     void cb_replaceTimer(float dt);
     void pre_replaceScene();
+    // The more-games screen when its catalogue has content, else the maker's home page.
+    void open_more_games();
 
     // ---- popups (TitlePopups.cpp)
     BasePopup* create_popup(int kind);

@@ -17,8 +17,6 @@
 #include "game/board/TutPopup.h"
 #include "game/import/PatternedImage.h"
 #include "game/import/ResultPopup.h"
-#include "game/more/MoreLayer.h"
-#include "game/more/MoreManager.h"
 #include "game/popup/BasePopup.h"
 #include "game/popup/EmptyPopup.h"
 #include "game/popup/ExitPopup.h"
@@ -210,12 +208,7 @@ void TitleLayer::cb_popupbtn_touched(Ref* item) {
             break;
         case 4:
             playEffect(kClick);
-            if (MoreManager::getInstance()->isMoreViewOk()) {
-                pre_replaceScene();
-                Director::getInstance()->replaceScene(MoreLayer::scene());
-            } else {
-                doHomepageCall();
-            }
+            open_more_games();
             break;
         case 7:
         case 8:
