@@ -93,29 +93,59 @@ void TitleLayer::onTouchEnded(Touch*, Event*) {
 void TitleLayer::cb_mainbtn_touched(Ref* item) {
     const int tag = static_cast<Node*>(item)->getTag();
     switch (tag) {
-        case 1: create_popup(1); break;
-        case 2: playEffect(kClick); goo_slide_move(); break;
-        case 4: case 17: playEffect(kClick); doAchievement(); break;
-        case 5: case 18: playEffect(kClick); doLeaderboards(); break;
-        case 6: case 28: playEffect(kClick); doEtcLink(); break;
+        case 1:
+            create_popup(1);
+            break;
+        case 2:
+            playEffect(kClick);
+            goo_slide_move();
+            break;
+        case 4:
+        case 17:
+            playEffect(kClick);
+            doAchievement();
+            break;
+        case 5:
+        case 18:
+            playEffect(kClick);
+            doLeaderboards();
+            break;
+        case 6:
+        case 28:
+            playEffect(kClick);
+            doEtcLink();
+            break;
         case 7:
             playEffect(kClick);
-            if (MoreManager::getInstance()->isMoreViewOk()) {
-                pre_replaceScene();
-                Director::getInstance()->replaceScene(MoreLayer::scene());
-            } else {
-                doHomepageCall();
-            }
+            open_more_games();
             break;
-        case 8: playEffect(kClick); opt_slide_move(); break;
-        case 9: create_popup(2); break;
-        case 10: create_popup(11); break;
-        case 11: case 12: case 13: case 14: case 15: case 16:
+        case 8:
+            playEffect(kClick);
+            opt_slide_move();
+            break;
+        case 9:
+            create_popup(2);
+            break;
+        case 10:
+            create_popup(11);
+            break;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+        case 16:
             playEffect(kClick);
             type_button_proc(tag - 11);
             break;
-        case 19: playEffect(kClick); doLogin(); break;
-        case 20: playEffect(kClick); doLogout(); break;
+        case 19:
+            playEffect(kClick);
+            doLogin();
+            break;
+        case 20:
+            playEffect(kClick);
+            doLogout();
+            break;
         case 21:
             ex_cInfo[1] = 0;
             m_pSoundOnItem->setVisible(false);
@@ -129,19 +159,36 @@ void TitleLayer::cb_mainbtn_touched(Ref* item) {
             ex_infowrite();
             playEffect(kClick);
             break;
-        case 23: playEffect(kClick); doReward(); break;
-        case 24: playEffect(kClick); doYoutubeVantrel(); break;
-        case 25: playEffect(kClick); doFacebookVantrel(); break;
+        case 23:
+            playEffect(kClick);
+            doReward();
+            break;
+        case 24:
+            playEffect(kClick);
+            doYoutubeVantrel();
+            break;
+        case 25:
+            playEffect(kClick);
+            doFacebookVantrel();
+            break;
         case 26:
             playEffect(kClick);
             ex_cInfo[2] = 2;
             ex_infowrite();
             doGameCall("com.vantrel.quillora");
             break;
-        case 27: playEffect(kClick); doHelp(); break;
-        case 29: create_popup(8); break;
-        case 30: ump_showPrivacyOptions(); break;
-        default: break;
+        case 27:
+            playEffect(kClick);
+            doHelp();
+            break;
+        case 29:
+            create_popup(8);
+            break;
+        case 30:
+            ump_showPrivacyOptions();
+            break;
+        default:
+            break;
     }
 }
 
@@ -157,7 +204,7 @@ void TitleLayer::cb_imgbutton_event(Ref* sender, ui::TouchEventType type) {
         m_nProgressLen = ex_file_read(m_szProgressPath, m_progressBuf, sizeof(m_progressBuf));
         if (m_nProgressLen > 0) {
             m_cResultIndex = static_cast<signed char>(k);
-            if (auto* popup = static_cast<ResultPopup*>(create_popup(10))) popup->setImageData(m_progressBuf);
+            open_result_popup();
         }
         return;
     }
@@ -180,7 +227,9 @@ void TitleLayer::type_button_proc(int category) {
 // [SECTION] panels
 // ---------------------------------------------------------------------------
 
-bool TitleLayer::goo_panel_open() const { return m_pGooSlide->getPositionX() >= m_visibleOrigin.x + 1; }
+bool TitleLayer::goo_panel_open() const {
+    return m_pGooSlide->getPositionX() >= m_visibleOrigin.x + 1;
+}
 
 bool TitleLayer::opt_panel_open() const {
     return m_pOptSlide->getPositionX() <= m_visibleOrigin.x + m_visibleSize.width - 1;
@@ -324,7 +373,18 @@ void TitleLayer::galleryReplaceScene(int /*slot*/, const char* path) {
     replaceGameScene(6, 0, path);
 }
 
-void TitleLayer::cb_replaceTimer(float) { Director::getInstance()->replaceScene(GameLayer::createScene()); }
+void TitleLayer::open_more_games() {
+    if (MoreManager::getInstance()->isMoreViewOk()) {
+        pre_replaceScene();
+        Director::getInstance()->replaceScene(MoreLayer::scene());
+    } else {
+        doHomepageCall();
+    }
+}
+
+void TitleLayer::cb_replaceTimer(float) {
+    Director::getInstance()->replaceScene(GameLayer::createScene());
+}
 
 void TitleLayer::pre_replaceScene() {
     PopupStack::clearAll();

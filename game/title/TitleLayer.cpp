@@ -40,7 +40,7 @@ constexpr int kZPanels = 21;
 constexpr int kZLoading = 23;
 
 const char* const kCategoryTabNames[6] = {
-    "category_text_one", "category_text_two", "category_text_three",
+    "category_text_one",  "category_text_two",  "category_text_three",
     "category_text_four", "category_text_five", "category_text_six",
 };
 
@@ -62,7 +62,9 @@ Scene* TitleLayer::createScene() {
     return scene;
 }
 
-TitleLayer* TitleLayer::create() { return createRef<TitleLayer>(); }
+TitleLayer* TitleLayer::create() {
+    return createRef<TitleLayer>();
+}
 
 TitleLayer::TitleLayer() = default;
 TitleLayer::~TitleLayer() = default;
@@ -115,7 +117,11 @@ bool TitleLayer::init() {
     const float cx = ox + w / 2;
 
     // Background.
-    const struct { const char* frame; Vec2 anchor; Vec2 position; } backgrounds[] = {
+    const struct {
+        const char* frame;
+        Vec2 anchor;
+        Vec2 position;
+    } backgrounds[] = {
         {"title.webp", Vec2(0.5f, 1), Vec2(cx, oy + h)},
         {"menu_common.webp", Vec2(0.5f, 0.5f), Vec2(cx, oy + h - 189)},
         {"category_bar.webp", Vec2(0.5f, 0.5f), Vec2(cx, oy + h - 263.5f)},
@@ -176,7 +182,8 @@ bool TitleLayer::init() {
     m_pOptBtnMenu->setPosition(0, 0);
     addChild(m_pOptBtnMenu, kZMenus);
 
-    const char* headerFrames[4] = {"menu_achieve.webp", "menu_leader.webp", "menu_share.webp", "menu_more.webp"};
+    const char* headerFrames[4] = {"menu_achieve.webp", "menu_leader.webp", "menu_share.webp",
+                                   "menu_more.webp"};
     for (int j = 0; j < 4; ++j) {
         MenuItemSprite* item = make_item(headerFrames[j], 4 + j);
         item->setAnchorPoint(Vec2(1, 0.5f));
@@ -276,9 +283,15 @@ bool TitleLayer::init() {
         social->setPosition(242.5f, 740);
         items.push_back(social);
 
-        const struct { const char* frame; int tag; float y; } rows[] = {
-            {"slide_review.webp", 26, 610}, {"slide_help.webp", 27, 480},
-            {"slide_share.webp", 28, 350},  {"slide_info.webp", 29, 220},
+        const struct {
+            const char* frame;
+            int tag;
+            float y;
+        } rows[] = {
+            {"slide_review.webp", 26, 610},
+            {"slide_help.webp", 27, 480},
+            {"slide_share.webp", 28, 350},
+            {"slide_info.webp", 29, 220},
         };
         for (const auto& row : rows) {
             MenuItemSprite* item = make_item(row.frame, row.tag);
@@ -390,8 +403,8 @@ void TitleLayer::update(float) {
 // [SECTION] picture status and thumbnails
 // ---------------------------------------------------------------------------
 
-void TitleLayer::add_patterned_image(ui::Button* button, const unsigned char* progress) {
-    Sprite* image = ex_getPatternedThumImg(progress);
+void TitleLayer::add_patterned_image(ui::Button* button, const unsigned char* progress, int length) {
+    Sprite* image = ex_getPatternedThumImg(progress, size_t(length));
     if (!image) return;
     const int n = progress[0];
     if (n > 0) image->setScale(float(kPictureButtonSize) / (8.0f * n));
@@ -427,14 +440,14 @@ void TitleLayer::view_picture(int index) {
 
     if (n > 0 && (m_progressBuf[1] & 0x20)) {
         m_cPicState[index] = 3;
-        add_patterned_image(button, m_progressBuf);
+        add_patterned_image(button, m_progressBuf, n);
         add_clear_mark(button);
         return;
     }
     add_gray_thumbnail(button, c, index);
     if (n > 0) {
         m_cPicState[index] = 2;
-        add_patterned_image(button, m_progressBuf);
+        add_patterned_image(button, m_progressBuf, n);
     } else if (index <= 2) {
         default_data_copy_proc(button, baseName, index);
     }
@@ -447,5 +460,5 @@ void TitleLayer::default_data_copy_proc(ui::Button* button, const char* baseName
     if (data.empty()) return;
     ex_file_write(m_szProgressPath, data.data(), int(data.size()));
     m_cPicState[index] = 2;
-    add_patterned_image(button, data.data());
+    add_patterned_image(button, data.data(), int(data.size()));
 }

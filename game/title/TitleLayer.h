@@ -53,6 +53,8 @@ public:
     void galleryReplaceScene(int slot, const char* path);
     void cb_replaceTimer(float dt);
     void pre_replaceScene();
+    // The more-games screen when its catalogue has content, else the maker's home page.
+    void open_more_games();
 
     // ---- popups (TitlePopups.cpp)
     BasePopup* create_popup(int kind);
@@ -70,14 +72,16 @@ public:
 
 private:
     PopupStack& popups();
+    // Opens the result popup for the progress data in m_progressBuf.
+    void open_result_popup();
     // Gives the screen its controls back when its last popup has closed.
     void enable_after_last_popup();
     // The per-frame polling of the host's flags and the service-message queue.
     void poll_host_state();
     // Shows picture `index` of the shown category on its button: status and thumbnail.
     void view_picture(int index);
-    // Adds the patterned image of `progress` over button (350 points wide, z 1).
-    void add_patterned_image(eng::ui::Button* button, const unsigned char* progress);
+    // Adds the patterned image of `length` bytes of progress data over button (350 points wide, z 1).
+    void add_patterned_image(eng::ui::Button* button, const unsigned char* progress, int length);
     void add_gray_thumbnail(eng::ui::Button* button, int category, int index);
     void add_clear_mark(eng::ui::Button* button);
     // Removes the thumbnails and marks added to a picture button, keeping its own image.

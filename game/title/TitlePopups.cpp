@@ -18,13 +18,11 @@
 #include "game/import/ImportPopup.h"
 #include "game/import/PatternedImage.h"
 #include "game/import/ResultPopup.h"
-#include "game/more/MoreLayer.h"
-#include "game/more/MoreManager.h"
 #include "game/popup/BasePopup.h"
-#include "game/popup/PopupStack.h"
 #include "game/popup/EmptyPopup.h"
 #include "game/popup/ExitPopup.h"
 #include "game/popup/InitPopup.h"
+#include "game/popup/PopupStack.h"
 #include "game/popup/ReviewPopup.h"
 #include "game/popup/RewardPopup.h"
 #include "game/popup/ShopPopup.h"
@@ -37,7 +35,9 @@ namespace {
 
 constexpr const char* kClick = "snd/button.mp3";
 
-BasePopup* topPopup() { return PopupStack::top(); }
+BasePopup* topPopup() {
+    return PopupStack::top();
+}
 
 }  // namespace
 
@@ -65,8 +65,12 @@ BasePopup* TitleLayer::create_popup(int kind) {
             doMiddleAdOn();
             make = [] { return ExitPopup::createPopup(); };
             break;
-        case 2: make = [] { return ShopPopup::createPopup(); }; break;
-        case 3: make = [] { return InitPopup::createPopup(); }; break;
+        case 2:
+            make = [] { return ShopPopup::createPopup(); };
+            break;
+        case 3:
+            make = [] { return InitPopup::createPopup(); };
+            break;
         case 4:
             make = []() -> BasePopup* {
                 RewardPopup* reward = RewardPopup::createPopup();
@@ -74,18 +78,25 @@ BasePopup* TitleLayer::create_popup(int kind) {
                 return reward;
             };
             break;
-        case 7: make = [] { return ReviewPopup::createPopup(); }; break;
+        case 7:
+            make = [] { return ReviewPopup::createPopup(); };
+            break;
         case 8:
             m_pOptSlideMenu->setEnabled(false);
             make = [] { return TutPopup::createPopup(); };
             break;
-        case 9: make = [] { return EmptyPopup::createPopup(); }; break;
-        case 10: make = [] { return ResultPopup::createPopup(); }; break;
+        case 9:
+            make = [] { return EmptyPopup::createPopup(); };
+            break;
+        case 10:
+            make = [] { return ResultPopup::createPopup(); };
+            break;
         case 11:
             m_pScrollView->setVisible(false);
             make = [] { return ImportPopup::createPopup(); };
             break;
-        default: break;
+        default:
+            break;
     }
     BasePopup* popup = make ? popups().open(make) : nullptr;
     // Nothing opened: undo the extra step.
@@ -94,7 +105,9 @@ BasePopup* TitleLayer::create_popup(int kind) {
     return popup;
 }
 
-void TitleLayer::close_popup() { popups().close(); }
+void TitleLayer::close_popup() {
+    popups().close();
+}
 
 void TitleLayer::enable_after_last_popup() {
     const bool gooClosed = m_pGooSlide->getPositionX() < m_visibleOrigin.x + 1;
@@ -103,13 +116,19 @@ void TitleLayer::enable_after_last_popup() {
     m_pTouchListener->setEnabled(true);
 }
 
+void TitleLayer::open_result_popup() {
+    auto* popup = static_cast<ResultPopup*>(create_popup(10));
+    // A damaged progress file is refused by the popup: close it again rather than show nothing.
+    if (popup && !popup->setImageData(m_progressBuf, size_t(m_nProgressLen))) close_popup();
+}
+
 void TitleLayer::create_result_popup(int slot) {
     std::snprintf(m_szProgressPath, sizeof(m_szProgressPath), "%simportimg_%.2d_1.tmp",
                   eng::FileUtils::getInstance()->getWritablePath().c_str(), slot);
     m_nProgressLen = ex_file_read(m_szProgressPath, m_progressBuf, sizeof(m_progressBuf));
     if (m_nProgressLen <= 0) return;
     m_cResultIndex = static_cast<signed char>(slot);
-    if (auto* popup = static_cast<ResultPopup*>(create_popup(10))) popup->setImageData(m_progressBuf);
+    open_result_popup();
 }
 
 // ---------------------------------------------------------------------------
@@ -150,7 +169,8 @@ void TitleLayer::cb_popupbtn_touched(Ref* item) {
                     add_gray_thumbnail(button, ex_cGametypeInfo[0], i);
                     if (i <= 2) {
                         char baseName[64];
-                        ex_getBaseName(ex_szCategoryInfo[ex_cGametypeInfo[0]][i][1], baseName, sizeof(baseName));
+                        ex_getBaseName(ex_szCategoryInfo[ex_cGametypeInfo[0]][i][1], baseName,
+                                       sizeof(baseName));
                         default_data_copy_proc(button, baseName, i);
                     }
                 }
@@ -185,7 +205,7 @@ void TitleLayer::cb_popupbtn_touched(Ref* item) {
                     }
                     if (ui::Button* button = picture_button(m_cResultIndex)) {
                         clear_picture_button(button);
-                        add_patterned_image(button, m_progressBuf);
+                        add_patterned_image(button, m_progressBuf, m_nProgressLen);
                         add_clear_mark(button);
                     }
                 }
@@ -205,18 +225,21 @@ void TitleLayer::cb_popupbtn_touched(Ref* item) {
             break;
         case 4:
             playEffect(kClick);
-            if (MoreManager::getInstance()->isMoreViewOk()) {
-                pre_replaceScene();
-                Director::getInstance()->replaceScene(MoreLayer::scene());
-            } else {
-                doHomepageCall();
-            }
+            open_more_games();
             break;
-        case 7: case 8: case 9: case 10: case 11: case 12:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 12:
             playEffect(kClick);
             doCharge(t - 7);
             break;
-        case 13: case 14: case 15: case 16: {
+        case 13:
+        case 14:
+        case 15:
+        case 16: {
             const int count = ex_nMagicBuyGold[t - 13][0];
             const int price = ex_nMagicBuyGold[t - 13][1];
             if (price > ex_nGold) {
@@ -244,4 +267,6 @@ void TitleLayer::cb_popupbtn_touched(Ref* item) {
     }
 }
 
-void TitleLayer::cb_ExitTimer(float) { Director::getInstance()->end(); }
+void TitleLayer::cb_ExitTimer(float) {
+    Director::getInstance()->end();
+}

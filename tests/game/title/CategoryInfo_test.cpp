@@ -14,14 +14,10 @@ struct NamingCase {
 
 TEST(CategoryInfo, PicturesAreNamedBySizeGroupAndNumber) {
     const NamingCase cases[] = {
-        {0, 0, "thum/1/400_001.webp", "img/1/1_400_001"},
-        {0, 17, "thum/1/400_018.webp", "img/1/1_400_018"},
-        {0, 18, "thum/1/600_001.webp", "img/1/1_600_001"},
-        {0, 36, "thum/1/800_001.webp", "img/1/1_800_001"},
-        {0, 49, "thum/1/800_014.webp", "img/1/1_800_014"},
-        {2, 16, "thum/3/600_001.webp", "img/3/3_600_001"},
-        {5, 16, "thum/6/400_017.webp", "img/6/6_400_017"},
-        {5, 17, "thum/6/600_001.webp", "img/6/6_600_001"},
+        {0, 0, "thum/1/400_001.webp", "img/1/1_400_001"},  {0, 17, "thum/1/400_018.webp", "img/1/1_400_018"},
+        {0, 18, "thum/1/600_001.webp", "img/1/1_600_001"}, {0, 36, "thum/1/800_001.webp", "img/1/1_800_001"},
+        {0, 49, "thum/1/800_014.webp", "img/1/1_800_014"}, {2, 16, "thum/3/600_001.webp", "img/3/3_600_001"},
+        {5, 16, "thum/6/400_017.webp", "img/6/6_400_017"}, {5, 17, "thum/6/600_001.webp", "img/6/6_600_001"},
         {5, 49, "thum/6/800_017.webp", "img/6/6_800_017"},
     };
     for (const NamingCase& c : cases) {
@@ -38,7 +34,8 @@ TEST(CategoryInfo, EveryCategoryHoldsFiftyDistinctPictures) {
         }
         // The last picture closes the 800 group with its group's count.
         char expected[32];
-        std::snprintf(expected, sizeof(expected), "img/%d/%d_800_%03d", c + 1, c + 1, kCategoryGroupSizes[c][2]);
+        std::snprintf(expected, sizeof(expected), "img/%d/%d_800_%03d", c + 1, c + 1,
+                      kCategoryGroupSizes[c][2]);
         EXPECT_STREQ(ex_szCategoryInfo[c][49][1], expected);
     }
 }

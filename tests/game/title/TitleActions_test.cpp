@@ -42,7 +42,8 @@ protected:
     // The first node under `root` with `tag` that is a menu item (depth first).
     static eng::Node* findTag(eng::Node* root, int tag) {
         for (eng::Node* child : root->getChildren()) {
-            if (child->getTag() == tag && dynamic_cast<eng::MenuItem*>(child) && child->isVisible()) return child;
+            if (child->getTag() == tag && dynamic_cast<eng::MenuItem*>(child) && child->isVisible())
+                return child;
             if (eng::Node* found = findTag(child, tag)) return found;
         }
         return nullptr;
@@ -140,7 +141,8 @@ TEST_F(TitleActions, ChoosingAPictureOpensTheBoardAtOnceOrAfterTheAdvertisement)
         SCOPED_TRACE(finished);
         bootWith(finished);
         tapPicture(5);
-        EXPECT_EQ(readFile(m_app->writablePath("quilloratype.dat")), (std::vector<uint8_t>{0, 5, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(readFile(m_app->writablePath("quilloratype.dat")),
+                  (std::vector<uint8_t>{0, 5, 0, 0, 0, 0, 0}));
         EXPECT_STREQ(ex_szGamefile, ex_szCategoryInfo[0][5][1]);
         EXPECT_EQ(ex_cGameType, 0);
         if (finished == 2) {
@@ -200,7 +202,8 @@ TEST_F(TitleActions, ResettingAFinishedPictureWithADefaultFileCopiesTheDefaultAg
         for (int i = 0; i < 3 && index < 0; ++i) {
             char base[64];
             ex_getBaseName(ex_szCategoryInfo[0][i][1], base, sizeof(base));
-            packaged = eng::FileUtils::getInstance()->getDataFromFile(std::string("default/") + base + "_1.tmp");
+            packaged =
+                eng::FileUtils::getInstance()->getDataFromFile(std::string("default/") + base + "_1.tmp");
             if (!packaged.empty()) {
                 index = i;
                 writeFile(app.writablePath(std::string(base) + "_1.tmp"), finishedProgress(0, i, 1));
@@ -213,7 +216,7 @@ TEST_F(TitleActions, ResettingAFinishedPictureWithADefaultFileCopiesTheDefaultAg
     ASSERT_EQ(PopupStack::top()->m_cPopupKind, 10);
     tapNode(findTag(PopupStack::top(), 21));  // remove
     ASSERT_EQ(PopupStack::top()->m_cPopupKind, 3);
-    tapNode(findTag(PopupStack::top(), 1));   // yes
+    tapNode(findTag(PopupStack::top(), 1));  // yes
     m_app->step();
     EXPECT_TRUE(PopupStack::isEmpty());
     EXPECT_EQ(readFile(progressPath(0, index)), packaged);
@@ -264,6 +267,39 @@ TEST_F(TitleActions, AMagicItemPackageIsBoughtOrAsksForGold) {
     EXPECT_EQ(ex_nGold, 2999);
     tapNode(findTag(PopupStack::top(), 1));
     ASSERT_EQ(PopupStack::top()->m_cPopupKind, 2);
+}
+
+}  // namespace
+}  // namespace titletest
+
+namespace titletest {
+namespace {
+
+TEST_F(TitleActions, APopupThatCannotBeMadeLeavesTheScreenUsable) {
+    bootWith(0);
+    EXPECT_EQ(title()->create_popup(12), nullptr);  // no popup of this kind exists
+    EXPECT_TRUE(PopupStack::isEmpty());
+    EXPECT_TRUE(title()->m_pMainMenu->isEnabled());
+    EXPECT_TRUE(title()->m_pScrollView->isEnabled());
+    EXPECT_TRUE(title()->m_pTouchListener->isEnabled());
+    tapNode(item(title()->m_pMainMenu, 1));  // the screen still answers: the exit dialog opens
+    ASSERT_FALSE(PopupStack::isEmpty());
+    EXPECT_EQ(PopupStack::top()->m_cPopupKind, 1);
+}
+
+TEST_F(TitleActions, AReviewRequestOpensItsDialogWhenTheListHasLoaded) {
+    bootWith(0);
+    ex_cReview = 1;
+    title()->type_button_proc(0);
+    EXPECT_TRUE(PopupStack::isEmpty());
+    waitLoaded();
+    ASSERT_FALSE(PopupStack::isEmpty());
+    EXPECT_EQ(PopupStack::top()->m_cPopupKind, 7);
+    EXPECT_EQ(ex_cReview, 0);
+    tapNode(findTag(PopupStack::top(), 3));  // OK: to the store page, no more requests
+    EXPECT_EQ(ex_cInfo[2], 2);
+    EXPECT_EQ(calls("doGameCall"), 1u);
+    EXPECT_TRUE(PopupStack::isEmpty());
 }
 
 }  // namespace

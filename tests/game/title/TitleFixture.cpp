@@ -13,7 +13,9 @@ void TitleFixture::boot(testsupport::AppHarness::Options options) {
     m_app = std::make_unique<testsupport::AppHarness>(options);
 }
 
-TitleLayer* TitleFixture::title() const { return m_app->layer<TitleLayer>(); }
+TitleLayer* TitleFixture::title() const {
+    return m_app->layer<TitleLayer>();
+}
 
 TitleLayer* TitleFixture::runToTitle(int maxFrames) {
     for (int i = 0; i < maxFrames && !title(); ++i) m_app->step();
@@ -41,7 +43,9 @@ void TitleFixture::swipe(const eng::Vec2& from, const eng::Vec2& to, int steps) 
     m_app->step();
 }
 
-size_t TitleFixture::calls(const std::string& method) const { return m_app->host().callCount(method); }
+size_t TitleFixture::calls(const std::string& method) const {
+    return m_app->host().callCount(method);
+}
 
 std::vector<uint8_t> TitleFixture::readFile(const std::string& path) const {
     std::ifstream in(path, std::ios::binary);
@@ -55,8 +59,8 @@ std::string TitleFixture::progressPath(int category, int index) const {
 }
 
 std::vector<uint8_t> TitleFixture::finishedProgress(int category, int index, int shape) const {
-    std::vector<uint8_t> picture =
-        eng::FileUtils::getInstance()->getDataFromFile(std::string(ex_szCategoryInfo[category][index][1]) + ".dat");
+    std::vector<uint8_t> picture = eng::FileUtils::getInstance()->getDataFromFile(
+        std::string(ex_szCategoryInfo[category][index][1]) + ".dat");
     if (picture.size() < 3) return {};
     const int n = picture[0], k = picture[2];
     std::vector<uint8_t> progress(3 + 3 * k + n * n);

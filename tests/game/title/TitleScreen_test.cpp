@@ -25,7 +25,9 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-eng::Node* menuItem(eng::Menu* menu, int tag) { return menu->getChildByTag(tag); }
+eng::Node* menuItem(eng::Menu* menu, int tag) {
+    return menu->getChildByTag(tag);
+}
 
 class TitleScreen : public TitleFixture {
 protected:
@@ -75,7 +77,10 @@ TEST_F(TitleScreen, SwipesChangeCategoryByTheirDistances) {
         {"left 250, drift 80: next", {start, start + Vec2(-250, 80)}, 2, 3},
         {"left 250, drift 120: a scroll", {start, start + Vec2(-250, 120)}, 2, 2},
         {"right 250: previous", {start, start + Vec2(250, 0)}, 2, 1},
-        {"left 250 then back within 50: cancelled", {start, start + Vec2(-250, 0), start + Vec2(-40, 0)}, 2, 2},
+        {"left 250 then back within 50: cancelled",
+         {start, start + Vec2(-250, 0), start + Vec2(-40, 0)},
+         2,
+         2},
         {"left 250 then back to 100: kept", {start, start + Vec2(-250, 0), start + Vec2(-100, 0)}, 2, 3},
         {"left in the last category: nothing", {start, start + Vec2(-250, 0)}, 5, 5},
         {"right in the first category: nothing", {start, start + Vec2(250, 0)}, 0, 0},
