@@ -74,6 +74,8 @@ void ImportPopup::import_proc() {
 }
 
 bool ImportPopup::import_load_photo() {
+    // A second answer from the host starts over: the earlier worker, if any, is let go first.
+    release_alloc_memory();
     const int slot = ex_cImportIdx;
     if (slot != m_nImportSlot) {
         // The host answered for another slot than the one asked for: that

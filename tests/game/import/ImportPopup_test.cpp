@@ -107,6 +107,17 @@ TEST_F(ImportSlots, AFreshListIsBuiltOneSlotPerFrameBehindTheLoadingSprite) {
     EXPECT_TRUE(title()->getScrollView()->isVisible());
 }
 
+TEST_F(ImportSlots, DraggingOnASlotScrollsTheListAndStartsNothing) {
+    ASSERT_NE(openPopup(), nullptr);
+    const float before = popup()->m_pScrollView->getInnerContainerPosition().y;
+    // The list opens at its top rows; the finger pushes it up from slot 46 to show later rows.
+    app().platform().drag(0, eng::Vec2(180, 400), eng::Vec2(180, 900), 10);
+    app().step(30);
+    EXPECT_GT(popup()->m_pScrollView->getInnerContainerPosition().y, before + 100);
+    EXPECT_EQ(popup()->m_cPhase, 0);
+    EXPECT_EQ(app().host().callCount("doGalleryCall"), 0u);
+}
+
 TEST_F(ImportSlots, EachSlotShowsItsState) {
     makeImported(1);
     makeImported(2);

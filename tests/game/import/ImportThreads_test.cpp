@@ -28,9 +28,9 @@ public:
         m_open = true;
         m_cv.notify_all();
     }
-    bool waitHeld() {
+    bool waitHeld(int workers = 1) {
         std::unique_lock<std::mutex> lock(m_lock);
-        return m_cv.wait_for(lock, std::chrono::seconds(60), [this] { return m_held > 0; });
+        return m_cv.wait_for(lock, std::chrono::seconds(60), [&] { return m_held >= workers; });
     }
 
 private:
@@ -102,6 +102,24 @@ TEST_F(ImportThreads, APopupRemovedMidImportLeavesTheWorkerHarmless) {
     EXPECT_EQ(ex_importWorkersRunning(), 0);
     EXPECT_EQ(ex_cImgproc.load(), -1);
     EXPECT_FALSE(fileExists(ImportPopup::slotPath(11, ".dat")));
+}
+
+TEST_F(ImportThreads, ASecondAnswerFromTheHostStartsOverWithoutARace) {
+    ASSERT_NE(openPopup(), nullptr);
+    WorkerGate gate;
+    tapSlot(14);
+    deliver(14, gradientPhoto());
+    ASSERT_TRUE(gate.waitHeld(1));
+    // The host answers again while the first worker runs: the photo is taken afresh.
+    deliver(14, photoPng(600, 600, [](int, int) { return Rgb{70, 80, 90}; }));
+    ASSERT_TRUE(gate.waitHeld(2));
+    gate.open();
+    finishImport();
+    EXPECT_EQ(popup()->m_cPhase, 0);
+    EXPECT_EQ(toasts(), 0u);
+    const Bytes file = readFile(path("importimg_14.dat"));
+    ASSERT_EQ(file.size(), 5633u);  // the second photo, one colour
+    EXPECT_EQ(Bytes(file.begin() + 3, file.begin() + 6), (Bytes{70, 80, 90}));
 }
 
 }  // namespace importtest
