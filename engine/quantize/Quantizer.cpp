@@ -58,20 +58,30 @@ void flushBins(Quantizer& q) {
         t.r += b.r;
         t.g += b.g;
         t.b += b.b;
+        t.sq += b.sq;
         b = quant::Bin{};
     }
     q.binPixels = 0;
 }
 
+// Counts pixels into the bins; a run of one colour (the import's 8x8 mosaic,
+// flat art) is added once.
 void countBins(Quantizer& q, const uint8_t* rgb, size_t count) {
     quant::Bin* bins = q.bins.data();
-    for (size_t i = 0; i < count; ++i) {
+    size_t i = 0;
+    while (i < count) {
         const uint8_t r = rgb[3 * i], g = rgb[3 * i + 1], b = rgb[3 * i + 2];
+        uint32_t run = 1;
+        while (i + run < count && rgb[3 * (i + run)] == r && rgb[3 * (i + run) + 1] == g &&
+               rgb[3 * (i + run) + 2] == b)
+            ++run;
         quant::Bin& bin = bins[quant::histIndex(r, g, b)];
-        ++bin.n;
-        bin.r += r;
-        bin.g += g;
-        bin.b += b;
+        bin.n += run;
+        bin.r += r * run;
+        bin.g += g * run;
+        bin.b += b * run;
+        bin.sq += uint64_t(uint32_t(r * r + g * g + b * b)) * run;
+        i += run;
     }
     q.binPixels += count;
 }
@@ -124,11 +134,13 @@ int quantizer_quantize(Quantizer* q, int maxColors) {
         std::vector<quant::BinTotal> bins;
         for (int i = 0; i < quant::kHistBins; ++i) {
             const quant::Bin& b = q->bins[size_t(i)];
-            quant::BinTotal t = q->flushed.empty() ? quant::BinTotal{i, 0, 0, 0, 0} : q->flushed[size_t(i)];
+            quant::BinTotal t =
+                q->flushed.empty() ? quant::BinTotal{i, 0, 0, 0, 0, 0} : q->flushed[size_t(i)];
             t.n += b.n;
             t.r += b.r;
             t.g += b.g;
             t.b += b.b;
+            t.sq += b.sq;
             if (t.n > 0) bins.push_back(t);
         }
         for (const auto& entry : quant::searchPalette(bins, limit)) q->palette.push_back(entry.colour);

@@ -193,3 +193,27 @@ TEST(Runner, InAWindowTheDesktopHostDrawsItsToast) {
     EXPECT_LT(toast[0], 120);
     EXPECT_EQ(background[0], 250);
 }
+
+// --board opens the colouring board on a picture at once (--type gives its kind).
+TEST(Runner, TheBoardOptionOpensAPictureDirectly) {
+    testsupport::TempDir dir;
+    const std::string script = writeScript(dir, "frames 60\nscreenshot board\n");
+    const RunResult r =
+        runQuillora(dir, "--headless --board img/1/1_400_001 --type 0 --script " + script +
+                             " --screenshots " + dir.path() + " --content " + testsupport::contentDir());
+    ASSERT_EQ(r.status, 0) << r.err;
+    eng::Image shot;
+    ASSERT_TRUE(shot.initWithImageFile(dir.path() + "board.png"));
+    // The first palette button wears the picture's colour 1.
+    const apptest::Bytes picture = apptest::readAll(testsupport::contentDir() + "/img/1/1_400_001.dat");
+    ASSERT_GT(picture.size(), 6u);
+    uint8_t p[4];
+    shot.pixelAt(40, 1280 - 150, p);
+    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(p[ch], picture[3 + ch], 12) << ch;
+
+    RunResult bad = runQuillora(dir, "--headless --board img/1/1_400_001 --type 7");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--type needs a picture kind from 0 to 6"), std::string::npos) << bad.err;
+    bad = runQuillora(dir, "--headless --board=");
+    EXPECT_EQ(bad.status, 2);
+}
