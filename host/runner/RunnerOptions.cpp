@@ -199,6 +199,8 @@ std::string usage() {
         "  answer METHOD VALUE            what the host answers METHOD from now on (true, false, a\n"
         "                                 number or a JSON string)\n"
         "  screenshot NAME                write NAME.png, the 720 x 1280 frame, to the screenshot folder\n"
+        "  settle                         wait until the host has answered what it was asked (a gallery's\n"
+        "                                 photo, a purchase), then one frame\n"
         "An unknown command or a bad argument stops the run with its line number (exit status 1).\n\n"
         "Host log: one line per call the game makes to the host, in call order: the method, then its\n"
         "arguments (texts as JSON strings), e.g.  doGoldItemChanges 1234 56 0  or  doToastMessage \"No "

@@ -62,7 +62,9 @@ TEST(Runner, AHeadlessScriptShowsTheLaunchInTheHostLog) {
     std::ofstream(dir.path() + "photo.png") << "not really a png";
     const std::string script = writeScript(dir,
                                            "# the logo waits ten ticks\n"
-                                           "frames 60\n"
+                                           "frames 30\n"
+                                           "screenshot logo\n"
+                                           "frames 30\n"
                                            "\n"
                                            "host setCharge 500   # a purchase\n"
                                            "frames 1\n"
@@ -73,8 +75,7 @@ TEST(Runner, AHeadlessScriptShowsTheLaunchInTheHostLog) {
                                            "frames 2\n"
                                            "tap 360 640\n"
                                            "drag 1 100 100 300 300 4\n"
-                                           "back\n"
-                                           "screenshot logo\n");
+                                           "back\n");
     const RunResult r = runQuillora(dir, "--headless --script " + script + " --writable " + writable +
                                              " --host-log " + dir.path() + "host.log --screenshots " +
                                              dir.path() + "shots --content " + testsupport::contentDir());
@@ -82,6 +83,8 @@ TEST(Runner, AHeadlessScriptShowsTheLaunchInTheHostLog) {
 
     std::vector<std::string> expected = {"agm_getLanguage", "ump_consentRequest"};
     for (int i = 0; i < 10; ++i) expected.push_back("ump_getConsentProcessEnd");
+    expected.push_back("doAllAdOff");        // the title screen is created
+    expected.push_back("ump_getConsentOn");  // and asks whether to offer privacy options
     expected.push_back("doGoldItemChanges 600 100 0");
     expected.push_back("doToastMessage \"No Reward\"");
     EXPECT_EQ(lines(slurp(dir.path() + "host.log")), expected);
