@@ -92,7 +92,8 @@ public:
 
     // ---- refused picture
     // A picture file that fails its checks builds no board: the layer shows
-    // its background and leaves in the next frame, writing nothing.
+    // its background, writes nothing, and in the next frame asks once to
+    // leave for the title screen (cb_refusedTimer).
     bool isPictureRefused() const { return m_bPictureRefused; }
     bool isLeaveRequested() const { return m_bLeaveRequested; }
 
