@@ -1,0 +1,286 @@
+// Colouring-board benchmarks, headless on llvmpipe, for N = 50, 75, 100 and
+// K = 30: loading frames (two tiles each), a tap that paints one cell,
+// switching the highlight between two colours that cover the picture, a
+// colour change of a fully painted colour (spray-sized), a pinch step, and
+// the peak resident memory of an open board. Every timed step includes the
+// frame that draws its result.
+//
+// --before in the arguments measures the straightforward policy for
+// comparison: a new texture of the whole tile or preview for every change,
+// and every tile drawn even when off screen.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/event/Event.h"
+#include "engine/image/Image.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Menu.h"
+#include "game/app/GameData.h"
+#include "game/board/GameLayer.h"
+#include "platform/headless/Headless.h"
+
+namespace {
+
+constexpr int kColours = 30;
+
+struct Bench {
+    std::string dir;
+    std::unique_ptr<eng::HeadlessPlatform> platform;
+    GameLayer* layer = nullptr;
+};
+
+Bench& bench() {
+    static Bench b;
+    return b;
+}
+
+// Writes "<name>.dat" and "<name>.png" (8 pixels per cell).
+void writePicture(const std::string& name, int N, const std::function<int(int, int)>& colourOf) {
+    std::vector<uint8_t> cells(size_t(N) * N);
+    std::vector<int> counts(kColours, 0);
+    for (int r = 0; r < N; ++r)
+        for (int c = 0; c < N; ++c) {
+            const int v = colourOf(r, c);
+            cells[size_t(r) * N + c] = uint8_t(v);
+            if (v != 32) ++counts[v];
+        }
+    std::vector<uint8_t> bytes{uint8_t(N), uint8_t(N), uint8_t(kColours)};
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < kColours; ++i)
+        rgb.insert(rgb.end(), {uint8_t(30 + 7 * i), uint8_t(220 - 6 * i), uint8_t((90 + 37 * i) % 256)});
+    bytes.insert(bytes.end(), rgb.begin(), rgb.end());
+    for (int n : counts) bytes.insert(bytes.end(), {uint8_t(n & 0xff), uint8_t(n >> 8)});
+    bytes.insert(bytes.end(), cells.begin(), cells.end());
+    std::ofstream(bench().dir + name + ".dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    const int side = 8 * N;
+    std::vector<uint8_t> px(size_t(side) * side * 4, 0);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const uint8_t v = cells[size_t(y / 8) * N + x / 8];
+            if (v == 32) continue;
+            uint8_t* p = &px[(size_t(y) * side + x) * 4];
+            p[0] = rgb[3 * v];
+            p[1] = rgb[3 * v + 1];
+            p[2] = rgb[3 * v + 2];
+            p[3] = 255;
+        }
+    eng::Image(side, side, 4, std::move(px)).saveToPNG(bench().dir + name + ".png", true);
+}
+
+// A picture of 30 colours in irregular bands with a blank corner.
+int mixed(int N, int r, int c) {
+    if (r < N / 10 && c < N / 10) return 32;
+    return ((r / 3) * 7 + (c / 4) * 3 + (r * c) % 5) % kColours;
+}
+
+void setUpOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    bench().dir = (std::filesystem::temp_directory_path() / "quillora-board-bench/").string();
+    std::filesystem::remove_all(bench().dir);
+    std::filesystem::create_directories(bench().dir);
+    bench().platform = std::make_unique<eng::HeadlessPlatform>();
+    bench().platform->setUp({QUILLORA_CONTENT_DIR}, bench().dir);
+    for (int N : {50, 75, 100}) {
+        writePicture("mixed" + std::to_string(N), N, [N](int r, int c) { return mixed(N, r, c); });
+        writePicture("two" + std::to_string(N), N, [](int r, int c) { return (r + c) % 2; });
+    }
+}
+
+// Opens the board; returns the time of each loading frame in milliseconds.
+std::vector<double> openBoard(const std::string& name) {
+    setUpOnce();
+    eng::Director::destroyInstance();
+    bench().platform->setUp({QUILLORA_CONTENT_DIR}, bench().dir);
+    ex_resetGlobals();
+    snprintf(ex_szGamefile, sizeof ex_szGamefile, "%s%s", bench().dir.c_str(), name.c_str());
+    ex_cGameType = 6;
+    eng::Scene* scene = GameLayer::createScene();
+    eng::Director::getInstance()->runWithScene(scene);
+    bench().layer = static_cast<GameLayer*>(scene->getChildren()[0]);
+    std::vector<double> frames;
+    while (bench().layer->m_bLoading) {
+        const auto t0 = std::chrono::steady_clock::now();
+        bench().platform->step();
+        frames.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    bench().platform->step();
+    return frames;
+}
+
+void zoomToHalf() {
+    GameLayer* layer = bench().layer;
+    layer->cb_gamebtn_touched(layer->m_pGameMenu->getChildByTag(6));
+    bench().platform->step(2);
+}
+
+eng::Vec2 cellPoint(int r, int c) {
+    GameLayer* layer = bench().layer;
+    const float s = layer->m_pBoardNode->getScale();
+    const eng::Vec2 p = layer->m_pBoardNode->getPosition();
+    const float half = s * 76 * layer->gridSide() / 2;
+    return eng::Vec2(p.x - half + (c + 0.5f) * 76 * s, p.y + half - (r + 0.5f) * 76 * s);
+}
+
+void BM_LoadingFrames(benchmark::State& state) {
+    const int N = int(state.range(0));
+    std::vector<double> all;
+    for (auto _ : state) {
+        std::vector<double> frames = openBoard("mixed" + std::to_string(N));
+        all.insert(all.end(), frames.begin(), frames.end());
+    }
+    std::sort(all.begin(), all.end());
+    state.counters["worst_ms"] = all.back();
+    state.counters["median_ms"] = all[all.size() / 2];
+    state.counters["frames"] = double(all.size()) / double(state.iterations());
+}
+
+// A tap on one cell at half scale (cells 38 points wide): alternately two
+// wrong colours, so every tap paints.
+void BM_TapOneCell(benchmark::State& state) {
+    const int N = int(state.range(0));
+    openBoard("mixed" + std::to_string(N));
+    zoomToHalf();
+    GameLayer* layer = bench().layer;
+    const int r = N / 2, c = N / 2;
+    const int v = layer->pictureCell(r * N + c);
+    const eng::Vec2 at = cellPoint(r, c);
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();  // selecting is its own benchmark
+        layer->setBtnColor(char((v + 1 + (i++ & 1)) % kColours));
+        bench().platform->step();
+        state.ResumeTiming();
+        bench().platform->touchDown(0, at);
+        bench().platform->touchUp(0, at);
+        bench().platform->step();
+    }
+}
+
+// The highlight moves between colours 0 and 1, which cover the whole picture.
+void BM_SetBtnColorWholePicture(benchmark::State& state) {
+    const int N = int(state.range(0));
+    openBoard("two" + std::to_string(N));
+    if (state.range(1)) zoomToHalf();
+    GameLayer* layer = bench().layer;
+    int i = 0;
+    for (auto _ : state) {
+        layer->setBtnColor(char(i++ & 1));
+        bench().platform->step();
+    }
+    state.SetLabel(state.range(1) ? "half scale" : "smallest scale");
+}
+
+// A colour with about N^2/30 painted cells, right and wrong, gets a new
+// colour: every such cell, its tiles and the preview are redrawn.
+void BM_ColourChangeSpraySized(benchmark::State& state) {
+    const int N = int(state.range(0));
+    openBoard("mixed" + std::to_string(N));
+    GameLayer* layer = bench().layer;
+    int painted = 0;
+    for (int i = 0; i < N * N; ++i) {
+        const int v = layer->pictureCell(i);
+        if (v == 5 || (v == 6 && i % 4 == 0)) {
+            layer->cellState(i) = 5;
+            ++painted;
+        }
+    }
+    layer->setBtnColor(5);
+    zoomToHalf();
+    int i = 0;
+    for (auto _ : state) {
+        layer->colorBtnColorChange(eng::Color3B(uint8_t(10 + (i & 1)), 200, uint8_t(i & 0x7f)));
+        ++i;
+        bench().platform->step();
+    }
+    state.counters["cells"] = painted;
+}
+
+// Pinch steps in the cross-fade (every tile drawn at opacity < 128).
+void BM_PinchStep(benchmark::State& state) {
+    const int N = int(state.range(0));
+    openBoard("mixed" + std::to_string(N));
+    auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    const eng::Vec2 home(360, 693), dir(0.6f, 0.8f);
+    dispatcher->dispatchTouches(eng::TouchPhase::Began, {{0, home - dir * 50}, {1, home + dir * 50}});
+    bench().platform->step();
+    int i = 0;
+    for (auto _ : state) {
+        const float d = 150 + 100 * float(i++ & 1);  // 1.5x and 2.5x the smallest scale
+        dispatcher->dispatchTouches(eng::TouchPhase::Moved, {{0, home - dir * d}, {1, home + dir * d}});
+        bench().platform->step();
+    }
+    dispatcher->dispatchTouches(eng::TouchPhase::Ended, {{0, home}, {1, home}});
+    state.SetLabel("scale " + std::to_string(bench().layer->m_pBoardNode->getScale()));
+}
+
+void BM_IdleFrame(benchmark::State& state) {
+    openBoard("mixed" + std::to_string(int(state.range(0))));
+    if (state.range(1)) zoomToHalf();
+    for (auto _ : state) bench().platform->step();
+    state.SetLabel(state.range(1) ? "half scale" : "smallest scale");
+}
+
+// Peak resident memory of the process after an N = 100 board has loaded
+// and been zoomed and panned over.
+void BM_PeakRSSOpenBoard100(benchmark::State& state) {
+    for (auto _ : state) {
+        openBoard("mixed100");
+        zoomToHalf();
+        bench().layer->cb_gamebtn_touched(bench().layer->m_pGameMenu->getChildByTag(5));
+        bench().platform->step(2);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoadingFrames)->Arg(50)->Arg(75)->Arg(100)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TapOneCell)->Arg(50)->Arg(75)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetBtnColorWholePicture)
+    ->Args({50, 0})
+    ->Args({75, 0})
+    ->Args({100, 0})
+    ->Args({50, 1})
+    ->Args({75, 1})
+    ->Args({100, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColourChangeSpraySized)->Arg(50)->Arg(75)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PinchStep)->Arg(50)->Arg(75)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleFrame)->Args({100, 0})->Args({100, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakRSSOpenBoard100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (strcmp(argv[i], "--before") == 0) {
+            board::PixelSprite::setWholeUploads(true);
+            GameLayer::setTileCulling(false);
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,244 @@
+// GameLayer: the colouring board, the screen on which one picture is painted.
+//
+// The board joins the picture file and the player's progress file into the
+// board model, draws the grid as (N/5)^2 tiles of 5 x 5 cells captured into
+// pixel buffers (two tiles per frame behind a turning loading image), shows a
+// gray preview of the whole picture at the smallest zoom, and paints cells by
+// tap, long press and drag, with pinch and button zoom, pan and a paged
+// palette that highlights the selected colour's cells.
+//
+// The layer's methods are split over several files by sub-area:
+//   GameLayer.cpp          [SECTION] construction, loading, per-frame update
+//   GameLayer_File.cpp     [SECTION] picture and progress files (board model)
+//   GameLayer_Tiles.cpp    [SECTION] cell images, tiles, preview
+//   GameLayer_Touch.cpp    [SECTION] touch states, painting, counting, finishing
+//   GameLayer_Zoom.cpp     [SECTION] scales, clamp, pan, pinch, zoom buttons
+//   GameLayer_Palette.cpp  [SECTION] colour buttons, highlight, colour change
+//
+// Not here (other parts of the board): popups and the back key, items (magic
+// item, brush, spray), leaving for the title screen. Their entry points are
+// marked "hook:" where the board calls them.
+//
+// Use: set ex_szGamefile and ex_cGameType, then
+//     Director::getInstance()->replaceScene(GameLayer::createScene());
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Types.h"
+#include "engine/event/Event.h"
+#include "engine/render/LayerColor.h"
+#include "engine/ui/Widget.h"
+#include "game/board/PictureFile.h"
+#include "game/board/PixelSprite.h"
+
+namespace eng {
+class Sprite;
+class Label;
+class Menu;
+class MenuItemSprite;
+class Program;
+class Image;
+}  // namespace eng
+
+class GameLayer : public eng::LayerColor {
+public:
+    static eng::Scene* createScene();
+    static GameLayer* create();
+    bool init() override;
+    ~GameLayer() override;
+
+    void update(float dt) override;
+    void visit(eng::Renderer& renderer, const eng::AffineTransform& parentWorld,
+               uint8_t parentOpacity) override;
+
+    // ---- [SECTION] picture and progress files
+    // Builds the board model; false when the picture file is refused.
+    bool quillora_file_read();
+    void quillora_file_write();
+
+    // ---- [SECTION] cell images, tiles, preview
+    eng::Sprite* getMatchColorGrid(char index);
+    eng::Sprite* getMismatchColorGrid(char pictureIndex, char paintedIndex);
+    // The number image of `index` (76 x 76 pixels of m_cPixelBytes bytes), tinted when `tint` is given.
+    std::vector<uint8_t> getImageData(char index, const eng::Color3B* tint);
+    void previewimg_colored(unsigned char column, unsigned char row, unsigned char colour, bool refresh);
+
+    // ---- [SECTION] touch states, painting, counting, finishing
+    void onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Event* event);
+    void onTouchesMoved(const std::vector<eng::Touch*>& touches, eng::Event* event);
+    void onTouchesEnded(const std::vector<eng::Touch*>& touches, eng::Event* event);
+    void onKeyReleased(eng::KeyCode code, eng::Event* event);
+    void gridColorChange(const eng::Vec2& point);
+    void checkMatchGrid(char index);
+    void view_progress();
+    void cb_resultTimer(float dt);
+    void cb_gamebtn_touched(eng::Ref* sender);
+
+    // ---- [SECTION] scales, clamp, pan, pinch, zoom buttons
+    void zoom_reloaction();
+
+    // ---- [SECTION] colour buttons, highlight, colour change
+    void cb_colorbtn_event(eng::Ref* sender, eng::ui::TouchEventType type);
+    void cb_pageview_event(eng::Ref* sender, eng::ui::PageView::EventType type);
+    void setBtnColor(char index);
+    void colorBtnColorChange(const eng::Color3B& colour);
+
+    // ---- refused picture
+    // A picture file that fails its checks builds no board: the layer shows
+    // its background and leaves in the next frame, writing nothing.
+    bool isPictureRefused() const { return m_bPictureRefused; }
+    bool isLeaveRequested() const { return m_bLeaveRequested; }
+
+    // Benchmark switch: draw every tile, also those off screen (the
+    // straightforward way), to compare against drawing only visible ones.
+    static void setTileCulling(bool on) { s_bCullTiles = on; }
+
+    // ---- board state. Public so that the board's popups and items (built
+    // elsewhere) and the tests can read and drive it as the screen does.
+
+    // Board model
+    std::vector<uint8_t> m_pPicture;   // the whole picture file
+    std::vector<uint8_t> m_pProgress;  // m_nProgressSize bytes, progress file layout
+    int16_t m_nProgressSize = 0;
+    char m_szPicName[32] = {};
+    std::vector<int16_t> m_pPainted;  // right cells per colour
+    int16_t m_nCellTotal = 0;
+    int16_t m_nPercent = 0;
+    signed char m_cColor = -1;
+    signed char m_cPrevColor = -1;
+
+    // Screen geometry
+    eng::Size m_visibleSize;
+    eng::Vec2 m_visibleOrigin;
+
+    // Board and preview
+    eng::Sprite* m_pBoardNode = nullptr;
+    board::PixelSprite* m_pPreview = nullptr;
+    std::vector<board::PixelBufferPtr> m_pTilePixels;  // (N/5)^2 entries, null for all-blank tiles
+    board::PixelBufferPtr m_pPreviewPixels;            // 8N x 8N RGBA
+    std::vector<std::vector<uint8_t>> m_pShapePixels;  // K entries of 8 x 8 RGBA
+    signed char m_cPixelBytes = 0;
+
+    // Scales
+    float m_fMinScale = 0;
+    float m_fPreviewScale = 0;
+
+    // Loading
+    int16_t m_nTilesBuilt = 0;
+    uint8_t m_bLoading = 1;
+    eng::Sprite* m_pDim = nullptr;
+    eng::Sprite* m_pLoading = nullptr;
+
+    // Palette
+    eng::ui::PageView* m_pPageView = nullptr;
+    eng::Sprite* m_pPageDot = nullptr;
+    float m_fFirstDotX = 0;
+    eng::Sprite* m_pColorCursor = nullptr;
+
+    // Buttons and displays
+    eng::Menu* m_pGameMenu = nullptr;
+    eng::MenuItemSprite* m_pSprayItem = nullptr;
+    eng::Label* m_pMagicLabel = nullptr;
+    eng::Sprite* m_pProgressFill = nullptr;
+    eng::Label* m_pProgressLabel = nullptr;
+
+    // Input
+    eng::EventListenerTouchAllAtOnce* m_pTouchListener = nullptr;
+    eng::EventListenerKeyboard* m_pKeyListener = nullptr;
+    signed char m_cTouchState = 0;  // 0 idle, 1 pressed, 2 panning, 3 continuous colouring, 4 pinching
+    eng::Vec2 m_ptTouch1{-100, -100};
+    eng::Vec2 m_ptTouch2{-100, -100};
+    float m_fPressTime = 0;
+    float m_fPinchDist = 0;
+    float m_fPinchScale = 0;
+    eng::Vec2 m_ptZoomAnchor{-9900, -9900};  // board point kept under the home position; unset at x <= -9900
+
+    // Items (set by the item code)
+    eng::Sprite* m_pBrushMark = nullptr;
+    eng::Vec2 m_ptBrush;
+    int32_t m_nSprayCells = 0;
+
+    // ---- geometry helpers
+    int gridSide() const { return m_pPicture.empty() ? 0 : m_pPicture[0]; }
+    int paletteSize() const { return m_pPicture.empty() ? 0 : m_pPicture[2]; }
+    int tilesPerRow() const { return gridSide() / 5; }
+    int tileCount() const { return tilesPerRow() * tilesPerRow(); }
+    // The picture's value and the current state of cell i (row-major from the top).
+    uint8_t pictureCell(int i) const { return m_pPicture[board::pictureCellsOffset(paletteSize()) + i]; }
+    uint8_t& cellState(int i) { return m_pProgress[board::progressCellsOffset(paletteSize()) + i]; }
+    uint8_t cellState(int i) const { return m_pProgress[board::progressCellsOffset(paletteSize()) + i]; }
+    int16_t cellCount(int colour) const {
+        return board::pictureCellCount(m_pPicture.data(), paletteSize(), colour);
+    }
+    bool isColorFinished(int colour) const { return m_pPainted[colour] >= cellCount(colour); }
+    eng::Color3B paletteColor(int colour) const;  // current palette (progress buffer)
+    eng::Color3B pictureColor(int colour) const;  // the picture file's palette
+    eng::Vec2 homePosition() const;               // (C, Oy + 693)
+    std::string progressFilePath() const;
+    board::PixelSprite* tileSprite(int t) const {
+        return m_pTileSprites.empty() ? nullptr : m_pTileSprites[t];
+    }
+
+    GameLayer() = default;
+
+private:
+    // construction
+    void buildPreviewPixels();
+    void buildShapePixels();
+    void buildStaticArt();
+    void buildGameMenu();
+    void buildPalette();
+    void buildPageDots();
+    void buildLoadingDisplay();
+    void buildListeners();
+    void loading_step();
+    void loading_end();
+    void cb_refusedTimer(float dt);
+
+    // tiles and preview
+    void tile_build(int t);
+    void tile_write_cell(int cell, const uint8_t* pixels, int bytesPerPixel);
+    void tile_write_cell(int cell, const eng::Image& image);
+    void tile_redraw(int t);
+    void preview_rebuild();
+    eng::Sprite* numberImage(int index);
+    eng::Image captureCell(eng::Node* image);
+    std::vector<uint8_t> shapeImageData(int colour);
+    eng::Node* menuImage(const char* frame, bool pressed, bool disabled);
+
+    // touch
+    bool isInTouchBand(const eng::Vec2& p) const;
+    void cursor_blink();
+    void long_press_step(float dt);
+
+    // zoom
+    eng::Vec2 clampBoardPosition(const eng::Vec2& wanted) const;
+    void placeBoard(const eng::Vec2& position);
+    void panBoard(const eng::Vec2& delta);
+    void pinch_start();
+    void pinch_step();
+    void setBoardOpacity(uint8_t opacity);
+    void showMinScale();
+    void zoomOutButton();
+    void zoomInButton();
+    void keepCentreAndClamp();
+    void setGameItemEnabled(int tag, bool enabled);
+
+    // palette
+    eng::ui::Button* colorButton(int colour) const;
+    void setColorButtonContent(eng::ui::Button* button, int colour);
+    void markColorFinished(int colour);
+
+    std::vector<board::PixelSprite*> m_pTileSprites;  // children of m_pBoardNode, by tile number
+    int m_nPreviewDirtyBegin = INT32_MAX;             // preview rows written but not yet handed to m_pPreview
+    int m_nPreviewDirtyEnd = 0;
+    eng::RefPtr<eng::Program> m_pGrayProgram;  // gray shader shared by the board's gray sprites
+    bool m_bPictureRefused = false;
+    bool m_bLeaveRequested = false;
+    static inline bool s_bCullTiles = true;
+};

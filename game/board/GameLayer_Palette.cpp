@@ -1,0 +1,266 @@
+// GameLayer: the palette.
+//
+// Ten numbered colour buttons to a page of a horizontal page view. Selecting
+// a colour moves the cursor to its button and highlights the unpainted cells
+// of its number (their number image tinted gray); a finished colour shows a
+// cleared mark. The selected colour can be given a new colour, which is
+// applied to its button, its painted cells and the preview, and saved.
+//
+// Index
+//   [SECTION] building the palette
+//   [SECTION] touching buttons and turning pages
+//   [SECTION] selecting a colour (highlight)
+//   [SECTION] changing a colour
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/image/Image.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/Widget.h"
+#include "game/app/Utils.h"
+#include "game/board/GameLayer.h"
+
+using namespace eng;
+using namespace board;
+
+namespace {
+constexpr int kDigitTens = 10;   // tag of a button's only or tens digit
+constexpr int kDigitUnits = 11;  // tag of a button's units digit
+constexpr int kColorTransTag = 7;
+
+Sprite* paletteDigit(int digit, float x, int tag) {
+    char frame[32];
+    snprintf(frame, sizeof frame, "pallet_num_%.2d.webp", digit);
+    Sprite* sprite = Sprite::createWithSpriteFrameName(frame);
+    if (!sprite) return nullptr;
+    sprite->setPosition(x, 51.5f);
+    sprite->setTag(tag);
+    return sprite;
+}
+
+Sprite* newCursor() {
+    Sprite* cursor = Sprite::createWithSpriteFrameName("pallet_cursor.webp");
+    if (!cursor) cursor = Sprite::createWithColor(kWhite3B, Size(1, 1));
+    cursor->setAnchorPoint(Vec2(0, 0));
+    cursor->setPosition(0, 0);
+    return cursor;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] building the palette
+// ---------------------------------------------------------------------------
+
+ui::Button* GameLayer::colorButton(int colour) const {
+    ui::Layout* page = m_pPageView ? m_pPageView->getPage(size_t(colour / 10)) : nullptr;
+    return page ? static_cast<ui::Button*>(page->getChildByTag(colour)) : nullptr;
+}
+
+void GameLayer::setColorButtonContent(ui::Button* button, int colour) {
+    if (isColorFinished(colour)) {
+        if (Sprite* clear = Sprite::createWithSpriteFrameName("pallet_clear.webp")) {
+            clear->setPosition(72, 51.5f);
+            button->addChild(clear);
+        }
+        return;
+    }
+    const int n = colour + 1;
+    if (n <= 9) {
+        if (Sprite* d = paletteDigit(n, 72, kDigitTens)) button->addChild(d);
+    } else {
+        if (Sprite* d = paletteDigit(n / 10, 55, kDigitTens)) button->addChild(d);
+        if (Sprite* d = paletteDigit(n % 10, 89, kDigitUnits)) button->addChild(d);
+    }
+}
+
+void GameLayer::buildPalette() {
+    const int K = paletteSize();
+    const int pages = (K + 9) / 10;
+    m_pPageView = ui::PageView::create();
+    m_pPageView->setContentSize(Size(720, 206));
+    m_pPageView->setAnchorPoint(Vec2(0, 0));
+    m_pPageView->setPosition(m_visibleOrigin.x, m_visibleOrigin.y + 22);
+    m_pPageView->setTouchEnabled(true);
+    m_pPageView->setEnabled(false);
+    for (int p = 0; p < pages; ++p) {
+        ui::Layout* page = ui::Layout::create();
+        page->setContentSize(Size(720, 206));
+        for (int i = 10 * p; i < 10 * p + 10 && i < K; ++i) {
+            ui::Button* button = ui::Button::create("pallet_color.webp");
+            if (!button) continue;
+            button->setZoomScale(0);
+            button->setAnchorPoint(Vec2(0, 0));
+            button->setColor(paletteColor(i));
+            button->setPosition(float((i % 5) * 144), i % 10 < 5 ? 103.0f : 0.0f);
+            button->setTag(i);
+            button->setTouchEnabled(true);
+            button->addTouchEventListener(
+                [this](Ref* sender, ui::TouchEventType type) { cb_colorbtn_event(sender, type); });
+            setColorButtonContent(button, i);
+            page->addChild(button);
+            if (i == 0) {
+                m_cColor = 0;
+                m_pColorCursor = newCursor();
+                button->addChild(m_pColorCursor);
+                if (isColorFinished(0) && m_pSprayItem) m_pSprayItem->setEnabled(false);
+            }
+        }
+        m_pPageView->addPage(page);
+    }
+    m_pPageView->setCurrentPageIndex(0);
+    m_pPageView->addEventListener(
+        [this](Ref* sender, ui::PageView::EventType type) { cb_pageview_event(sender, type); });
+    addChild(m_pPageView, 6);
+}
+
+void GameLayer::markColorFinished(int colour) {
+    ui::Button* button = colorButton(colour);
+    if (!button) return;
+    button->removeChildByTag(kDigitTens);
+    button->removeChildByTag(kDigitUnits);
+    if (Sprite* clear = Sprite::createWithSpriteFrameName("pallet_clear.webp")) {
+        clear->setPosition(72, 51.5f);
+        button->addChild(clear);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] touching buttons and turning pages
+// ---------------------------------------------------------------------------
+
+void GameLayer::cb_colorbtn_event(Ref* sender, ui::TouchEventType type) {
+    if (type != ui::TouchEventType::ENDED) return;
+    if (!m_pPageView->isEnabled()) return;  // loading, an item at work, or finished
+    // hook: nothing happens while a popup is open (BasePopup::m_pPopupList not
+    // empty, board popups); the board opens none yet.
+    playEffect("snd/button.mp3");
+    auto* button = static_cast<ui::Button*>(sender);
+    const int t = button->getTag();
+    if (t == m_cColor) return;
+    setBtnColor(char(t));
+
+    if (m_pColorCursor) m_pColorCursor->removeFromParent();
+    m_pColorCursor = newCursor();
+    button->addChild(m_pColorCursor);
+
+    setGameItemEnabled(kColorTransTag, true);
+    if (m_pSprayItem) m_pSprayItem->setEnabled(!isColorFinished(t));
+}
+
+void GameLayer::cb_pageview_event(Ref*, ui::PageView::EventType type) {
+    if (type != ui::PageView::EventType::TURNING) return;
+    m_pPageDot->setPositionX(m_fFirstDotX + 32.0f * m_pPageView->getCurrentPageIndex());
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] selecting a colour (highlight)
+// ---------------------------------------------------------------------------
+
+void GameLayer::setBtnColor(char index) {
+    const int K = paletteSize();
+    const signed char old = m_cColor;
+    m_cColor = static_cast<signed char>(index);
+    m_cPrevColor = old;
+
+    const bool oldIsColour = old >= 0 && old < K;
+    const bool newIsColour = m_cColor >= 0 && m_cColor < K;
+    std::vector<uint8_t> plain, highlighted;
+    if (oldIsColour) plain = getImageData(char(old), nullptr);
+    if (newIsColour) highlighted = getImageData(char(m_cColor), &kGray3B);
+    if (!oldIsColour && !newIsColour) return;
+
+    const int N = gridSide();
+    const int D = tilesPerRow();
+    const int bytes = m_cPixelBytes ? m_cPixelBytes : 4;
+    for (int t = 0; t < tileCount(); ++t) {
+        if (!m_pTilePixels[t]) continue;
+        bool written = false;
+        const int row0 = 5 * (t / D), col0 = 5 * (t % D);
+        for (int i = 0; i < 5; ++i) {
+            for (int j = 0; j < 5; ++j) {
+                const int cell = (row0 + i) * N + col0 + j;
+                if (cellState(cell) != kCellUnpainted) continue;
+                const int v = pictureCell(cell);
+                if (oldIsColour && v == old) {
+                    tile_write_cell(cell, plain.data(), bytes);
+                    written = true;
+                } else if (newIsColour && v == m_cColor) {
+                    tile_write_cell(cell, highlighted.data(), bytes);
+                    written = true;
+                }
+            }
+        }
+        if (written) tile_redraw(t);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] changing a colour
+// ---------------------------------------------------------------------------
+
+void GameLayer::colorBtnColorChange(const Color3B& colour) {
+    const int K = paletteSize();
+    const int c = m_cColor;
+    if (c < 0 || c >= K) return;
+    if (colour == paletteColor(c)) return;
+
+    // Keep the palette free of duplicates: nudge one channel (chosen by the
+    // clashing entry's index) until no other entry has the colour.
+    Color3B next = colour;
+    for (bool clash = true; clash;) {
+        clash = false;
+        for (int i = 0; i < K; ++i) {
+            if (i == c || paletteColor(i) != next) continue;
+            uint8_t& channel = i % 3 == 0 ? next.r : i % 3 == 1 ? next.g : next.b;
+            if (channel == 0) {
+                channel = 1;
+            } else if (channel == 255) {
+                channel = 254;
+            } else {
+                channel = uint8_t(channel + ((rand() & 1) ? 1 : -1));
+            }
+            clash = true;
+            break;
+        }
+    }
+
+    uint8_t* entry = m_pProgress.data() + 3 + 3 * c;
+    entry[0] = next.r;
+    entry[1] = next.g;
+    entry[2] = next.b;
+    quillora_file_write();
+    if (ui::Button* button = colorButton(c)) button->setColor(next);
+
+    // Cells painted with c, right or wrong, take the new colour.
+    const Image right = captureCell(getMatchColorGrid(char(c)));
+    std::vector<Image> wrong(K);
+    const int N = gridSide();
+    const int D = tilesPerRow();
+    for (int t = 0; t < tileCount(); ++t) {
+        if (!m_pTilePixels[t]) continue;
+        bool written = false;
+        const int row0 = 5 * (t / D), col0 = 5 * (t % D);
+        for (int i = 0; i < 5; ++i) {
+            for (int j = 0; j < 5; ++j) {
+                const int cell = (row0 + i) * N + col0 + j;
+                if (cellState(cell) != c) continue;
+                const int v = pictureCell(cell);
+                if (v == c) {
+                    tile_write_cell(cell, right);
+                } else {
+                    if (wrong[v].empty()) wrong[v] = captureCell(getMismatchColorGrid(char(v), char(c)));
+                    tile_write_cell(cell, wrong[v]);
+                }
+                written = true;
+            }
+        }
+        if (written) tile_redraw(t);
+    }
+
+    m_pShapePixels[c] = shapeImageData(c);
+    for (int i = 0; i < N * N; ++i) {
+        if (cellState(i) == c) previewimg_colored(uint8_t(i % N), uint8_t(i / N), uint8_t(c), false);
+    }
+    preview_rebuild();
+}

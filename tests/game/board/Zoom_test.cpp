@@ -1,0 +1,207 @@
+// Zoom and pan: scales, the cross-fade, pinch with its anchor, the clamp and
+// the zoom buttons.
+#include "engine/event/Event.h"
+#include "tests/game/board/BoardFixture.h"
+
+using namespace boardtest;
+using eng::Color3B;
+using eng::TouchPhase;
+
+namespace {
+
+TestPicture checker(int N) {
+    return makePicture(N, {Color3B(200, 40, 40), Color3B(40, 160, 60)},
+                       [](int r, int c) { return (r + c) % 2; });
+}
+
+}  // namespace
+
+class ZoomTest : public BoardTest {
+protected:
+    const Vec2 home{360, 693};
+
+    // Two fingers on a diagonal around `centre`, `from` points apart, both
+    // moved in one event to `to` points apart, then lifted. The diagonal keeps
+    // spans up to 980 points inside the touch band and the screen.
+    void pinch(float from, float to, Vec2 centre = Vec2(360, 693)) {
+        auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+        const Vec2 dir(0.6f, 0.8f);
+        dispatcher->dispatchTouches(TouchPhase::Began,
+                                    {{0, centre - dir * (from / 2)}, {1, centre + dir * (from / 2)}});
+        platform.step();
+        dispatcher->dispatchTouches(TouchPhase::Moved,
+                                    {{0, centre - dir * (to / 2)}, {1, centre + dir * (to / 2)}});
+        platform.step();
+        dispatcher->dispatchTouches(TouchPhase::Ended,
+                                    {{0, centre - dir * (to / 2)}, {1, centre + dir * (to / 2)}});
+        platform.step();
+    }
+    void drag(const Vec2& from, const Vec2& to) {
+        platform.drag(0, from, to, 10);
+        platform.step();
+    }
+    float scale() const { return layer->m_pBoardNode->getScale(); }
+    bool enabled(int tag) const { return gameItem(tag)->isEnabled(); }
+    void expectTilesOpacity(int opacity) const {
+        for (eng::Node* tile : layer->m_pBoardNode->getChildren()) ASSERT_EQ(tile->getOpacity(), opacity);
+    }
+};
+
+TEST_F(ZoomTest, SmallestAndPreviewScalesFollowTheGridSide) {
+    struct Case {
+        int N;
+        float minScale, previewScale;
+    };
+    for (const Case& k :
+         {Case{50, 600.0f / 3800, 1.5f}, Case{75, 600.0f / 5700, 1.0f}, Case{100, 720.0f / 7600, 0.9f}}) {
+        SCOPED_TRACE(k.N);
+        writePicture("s" + std::to_string(k.N), checker(k.N));
+        ASSERT_NE(open("s" + std::to_string(k.N)), nullptr);
+        EXPECT_FLOAT_EQ(layer->m_fMinScale, k.minScale);
+        EXPECT_FLOAT_EQ(layer->m_fPreviewScale, k.previewScale);
+        eng::Director::destroyInstance();
+        platform.setUp({testsupport::contentDir()}, tmp.path());
+    }
+    EXPECT_NEAR(600.0f / 3800, 0.1579f, 1e-4);
+    EXPECT_NEAR(720.0f / 7600, 0.0947f, 1e-4);
+}
+
+TEST_F(ZoomTest, PinchDoublingFromTheSmallestScaleCrossFades) {
+    ASSERT_NE(openLoaded("fade", checker(50)), nullptr);
+    EXPECT_FALSE(enabled(5));
+    EXPECT_TRUE(enabled(6));
+    pinch(200, 400);
+    EXPECT_NEAR(scale(), 0.3158f, 1e-4);
+    EXPECT_TRUE(layer->m_pBoardNode->isVisible());
+    EXPECT_EQ(layer->m_pBoardNode->getOpacity(), 80);
+    expectTilesOpacity(80);
+    EXPECT_TRUE(layer->m_pPreview->isVisible());
+    EXPECT_EQ(layer->m_pPreview->getOpacity(), 175);
+    EXPECT_NEAR(layer->m_pPreview->getScale(), 3.0f, 1e-4);
+    EXPECT_EQ(layer->m_pPreview->getPosition(), layer->m_pBoardNode->getPosition());
+    EXPECT_TRUE(enabled(5));
+    EXPECT_TRUE(enabled(6));
+
+    // A tile redrawn during the cross-fade keeps the board's opacity.
+    pinch(200, 248);  // 0.3158 * 1.24 = 0.3916: cells 29.8 points, opacity 99
+    const uint8_t o = layer->m_pBoardNode->getOpacity();
+    ASSERT_EQ(o, 99);
+    layer->gridColorChange(cellPoint(25, 25));
+    ASSERT_EQ(state(25, 25), 0);
+    EXPECT_EQ(layer->m_pBoardNode->getChildByTag(5 * 10 + 5)->getOpacity(), o);
+}
+
+TEST_F(ZoomTest, PinchBeyondHalfShowsOnlyTheBoardAndBelowTheSmallestReturnsToThePreview) {
+    ASSERT_NE(openLoaded("pinch", checker(50)), nullptr);
+    pinch(200, 700);  // 0.1579 * 3.5 = 0.5526
+    EXPECT_NEAR(scale(), 0.5526f, 1e-4);
+    EXPECT_FALSE(layer->m_pPreview->isVisible());
+    EXPECT_EQ(layer->m_pBoardNode->getOpacity(), 255);
+    expectTilesOpacity(255);
+
+    pinch(300, 900);  // above 1
+    EXPECT_FLOAT_EQ(scale(), 1);
+    EXPECT_TRUE(enabled(5));
+    EXPECT_FALSE(enabled(6));
+
+    drag(Vec2(300, 700), Vec2(500, 800));  // move away from home first
+    pinch(400, 50);                        // 1 / 8: below the smallest scale
+    EXPECT_FLOAT_EQ(scale(), layer->m_fMinScale);
+    EXPECT_FALSE(layer->m_pBoardNode->isVisible());
+    EXPECT_EQ(layer->m_pBoardNode->getPosition(), home);
+    EXPECT_TRUE(layer->m_pPreview->isVisible());
+    EXPECT_EQ(layer->m_pPreview->getOpacity(), 255);
+    EXPECT_FLOAT_EQ(layer->m_pPreview->getScale(), 1.5f);
+    EXPECT_EQ(layer->m_pPreview->getPosition(), home);
+    EXPECT_FALSE(enabled(5));
+    EXPECT_TRUE(enabled(6));
+    EXPECT_LE(layer->m_ptZoomAnchor.x, -9900);
+}
+
+// One pinch event from the smallest scale straight past 1 must not leave the
+// board hidden behind a preview of the wrong size.
+TEST_F(ZoomTest, PinchFromTheSmallestScalePastOneShowsTheBoard) {
+    ASSERT_NE(openLoaded("jump", checker(50)), nullptr);
+    pinch(50, 400);  // 8 x 0.1579 = 1.26
+    EXPECT_FLOAT_EQ(scale(), 1);
+    EXPECT_TRUE(layer->m_pBoardNode->isVisible());
+    EXPECT_EQ(layer->m_pBoardNode->getOpacity(), 255);
+    expectTilesOpacity(255);
+    EXPECT_FALSE(layer->m_pPreview->isVisible());
+}
+
+TEST_F(ZoomTest, PinchKeepsTheBoardPointUnderTheHomePosition) {
+    ASSERT_NE(openLoaded("anchor", checker(50)), nullptr);
+    tapGameButton(6);
+    drag(Vec2(300, 600), Vec2(380, 650));  // the board is now off centre
+    const float s0 = scale();
+    const Vec2 p0 = layer->m_pBoardNode->getPosition();
+    const Vec2 under0((home.x - p0.x) / s0, (home.y - p0.y) / s0);
+    pinch(200, 320, Vec2(300, 500));  // 0.5 -> 0.8, fingers away from home
+    ASSERT_NEAR(scale(), 0.8f, 1e-5);
+    const Vec2 p1 = layer->m_pBoardNode->getPosition();
+    EXPECT_NEAR((home.x - p1.x) / scale(), under0.x, 0.01);
+    EXPECT_NEAR((home.y - p1.y) / scale(), under0.y, 0.01);
+}
+
+TEST_F(ZoomTest, PanDoesNothingAtTheSmallestScaleAndIsClampedAtScaleOne) {
+    ASSERT_NE(openLoaded("pan", checker(50)), nullptr);
+    drag(Vec2(300, 600), Vec2(400, 700));
+    EXPECT_EQ(layer->m_pBoardNode->getPosition(), home);
+    EXPECT_EQ(layer->m_pPreview->getPosition(), home);
+
+    tapGameButton(6);
+    tapGameButton(6);
+    ASSERT_FLOAT_EQ(scale(), 1);
+    for (int i = 0; i < 12; ++i) drag(Vec2(100, 400), Vec2(700, 1000));  // far right and up
+    Vec2 p = layer->m_pBoardNode->getPosition();
+    EXPECT_FLOAT_EQ(p.x - 1900, 150) << "left edge no further right than 150";
+    EXPECT_FLOAT_EQ(p.y - 1900, 448);
+    EXPECT_EQ(layer->m_pPreview->getPosition(), p);
+    for (int i = 0; i < 12; ++i) drag(Vec2(700, 1000), Vec2(100, 400));  // far left and down
+    p = layer->m_pBoardNode->getPosition();
+    EXPECT_FLOAT_EQ(p.x + 1900, 570) << "right edge no further left than 570";
+    EXPECT_FLOAT_EQ(p.y + 1900, 938);
+}
+
+TEST_F(ZoomTest, ZoomButtonsStepThroughTheSmallestScaleHalfAndOne) {
+    ASSERT_NE(openLoaded("btn", checker(50)), nullptr);
+    tapGameButton(6);
+    EXPECT_FLOAT_EQ(scale(), 0.5f);
+    EXPECT_EQ(layer->m_pBoardNode->getPosition(), home);
+    EXPECT_TRUE(layer->m_pBoardNode->isVisible());
+    EXPECT_FALSE(layer->m_pPreview->isVisible());
+    EXPECT_TRUE(enabled(5));
+    EXPECT_TRUE(enabled(6));
+
+    tapGameButton(6);
+    EXPECT_FLOAT_EQ(scale(), 1);
+    EXPECT_FALSE(enabled(6));
+    EXPECT_TRUE(enabled(5));
+
+    drag(Vec2(300, 700), Vec2(400, 800));
+    const Vec2 moved = layer->m_pBoardNode->getPosition();
+    tapGameButton(5);
+    EXPECT_FLOAT_EQ(scale(), 0.5f);
+    EXPECT_EQ(layer->m_pBoardNode->getPosition(), moved)
+        << "the board's centre stays where it was (inside the clamp)";
+    EXPECT_TRUE(enabled(6));
+
+    tapGameButton(5);
+    EXPECT_FLOAT_EQ(scale(), layer->m_fMinScale);
+    EXPECT_EQ(layer->m_pBoardNode->getPosition(), home);
+    EXPECT_FALSE(layer->m_pBoardNode->isVisible());
+    EXPECT_TRUE(layer->m_pPreview->isVisible());
+    EXPECT_FALSE(enabled(5));
+
+    tapGameButton(6);
+    EXPECT_FLOAT_EQ(scale(), 0.5f);
+    EXPECT_EQ(layer->m_pBoardNode->getPosition(), home) << "re-centred on the home position";
+    EXPECT_EQ(layer->m_pBoardNode->getOpacity(), 255);
+    expectTilesOpacity(255);
+
+    const size_t clicks = std::count_if(
+        eng::AudioEngine::getInstance()->played().begin(), eng::AudioEngine::getInstance()->played().end(),
+        [](const eng::PlayedEffect& e) { return e.path.find("button.mp3") != std::string::npos; });
+    EXPECT_EQ(clicks, 5u);
+}
