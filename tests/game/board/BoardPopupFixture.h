@@ -16,6 +16,24 @@ namespace boardtest {
 
 class BoardPopupTest : public BoardTest {
 public:
+    // The popup's button with `tag` (in any of its menus), preferring one that
+    // is shown: several buttons may share a tag (the tutorial's finish and close).
+    static eng::MenuItem* findItem(eng::Node* node, int tag) {
+        eng::MenuItem* hidden = nullptr;
+        for (eng::Node* child : node->getChildren()) {
+            auto* item = dynamic_cast<eng::MenuItem*>(child);
+            if (item && item->getTag() == tag) {
+                if (item->isVisible()) return item;
+                hidden = item;
+                continue;
+            }
+            if (eng::MenuItem* found = findItem(child, tag)) {
+                if (found->isVisible()) return found;
+                hidden = found;
+            }
+        }
+        return hidden;
+    }
     // Whether the board reacts to its controls: menu, touches, palette, keys.
     struct Controls {
         bool menu, touch, palette, keys;
@@ -42,24 +60,6 @@ protected:
         return dynamic_cast<P*>(PopupStack::top());
     }
 
-    // The popup's button with `tag` (in any of its menus), preferring one that
-    // is shown: several buttons may share a tag (the tutorial's finish and close).
-    static eng::MenuItem* findItem(eng::Node* node, int tag) {
-        eng::MenuItem* hidden = nullptr;
-        for (eng::Node* child : node->getChildren()) {
-            auto* item = dynamic_cast<eng::MenuItem*>(child);
-            if (item && item->getTag() == tag) {
-                if (item->isVisible()) return item;
-                hidden = item;
-                continue;
-            }
-            if (eng::MenuItem* found = findItem(child, tag)) {
-                if (found->isVisible()) return found;
-                hidden = found;
-            }
-        }
-        return hidden;
-    }
     // A popup button's centre on screen.
     static Vec2 buttonCentre(BasePopup* popup, int tag) {
         eng::MenuItem* item = popup ? findItem(popup, tag) : nullptr;
