@@ -7,6 +7,7 @@
 #include <png.h>
 #include <webp/decode.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -129,6 +130,31 @@ bool Image::initWithImageData(const uint8_t* data, size_t size) {
     }
 
     m_error = "not a PNG or WebP image";
+    return false;
+}
+
+bool Image::peekSize(const uint8_t* data, size_t size, int& width, int& height) {
+    width = height = 0;
+    if (!data) return false;
+    if (isPNG(data, size)) {
+        png_image png;
+        std::memset(&png, 0, sizeof png);
+        png.version = PNG_IMAGE_VERSION;
+        const bool ok = png_image_begin_read_from_memory(&png, data, size) != 0;
+        if (ok) {
+            width = int(std::min<png_uint_32>(png.width, 0x7fffffff));
+            height = int(std::min<png_uint_32>(png.height, 0x7fffffff));
+        }
+        png_image_free(&png);
+        return ok;
+    }
+    if (isWebP(data, size)) {
+        WebPBitstreamFeatures features;
+        if (WebPGetFeatures(data, size, &features) != VP8_STATUS_OK) return false;
+        width = features.width;
+        height = features.height;
+        return true;
+    }
     return false;
 }
 

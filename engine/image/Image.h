@@ -27,6 +27,10 @@ public:
 
     bool initWithImageData(const uint8_t* data, size_t size);  // PNG or WebP, by signature
     bool initWithImageFile(const std::string& path);            // asset name or absolute path
+    // Reads only the header of PNG or WebP data: the size the image would
+    // decode to, without decoding it. False when the data is neither format
+    // or its header is malformed.
+    static bool peekSize(const uint8_t* data, size_t size, int& width, int& height);
 
     // Writes PNG; RGBA when keepAlpha, else RGB. Replaces the file atomically.
     bool saveToPNG(const std::string& path, bool keepAlpha) const;

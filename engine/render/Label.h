@@ -3,8 +3,12 @@
 // (Latin, Cyrillic, Hangul, Kana/Kanji, traditional and simplified Han,
 // Thai, Devanagari, Vietnamese) draws. "\n" breaks lines; lines are centred
 // by default. The text is drawn white and tinted by the label's colour; the
-// content size is the text's box. The texture is rebuilt only when the text,
-// font size or dimensions change.
+// content size is the text's box (or the dimensions, when given). Lines are
+// not wrapped: a line wider than fixed dimensions is cut at their edge. The
+// texture is rebuilt (at once, so the content size is always current) only
+// when the text, font size, dimensions or alignment change. The font name
+// may be a family ("Noto Sans") or a .ttf/.otf asset; empty is the system
+// sans-serif.
 #pragma once
 
 #include <string>
@@ -32,7 +36,7 @@ public:
     float getSystemFontSize() const { return m_fontSize; }
     void setDimensions(float width, float height);
     void setHorizontalAlignment(TextHAlignment h);
-    // Same as setColor: the text colour.
+    // Same as setColor: the text colour (its alpha is not used; see setOpacity).
     void setTextColor(const Color4B& c);
     // Number of lines in the current text.
     int getLineCount() const { return m_lines; }

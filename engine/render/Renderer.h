@@ -18,6 +18,7 @@
 // framebuffer, viewport, projection and clipping are restored afterwards.
 // The node need not be part of a scene.
 //
+// Everything here runs on the engine thread, where the GL context is current.
 // Not here: depth, stencil, render-to-texture nodes, multiple windows.
 #pragma once
 

@@ -8,9 +8,12 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "game/agree/AgreeLayer.h"
+#include "game/agree/AgreeManager.h"
 #include "game/app/GameData.h"
 #include "game/app/LogoLayer.h"
 #include "game/app/Platform.h"
+#include "game/more/MoreManager.h"
 
 namespace {
 
@@ -36,8 +39,7 @@ AppDelegate* AppDelegate::getInstance() {
 
 AppDelegate::~AppDelegate() {
     eng::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("gfx/common.plist");
-    // The more-games catalogue's single instance is closed here as well, once
-    // the catalogue is part of the program.
+    MoreManager::closeInstance();
 }
 
 GLContextAttrs AppDelegate::initGLContextAttrs() const {
@@ -77,8 +79,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
     if (!ex_typeinforead()) ex_typeinfowrite();
     if (!ex_additemread()) ex_additemwrite();
 
-    // Devices that need the terms agreement show its scene first; that check
-    // joins here together with the agreement screen.
+    // Devices that need the terms agreement show its scene first; it asks for
+    // the consent itself once the player agrees.
+    if (AgreeManager::getInstance()->is_AgreeSceneView()) {
+        director->runWithScene(AgreeLayer::scene());
+        return true;
+    }
     ump_consentRequest();
     director->runWithScene(LogoLayer::scene());
     return true;

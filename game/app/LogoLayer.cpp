@@ -4,7 +4,10 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "game/app/GameData.h"
 #include "game/app/Platform.h"
+#include "game/more/MoreLayer.h"
+#include "game/more/MoreManager.h"
 
 eng::Scene* LogoLayer::scene() {
     eng::Scene* scene = eng::Scene::create();
@@ -40,7 +43,10 @@ void LogoLayer::cb_LogoTimer(float /*dt*/) {
     // The host is asked on every tick; the logo stays at least ten ticks (1 s).
     if (!ump_getConsentProcessEnd() || m_nTickCount < 10) return;
     unschedule(kTimerKey);
-    // From here the game moves on to the more-games screen (when its catalogue
-    // has content and this is not the first launch) or to the title screen.
-    // Neither screen is part of the program yet, so the logo stays up.
+    // The catalogue is asked first: its first answer after a start is the launch's chance.
+    if (MoreManager::getInstance()->isMoreViewOk() && ex_bFirst == 0) {
+        eng::Director::getInstance()->replaceScene(MoreLayer::scene());
+        return;
+    }
+    // Otherwise the title screen follows; it is not part of the program yet, so the logo stays up.
 }

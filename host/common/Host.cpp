@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "host/common/Gallery.h"
+
 namespace host {
 
-Host::Host() : m_methods(activityMethods()), m_thread(std::make_unique<HostThread>()) {}
+Host::Host() : m_methods(activityMethods()), m_thread(std::make_unique<HostThread>()) {
+    const std::vector<MethodSpec>& agreement = agreementMethods();
+    m_methods.insert(m_methods.end(), agreement.begin(), agreement.end());
+}
 
 Host::~Host() {
     shutdown();
@@ -128,6 +133,11 @@ void Host::setCallObserver(std::function<void(const RecordedCall&)> observer) {
     m_observer = std::move(observer);
 }
 
+void Host::answerNextGallery(const std::string& photoFile) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_nextGalleryPhoto = photoFile;
+}
+
 eng::CallResult Host::respond(const RecordedCall& call) {
     eng::CallResult result;
     answerFor(call.method, result);
@@ -148,6 +158,19 @@ eng::CallResult Host::handle(const MethodSpec& spec, const eng::CallArgs& args) 
         observer = m_observer;
     }
     if (observer) observer(call);
+    if (const int32_t* slotArg = args.empty() ? nullptr : std::get_if<int32_t>(&args.front());
+        slotArg && call.method == "doGalleryCall") {
+        std::string photo;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            photo.swap(m_nextGalleryPhoto);
+        }
+        if (!photo.empty()) {
+            const int slot = *slotArg;
+            m_thread->post([slot, photo] { deliverGalleryPhoto(slot, photo); });
+            return {};
+        }
+    }
     return respond(call);
 }
 

@@ -69,6 +69,11 @@ public:
     // Called on the engine thread after each call was recorded (tests use it to look at the state then).
     void setCallObserver(std::function<void(const RecordedCall&)> observer);
 
+    // The next doGalleryCall is answered with this photo file, fitted to
+    // 600 x 600 as a phone's gallery does (Gallery.h), from the host thread.
+    // Later calls are answered as the host answers them without one.
+    void answerNextGallery(const std::string& photoFile);
+
     HostThread& thread() { return *m_thread; }
     // Stops the host thread (pending callbacks dropped) and uninstalls. Subclasses call it in their
     // destructor.
@@ -91,6 +96,7 @@ private:
     std::map<std::string, eng::CallResult> m_answers;
     std::unique_ptr<FILE, int (*)(FILE*)> m_logFile{nullptr, &std::fclose};
     std::function<void(const RecordedCall&)> m_observer;
+    std::string m_nextGalleryPhoto;
     std::unique_ptr<HostThread> m_thread;
 };
 

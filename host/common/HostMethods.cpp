@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/agree/AgreeManager.h"
 #include "game/app/Platform.h"
 
 namespace host {
@@ -41,6 +42,15 @@ const std::vector<MethodSpec>& activityMethods() {
         for (const auto& row : table) out.push_back(MethodSpec{kHostClass, row[0], row[1]});
         return out;
     }();
+    return methods;
+}
+
+const std::vector<MethodSpec>& agreementMethods() {
+    static const std::vector<MethodSpec> methods = {
+        {kAgreeHostClass, "agm_getLanguage", "()Ljava/lang/String;"},
+        {kAgreeHostClass, "agm_getPackage", "()Ljava/lang/String;"},
+        {kAgreeHostClass, "agm_openUrl", "(Ljava/lang/String;)V"},
+    };
     return methods;
 }
 

@@ -21,6 +21,10 @@ struct MethodSpec {
 
 // Every static method the game calls on "com/vantrel/quillora/QuilloraActivity".
 const std::vector<MethodSpec>& activityMethods();
+// The static methods of the agreement class "com/vantrel/util/AgreeManager".
+const std::vector<MethodSpec>& agreementMethods();
+// The package name the hosts report for this game.
+inline constexpr const char* kOwnPackage = "com.vantrel.quillora";
 
 // What a method gives back, from the end of its signature.
 enum class ReturnKind { Void, Bool, Int, String };

@@ -10,6 +10,7 @@
 #include "engine/render/LayerColor.h"
 #include "engine/scene/Director.h"
 #include "game/app/Platform.h"
+#include "host/common/Gallery.h"
 
 namespace host {
 
@@ -52,6 +53,11 @@ DesktopHost::DesktopHost(Options options) : m_options(std::move(options)) {
         if (sep != std::string::npos) m_options.country = m_options.language.substr(sep + 1, 3);
     }
     if (m_options.version.empty()) m_options.version = QUILLORA_VERSION;
+    if (m_options.deviceLanguage.empty()) {
+        std::string locale, country;
+        localeFromEnvironment(locale, country);
+        m_options.deviceLanguage = locale.substr(0, locale.find('_'));  // "ko_KR" -> "ko"
+    }
     install();
 }
 
@@ -128,20 +134,27 @@ eng::CallResult DesktopHost::respond(const RecordedCall& call) {
         showToast("Full-screen ad", 1.5f);
     } else if (m == "doGalleryCall") {
         const int slot = std::get<int32_t>(call.args.at(0));
-        std::vector<uint8_t> photo;
-        if (!m_options.photoFile.empty())
-            photo = eng::FileUtils::getInstance()->getDataFromFile(m_options.photoFile);
-        if (photo.empty()) {
+        if (!m_options.photoFile.empty()) {
+            const std::string photo = m_options.photoFile;
+            thread().post([slot, photo] { deliverGalleryPhoto(slot, photo); }, delay);
+        } else if (m_galleryWindow) {
+            logHost("gallery: drop a photo onto the window, or press Escape");
+            m_gallerySlot = slot;
+            showGalleryPrompt(true);
+        } else {
             logHost("gallery: no photo picked");
             thread().post([] { galleryCancel(); }, delay);
-        } else {
-            logHost("gallery: picked " + m_options.photoFile);
-            thread().post([slot, photo] { setPicImage(slot, photo.data(), int(photo.size())); }, delay);
         }
     } else if (m == "doExit") {
         eng::Director::getInstance()->end();
     } else if (m == "doVibrator") {
         logHost("vibrate");
+    } else if (m == "agm_getLanguage") {
+        result.stringValue = m_options.deviceLanguage;
+    } else if (m == "agm_getPackage") {
+        result.stringValue = kOwnPackage;
+    } else if (m == "agm_openUrl") {
+        logHost("would open: " + call.line());
     } else if (m == "doGameCall" || m == "doHomepageCall" || m == "doFacebookVantrel" ||
                m == "doYoutubeVantrel" || m == "doEtcLink" || m == "doHelp" || m == "doLeaderboards" ||
                m == "doAchievement") {
@@ -153,6 +166,24 @@ eng::CallResult DesktopHost::respond(const RecordedCall& call) {
         if (m == "ump_getConsentProcessEnd" || m == "ump_getConsentOn") result.boolValue = m_consentEnded;
     }
     return result;
+}
+
+bool DesktopHost::photoDropped(const std::string& path) {
+    if (m_gallerySlot < 0) return false;
+    const int slot = m_gallerySlot;
+    m_gallerySlot = -1;
+    showGalleryPrompt(false);
+    thread().post([slot, path] { deliverGalleryPhoto(slot, path); });
+    return true;
+}
+
+bool DesktopHost::backPressed() {
+    if (m_gallerySlot < 0) return false;
+    m_gallerySlot = -1;
+    showGalleryPrompt(false);
+    logHost("gallery: cancelled");
+    thread().post([] { galleryCancel(); });
+    return true;
 }
 
 eng::Node* DesktopHost::overlay() {
@@ -188,6 +219,17 @@ void DesktopHost::showMiddleAd(bool on) {
     if (!on) return;
     m_middle = makeBadge("Ad", 18, 16, 1200);
     if (m_middle) overlay()->addChild(m_middle.get(), 1);
+}
+
+void DesktopHost::showGalleryPrompt(bool on) {
+    if (m_galleryPrompt) m_galleryPrompt->removeFromParent();
+    m_galleryPrompt.reset();
+    if (!on) return;
+    m_galleryPrompt = makeBadge("Drop a photo here (PNG, JPEG, WebP) - Esc cancels", 24, 0, 0);
+    if (!m_galleryPrompt) return;
+    const eng::Size size = m_galleryPrompt->getContentSize();
+    m_galleryPrompt->setPosition(360 - size.width / 2, 640 - size.height / 2);
+    overlay()->addChild(m_galleryPrompt.get(), 3);
 }
 
 }  // namespace host

@@ -11,7 +11,14 @@
 //     the like are only logged (there is no network here);
 //   - the consent flow ends a moment after it was requested; sign-in and
 //     sign-out answer with the service message 'g', 1 or 0;
-//   - doGalleryCall sends the configured photo, or cancels the gallery;
+//   - doGalleryCall opens the gallery: in a window (setGalleryWindow) the
+//     player drops a photo file onto it (photoDropped) or presses Escape
+//     (backPressed) to cancel; the photo is fitted to 600 x 600 and sent
+//     from the host thread (Gallery.h). Without a window the gallery is
+//     cancelled at once. A photo file set in the options (or with
+//     setPhotoFile) answers every call instead;
+//   - the agreement class answers the device language (the locale's unless
+//     given) and the package "com.vantrel.quillora"; policy pages are logged;
 //   - doExit ends the program.
 #pragma once
 
@@ -38,7 +45,8 @@ public:
         std::string language;      // host language text, e.g. "ko_KR"; empty: from the locale
         std::string country;       // e.g. "KR"; empty: from the language text
         std::string version;       // empty: the project's version
-        std::string photoFile;     // what the gallery returns; empty: the gallery is cancelled
+        std::string deviceLanguage;  // what the agreement class reports, e.g. "ko"; empty: the locale's
+        std::string photoFile;     // answers every gallery call (fitted); empty: the window or a cancel
         double answerDelay = 0.6;  // seconds before the store, rewards, sign-in and consent answer
     };
 
@@ -47,6 +55,17 @@ public:
 
     // Sends language, country and version, then the prices, from the host thread.
     void start();
+    // What the gallery returns from now on, fitted to 600 x 600; empty: as without one.
+    void setPhotoFile(const std::string& path) { m_options.photoFile = path; }
+
+    // Gallery requests are answered by the window: a dropped file or Escape.
+    void setGalleryWindow(bool on) { m_galleryWindow = on; }
+    // Engine thread, from the window. A photo file dropped while the gallery
+    // is open is sent for its slot; true when the gallery took it.
+    bool photoDropped(const std::string& path);
+    // Engine thread: the back key while the gallery is open cancels it; true when it did.
+    bool backPressed();
+    bool isGalleryOpen() const { return m_gallerySlot >= 0; }
 
     // The language text and country of the environment's locale (LC_ALL, LC_MESSAGES, LANG): "ko_KR", "KR".
     static void localeFromEnvironment(std::string& language, std::string& country);
@@ -59,12 +78,15 @@ private:
     void showToast(const std::string& text, float seconds);
     void showBanner(bool on);
     void showMiddleAd(bool on);
+    void showGalleryPrompt(bool on);
 
     Options m_options;
     std::atomic<bool> m_consentEnded{false};
     bool m_rewardGiven = false;
+    bool m_galleryWindow = false;
+    int m_gallerySlot = -1;  // the slot the open gallery picks for; -1 closed
     eng::RefPtr<eng::Node> m_overlay;
-    eng::RefPtr<eng::Node> m_toast, m_banner, m_middle;
+    eng::RefPtr<eng::Node> m_toast, m_banner, m_middle, m_galleryPrompt;
 };
 
 }  // namespace host

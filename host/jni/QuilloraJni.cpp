@@ -1,6 +1,7 @@
 // JNI glue for Android: the library's load hook starts the game, the
-// activity's exported native methods forward to the game's handlers, and the
-// activity's static methods are registered with the static-call facility as
+// activity's and the more-games class's exported native methods forward to
+// the game's handlers, and the static methods of the activity and of the
+// agreement class are registered with the static-call facility as
 // forwarders into Java, looked up by name and signature on every call (a
 // missing class or method is a silent no-op). Byte arrays are copied out;
 // a length argument never reaches past its array.
@@ -14,6 +15,7 @@
 #include "engine/scene/Director.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/Platform.h"
+#include "game/more/MoreManager.h"
 #include "host/common/HostMethods.h"
 
 namespace {
@@ -102,7 +104,10 @@ extern "C" {
 
 JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     g_vm = vm;
-    for (const host::MethodSpec& spec : host::activityMethods()) {
+    std::vector<host::MethodSpec> methods = host::activityMethods();
+    const std::vector<host::MethodSpec>& agreement = host::agreementMethods();
+    methods.insert(methods.end(), agreement.begin(), agreement.end());
+    for (const host::MethodSpec& spec : methods) {
         eng::StaticCall::registerMethod(spec.cls, spec.name, spec.signature,
                                         [spec](const eng::CallArgs& args) { return callJava(spec, args); });
     }
@@ -163,5 +168,31 @@ QUILLORA_NATIVE(setGooPlayMessage)(JNIEnv* env, jobject, jbyteArray message) {
 }
 
 #undef QUILLORA_NATIVE
+
+// The more-games class's static native methods. A null string stays null: the
+// handler treats it as a missing argument.
+JNIEXPORT jint JNICALL Java_com_vantrel_util_MoreManager_NativeMoreSet(JNIEnv* env, jclass, jstring platformKey,
+                                                                        jstring imageType, jstring country,
+                                                                        jstring ownAppId, jstring fifth,
+                                                                        jint layout, jint suppress) {
+    jstring strings[5] = {platformKey, imageType, country, ownAppId, fifth};
+    const char* chars[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        if (strings[i]) chars[i] = env->GetStringUTFChars(strings[i], nullptr);
+    }
+    const jint result = NativeMoreSet(chars[0], chars[1], chars[2], chars[3], chars[4], layout, suppress);
+    for (int i = 0; i < 5; ++i) {
+        if (chars[i]) env->ReleaseStringUTFChars(strings[i], chars[i]);
+    }
+    return result;
+}
+
+JNIEXPORT jint JNICALL Java_com_vantrel_util_MoreManager_NativeInstallPackage(JNIEnv* env, jclass,
+                                                                               jstring packageName) {
+    const char* chars = packageName ? env->GetStringUTFChars(packageName, nullptr) : nullptr;
+    const jint result = NativeInstallPackage(chars);
+    if (chars) env->ReleaseStringUTFChars(packageName, chars);
+    return result;
+}
 
 }  // extern "C"

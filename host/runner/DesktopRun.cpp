@@ -2,7 +2,10 @@
 
 #ifdef QUILLORA_HAVE_DESKTOP
 
+#include <SDL2/SDL.h>
+
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/event/Event.h"
 #include "engine/scene/Director.h"
@@ -66,7 +69,8 @@ bool desktopAvailable() {
 }
 
 bool runDesktop(const RunnerConfig& config, const std::string& scriptText, std::string& whyNot, int& status) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    // Without a display there is no window, unless SDL was told which video driver to use.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
         whyNot = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
         return false;
     }
@@ -79,8 +83,25 @@ bool runDesktop(const RunnerConfig& config, const std::string& scriptText, std::
     options.onEnterForeground = [] {
         if (AppDelegate* app = AppDelegate::getInstance()) app->applicationWillEnterForeground();
     };
+    // The host answers gallery requests from the window: a dropped photo, or Escape.
+    host::DesktopHost* galleryHost = nullptr;
+    options.onDropFile = [&galleryHost](const std::string& path) {
+        if (galleryHost) galleryHost->photoDropped(path);
+    };
+    options.onBackKey = [&galleryHost] { return galleryHost && galleryHost->backPressed(); };
     if (!desktop.open(options)) {
         whyNot = desktop.error();
+        return false;
+    }
+    // SDL falls back to its invisible offscreen driver when the display
+    // cannot be reached; that is no window unless it was asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* wanted = std::getenv("SDL_VIDEODRIVER");
+    if (driver && std::strcmp(driver, "offscreen") == 0 &&
+        !(wanted && std::strcmp(wanted, "offscreen") == 0)) {
+        const char* display = std::getenv("DISPLAY");
+        if (!display) display = std::getenv("WAYLAND_DISPLAY");
+        whyNot = std::string("the display '") + (display ? display : "") + "' cannot be reached";
         return false;
     }
     std::string writable =
@@ -94,9 +115,12 @@ bool runDesktop(const RunnerConfig& config, const std::string& scriptText, std::
         host::DesktopHost::Options hostOptions;
         hostOptions.language = config.language;
         host::DesktopHost host(hostOptions);
+        host.setGalleryWindow(true);
+        galleryHost = &host;
         DesktopTarget target(desktop);
         status = runSession(
             Session{config, scriptText, host, target, [&] { host.start(); }, [&] { desktop.run(); }});
+        galleryHost = nullptr;
     }
     eng::Director::destroyInstance();
     return true;

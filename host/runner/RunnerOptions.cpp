@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+
+#include "host/common/Host.h"
 
 namespace runner {
 
@@ -54,6 +57,49 @@ const std::vector<RunnerOption>& runnerOptions() {
                  return false;
              }
              c.frames = n;
+             return true;
+         }},
+        {"--photo", "FILE",
+         "the photo (PNG, JPEG or WebP) the gallery gives the game's next import, fitted to 600 x 600 "
+         "as a phone's gallery does",
+         [](C& c, const std::string& v, std::string& e) {
+             if (v.empty() || !std::ifstream(v, std::ios::binary)) {
+                 e = "--photo: cannot read '" + v + "'";
+                 return false;
+             }
+             c.onHost.push_back([v](host::Host& h) { h.answerNextGallery(v); });
+             return true;
+         }},
+        {"--cdn", "URL",
+         "the content-delivery host of the policy document and the more-games catalogue, e.g. "
+         "https://cdn.example.com (default: none, no request is made)",
+         [](C& c, const std::string& v, std::string& e) { return setText(c.cdnUrl, v, e, "--cdn"); }},
+        {"--policy-site", "URL", "the base address of the terms and privacy pages (default: none)",
+         [](C& c, const std::string& v, std::string& e) {
+             return setText(c.policySiteUrl, v, e, "--policy-site");
+         }},
+        {"--device-language", "CODE",
+         "the device language the agreement asks for, e.g. ko (default: the locale's in a window, none "
+         "headless)",
+         [](C& c, const std::string& v, std::string& e) {
+             return setText(c.deviceLanguage, v, e, "--device-language");
+         }},
+        {"--country", "CODE", "the device country the more-games catalogue filters by, e.g. KR (default: none)",
+         [](C& c, const std::string& v, std::string& e) { return setText(c.country, v, e, "--country"); }},
+        {"--more-layout", "0|1", "the more-games screen's layout: 0 rows (default), 1 columns",
+         [](C& c, const std::string& v, std::string& e) {
+             if (v != "0" && v != "1") {
+                 e = "--more-layout takes 0 or 1, not '" + v + "'";
+                 return false;
+             }
+             c.moreLayout = v == "1" ? 1 : 0;
+             return true;
+         }},
+        {"--installed", "PACKAGE", "a game of the maker installed on the device (repeatable)",
+         [](C& c, const std::string& v, std::string& e) {
+             std::string package;
+             if (!setText(package, v, e, "--installed")) return false;
+             c.installedPackages.push_back(package);
              return true;
          }},
         {"--help", nullptr, "show this help",

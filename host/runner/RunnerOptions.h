@@ -32,6 +32,14 @@ struct RunnerConfig {
     std::string hostLogFile;
     long frames = -1;  // frames to run after the script; -1: not given
 
+    // Deployment settings and the device as the agreement and the more-games catalogue see it.
+    std::string cdnUrl;          // content-delivery host; empty: no request is made
+    std::string policySiteUrl;   // base address of the policy pages
+    std::string deviceLanguage;  // agm_getLanguage; empty: the locale's (desktop), none (headless)
+    std::string country;         // the device country handed to the catalogue
+    int moreLayout = 0;          // 0 rows, 1 columns
+    std::vector<std::string> installedPackages;
+
     // Hooks that options add. onHost runs once the host exists (extra
     // methods, answers); beforeLaunch and afterLaunch run on the engine
     // thread around the app's launch.

@@ -6,6 +6,7 @@
 #include "game/app/AppDelegate.h"
 #include "game/app/Platform.h"
 #include "host/common/Host.h"
+#include "host/runner/Deployment.h"
 
 namespace runner {
 
@@ -44,11 +45,13 @@ int runSession(const Session& s) {
 
     // Started the way the platform glue starts it: the host's first
     // callbacks, the start hook, then the launch.
+    applyDeployment(config, s.host);
     s.startHost();
     app_native_start();
     for (const auto& hook : config.beforeLaunch) hook();
     AppDelegate::getInstance()->applicationDidFinishLaunching();
     for (const auto& hook : config.afterLaunch) hook();
+    startMoreGames(config, s.host);
 
     int status = 0;
     if (!runScript(commands, s.target, s.host, config.screenshotDir, error)) {
@@ -61,6 +64,7 @@ int runSession(const Session& s) {
     }
     s.host.shutdown();
     app_native_end();
+    clearDeployment();
     return status;
 }
 

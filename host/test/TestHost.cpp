@@ -5,6 +5,7 @@ namespace host {
 TestHost::TestHost() {
     setAnswer("ump_getConsentProcessEnd", true);
     setAnswer("ump_getConsentOn", false);
+    setAnswer("agm_getPackage", kOwnPackage);  // the device language stays unanswered: not Korean
     install();
 }
 

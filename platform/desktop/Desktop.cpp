@@ -347,8 +347,19 @@ void DesktopPlatform::handleEvents() {
             case SDL_KEYUP:
                 if (e.key.repeat == 0 &&
                     (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
-                     e.key.keysym.sym == SDLK_AC_BACK))
-                    events->dispatchKey(KeyCode::Back, e.type == SDL_KEYDOWN);
+                     e.key.keysym.sym == SDLK_AC_BACK)) {
+                    const bool down = e.type == SDL_KEYDOWN;
+                    if (down) m_backTaken = m_options.onBackKey && m_options.onBackKey();
+                    if (!m_backTaken) events->dispatchKey(KeyCode::Back, down);
+                    if (!down) m_backTaken = false;
+                }
+                break;
+            case SDL_DROPFILE:
+                if (e.drop.file) {
+                    const std::string path = e.drop.file;
+                    SDL_free(e.drop.file);
+                    if (m_options.onDropFile) m_options.onDropFile(path);
+                }
                 break;
             default:
                 break;

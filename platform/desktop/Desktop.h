@@ -3,7 +3,8 @@
 // the window keeping its shape (bars fill the rest), so every window size
 // shows the same picture. Input: the left mouse button is touch 0, touch-
 // screen fingers are touches 1 and up, Escape and Backspace are the back
-// key; positions are mapped to design points. Effects play through
+// key (unless onBackKey takes it); files dropped onto the window go to
+// onDropFile; positions are mapped to design points. Effects play through
 // SDL2_mixer (MP3). The loop steps the director at a fixed 60 Hz.
 // Not here: the app's start-up and the host (the runner does those), game
 // controllers, several windows, music.
@@ -36,6 +37,10 @@ public:
         bool vsync = true;
         // Lifecycle: the window was minimised / restored.
         std::function<void()> onEnterBackground, onEnterForeground;
+        // A file dropped onto the window, by its path (engine thread).
+        std::function<void(const std::string& path)> onDropFile;
+        // The back key was pressed; true takes it (its release too) from the game.
+        std::function<bool()> onBackKey;
     };
 
     DesktopPlatform();
@@ -92,6 +97,7 @@ private:
     bool m_stop = false;
     bool m_mouseDown = false;
     bool m_background = false;
+    bool m_backTaken = false;  // the back key's press went to onBackKey; so does its release
     std::vector<long long> m_fingers;  // SDL finger id of touch id (slot + 1)
     std::vector<bool> m_fingerUsed;
 };

@@ -101,6 +101,7 @@ struct HeadlessPlatform::Egl {
         }
         if (display != EGL_NO_DISPLAY) {
             eglTerminate(display);
+            eglReleaseThread();
             display = EGL_NO_DISPLAY;
         }
     }

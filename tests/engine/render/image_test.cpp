@@ -3,6 +3,7 @@
 #include "engine/image/Image.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 #include <webp/encode.h>
 #include <webp/types.h>
@@ -77,6 +78,39 @@ TEST(ImageCodec, PngRoundTripsRgbaAndRgb) {
         EXPECT_EQ(back.getHeight(), 21);
         EXPECT_EQ(back.getChannels(), channels);
         EXPECT_EQ(back.pixels(), original.pixels());
+    }
+}
+
+TEST(ImageCodec, GrayPngsDecodeToRgbOrRgba) {
+    struct Case {
+        png_uint_32 format;
+        int channels;
+    } cases[] = {{PNG_FORMAT_GRAY, 3}, {PNG_FORMAT_GA, 4}};
+    for (const Case& c : cases) {
+        const int bytesPerPixel = c.format == PNG_FORMAT_GA ? 2 : 1;
+        std::vector<uint8_t> px(6 * 4 * bytesPerPixel);
+        for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t(i * 9);
+        png_image png{};
+        png.version = PNG_IMAGE_VERSION;
+        png.width = 6;
+        png.height = 4;
+        png.format = c.format;
+        png_alloc_size_t size = 0;
+        ASSERT_TRUE(png_image_write_to_memory(&png, nullptr, &size, 0, px.data(), 0, nullptr));
+        std::vector<uint8_t> bytes(size);
+        ASSERT_TRUE(png_image_write_to_memory(&png, bytes.data(), &size, 0, px.data(), 0, nullptr));
+        Image image;
+        ASSERT_TRUE(image.initWithImageData(bytes.data(), size)) << image.error();
+        EXPECT_EQ(image.getChannels(), c.channels);
+        uint8_t p[4];
+        image.pixelAt(3, 2, p);  // pixel 15
+        const uint8_t gray = px[size_t(15 * bytesPerPixel)];
+        EXPECT_EQ(p[0], gray);
+        EXPECT_EQ(p[1], gray);
+        EXPECT_EQ(p[2], gray);
+        if (c.channels == 4) {
+            EXPECT_EQ(p[3], px[size_t(15 * 2 + 1)]);
+        }
     }
 }
 

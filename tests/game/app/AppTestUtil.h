@@ -3,17 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-
-// For tests of the packaged content (logo, atlas, shaders): a build whose
-// content pack has not been generated skips them and says so.
-#define APPTEST_NEEDS_CONTENT_PACK()                         \
-    if (!std::filesystem::exists(testsupport::contentDir())) \
-    GTEST_SKIP() << "no content pack in this build (" << testsupport::contentDir() << ")"
 
 namespace apptest {
 

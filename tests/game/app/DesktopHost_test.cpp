@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/image/Image.h"
 #include "engine/render/Label.h"
 #include "engine/scene/Director.h"
 #include "game/app/GameData.h"
@@ -30,6 +31,7 @@ protected:
         app.host().uninstall();
         host::DesktopHost::Options options;
         options.language = "ko_KR";
+        options.deviceLanguage = "en";  // not the agreement scene, whatever the machine's locale
         options.answerDelay = 0.01;
         desktop = std::make_unique<host::DesktopHost>(options);
         app.launch();
@@ -137,6 +139,24 @@ TEST_F(Desktop, TheGalleryWithoutAPhotoIsCancelled) {
     doGalleryCall(4);
     settle();
     EXPECT_EQ(ex_cImgproc.load(), 100);
+}
+
+TEST_F(Desktop, TheGalleryReturnsTheChosenPhotoFittedTo600) {
+    // A 300 x 200 photo, as a phone's gallery would hand it over: 600 x 600 PNG.
+    const std::string photo = app.writablePath("photo.png");
+    ASSERT_TRUE(eng::Image(300, 200, 3, apptest::Bytes(300 * 200 * 3, 90)).saveToPNG(photo, false));
+    desktop->setPhotoFile(photo);
+    doGalleryCall(4);
+    settle();
+    EXPECT_EQ(ex_cImportIdx, 4);
+    EXPECT_EQ(ex_cImgproc.load(), 0);
+    eng::Image sent;
+    ASSERT_TRUE(sent.initWithImageFile(app.writablePath("importimg_tmp_04.png"))) << sent.error();
+    EXPECT_EQ(sent.getWidth(), 600);
+    EXPECT_EQ(sent.getHeight(), 600);
+    uint8_t p[4];
+    sent.pixelAt(300, 300, p);
+    EXPECT_EQ(p[0], 90);
 }
 
 TEST_F(Desktop, DoExitEndsTheGame) {

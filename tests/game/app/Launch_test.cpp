@@ -81,13 +81,13 @@ TEST(Launch, SetsUpTheDirectorLoadsTheFilesThenAsksForConsent) {
     EXPECT_TRUE(endsWith(preloaded[1], "snd/popup.mp3")) << preloaded[1];
     EXPECT_EQ(ex_cYoutube, 0);
     EXPECT_EQ(filesAtConsent, std::vector<bool>(5, true));
-    EXPECT_EQ(app.host().logLines(), (std::vector<std::string>{"ump_consentRequest"}));
+    // The agreement class is asked for the device language first (not Korean: no agreement scene).
+    EXPECT_EQ(app.host().logLines(), (std::vector<std::string>{"agm_getLanguage", "ump_consentRequest"}));
     // The logo scene is the first scene, at once.
     ASSERT_NE(app.layer<LogoLayer>(), nullptr);
 }
 
 TEST(Launch, TheCommonAtlasStaysLoadedUntilTheAppObjectGoes) {
-    APPTEST_NEEDS_CONTENT_PACK();
     AppHarness app;
     EXPECT_TRUE(eng::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("gfx/common.plist"));
     app_native_end();
@@ -117,7 +117,6 @@ TEST(Launch, TheStartHookLogsUnderMainAndReplacesTheAppObject) {
 }
 
 TEST(LogoScene, ALightLayerWithTheLogoInTheMiddle) {
-    APPTEST_NEEDS_CONTENT_PACK();
     AppHarness app;
     LogoLayer* logo = app.layer<LogoLayer>();
     ASSERT_NE(logo, nullptr);

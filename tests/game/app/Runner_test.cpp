@@ -36,7 +36,9 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 RunResult runQuillora(const testsupport::TempDir& dir, const std::string& args) {
-    const std::string cmd = std::string(QUILLORA_BINARY_DIR) + "/quillora " + args + " >" + dir.path() +
+    // A window needs no real display here: SDL's offscreen driver stands in.
+    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                            std::string(QUILLORA_BINARY_DIR) + "/quillora " + args + " >" + dir.path() +
                             "out.txt 2>" + dir.path() + "err.txt";
     RunResult r;
     const int raw = std::system(cmd.c_str());
@@ -78,7 +80,7 @@ TEST(Runner, AHeadlessScriptShowsTheLaunchInTheHostLog) {
                                              dir.path() + "shots --content " + testsupport::contentDir());
     ASSERT_EQ(r.status, 0) << r.err;
 
-    std::vector<std::string> expected = {"ump_consentRequest"};
+    std::vector<std::string> expected = {"agm_getLanguage", "ump_consentRequest"};
     for (int i = 0; i < 10; ++i) expected.push_back("ump_getConsentProcessEnd");
     expected.push_back("doGoldItemChanges 600 100 0");
     expected.push_back("doToastMessage \"No Reward\"");
@@ -134,7 +136,8 @@ TEST(Runner, OptionsAreCheckedAndExplained) {
     RunResult r = runQuillora(dir, "--help");
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--headless", "--content", "--writable", "--language", "--script",
-                               "--screenshots", "--host-log", "--frames"})
+                               "--screenshots", "--host-log", "--frames", "--cdn", "--policy-site",
+                               "--device-language", "--country", "--more-layout", "--installed"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 
     r = runQuillora(dir, "--frobnicate");
@@ -145,4 +148,45 @@ TEST(Runner, OptionsAreCheckedAndExplained) {
     r = runQuillora(dir, "--headless --script");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--script needs a value"), std::string::npos) << r.err;
+    r = runQuillora(dir, "--headless --more-layout 2");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--more-layout takes 0 or 1"), std::string::npos) << r.err;
+    r = runQuillora(dir, "--headless --cdn=");
+    EXPECT_EQ(r.status, 2);
+}
+
+// A Korean device starts with the agreement scene: the consent is asked for
+// only once the player agrees, and the policy site is not asked before that.
+TEST(Runner, AKoreanDeviceStartsWithTheAgreement) {
+    testsupport::TempDir dir;
+    const RunResult r = runQuillora(dir, "--headless --device-language ko --frames 30 --host-log " +
+                                             dir.path() + "host.log --writable " + dir.path() + "save");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines(slurp(dir.path() + "host.log")),
+              (std::vector<std::string>{"agm_getLanguage", "agm_getPackage"}));
+}
+
+// In a window (SDL's offscreen driver here) the desktop host answers: its
+// toast is drawn over the game.
+TEST(Runner, InAWindowTheDesktopHostDrawsItsToast) {
+    testsupport::TempDir dir;
+    const std::string script = writeScript(dir, "frames 2\nhost setReward 0\nframes 2\nscreenshot toast\n");
+    const RunResult r =
+        runQuillora(dir, "--script " + script + " --writable " + dir.path() + "save --host-log " +
+                             dir.path() + "host.log --screenshots " + dir.path() + " --device-language en");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("running headless"), std::string::npos) << r.err;
+    const std::vector<std::string> log = lines(slurp(dir.path() + "host.log"));
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0], "agm_getLanguage");
+    EXPECT_EQ(log[1], "ump_consentRequest");
+    EXPECT_EQ(log.back(), "doToastMessage \"No Reward\"");
+
+    eng::Image shot;
+    ASSERT_TRUE(shot.initWithImageFile(dir.path() + "toast.png")) << shot.error();
+    uint8_t toast[4], background[4];
+    shot.pixelAt(300, 1280 - 215, toast);  // inside the toast's box, above the bottom
+    shot.pixelAt(300, 600, background);
+    EXPECT_LT(toast[0], 120);
+    EXPECT_EQ(background[0], 250);
 }

@@ -118,7 +118,6 @@ int gray(const eng::Image& image, int x, uint8_t* alpha = nullptr) {
 }  // namespace
 
 TEST(GrayProgram, DrawsTheTextureInGrayKeepingItsBrightnessOrder) {
-    APPTEST_NEEDS_CONTENT_PACK();
     AppHarness::Options options;
     options.withGL = true;
     options.launch = false;

@@ -1,6 +1,6 @@
 // Progress data of a finished picture for the patterned-image and result
-// popup tests: N by N cells cycling through the three palette colours, a
-// blank cell (32) and a not yet painted cell (33).
+// popup tests: N by N cells in diagonal bands of the three palette colours,
+// blank cells (32) and not yet painted cells (33).
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,9 @@ namespace popuptest {
 
 inline constexpr unsigned char kPalette[3][3] = {{230, 30, 40}, {20, 180, 60}, {30, 60, 240}};
 
-inline int cellValue(int n, int r, int c) {
-    const int v = (r * n + c) % 5;
+// Diagonal bands, so that swapped rows or columns show.
+inline int cellValue(int /*n*/, int r, int c) {
+    const int v = (3 * r + c) % 5;
     return v < 3 ? v : (v == 3 ? 32 : 33);
 }
 

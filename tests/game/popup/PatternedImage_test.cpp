@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "tests/game/popup/PatternFixture.h"
@@ -15,20 +21,54 @@ using popuptest::kPalette;
 using popuptest::PopupTest;
 using popuptest::stampAlpha;
 
-TEST_F(PopupTest, EveryShapeStampHasTheShapeInItsAlpha) {
+namespace {
+
+// The sheet's own pixels of an unrotated atlas frame, read straight from the image file.
+Image framePixels(const std::string& plist, const std::string& frameName) {
+    const std::string text = FileUtils::getInstance()->getStringFromFile(plist);
+    std::smatch m;
+    if (!std::regex_search(text, m, std::regex("<key>textureFileName</key>\\s*<string>([^<]+)</string>")))
+        return Image();
+    const std::string sheet = plist.substr(0, plist.rfind('/') + 1) + m[1].str();
+    Image image;
+    if (!image.initWithImageFile(sheet)) return Image();
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
+    if (!frame || frame->isRotated()) return Image();
+    const Rect r = frame->getRect();
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < int(r.size.height); ++y)
+        for (int x = 0; x < int(r.size.width); ++x) {
+            uint8_t p[4];
+            image.pixelAt(int(r.origin.x) + x, int(r.origin.y) + y, p);
+            pixels.insert(pixels.end(), p, p + 4);
+        }
+    return Image(int(r.size.width), int(r.size.height), 4, std::move(pixels));
+}
+
+}  // namespace
+
+TEST_F(PopupTest, EachStampCarriesTheAlphaOfItsAtlasFrame) {
+    std::set<std::vector<uint8_t>> masks;
     for (int s = 0; s < kShapeCount; ++s) {
         SCOPED_TRACE(s);
         ShapeStamp stamp;
         ASSERT_TRUE(ex_captureShapeStamp(s, stamp));
-        int opaque = 0, clear = 0;
+        char name[40];
+        std::snprintf(name, sizeof(name), "result_shape_small_%.2d.webp", s);
+        const Image sheet = framePixels("gfx/common.plist", name);
+        ASSERT_EQ(sheet.getWidth(), kStampSide);
+        ASSERT_EQ(sheet.getHeight(), kStampSide);
+        std::vector<uint8_t> mask;
         for (int y = 0; y < kStampSide; ++y)
             for (int x = 0; x < kStampSide; ++x) {
-                opaque += stampAlpha(stamp, x, y) == 255;
-                clear += stampAlpha(stamp, x, y) == 0;
+                uint8_t p[4];
+                sheet.pixelAt(x, y, p);
+                EXPECT_EQ(stampAlpha(stamp, x, y), p[3]) << x << "," << y;
+                mask.push_back(p[3]);
             }
-        EXPECT_GT(opaque, 0);
-        EXPECT_GT(clear, 0);  // a shape, not a plain square
+        masks.insert(mask);
     }
+    EXPECT_EQ(masks.size(), size_t(kShapeCount));  // fifteen different shapes
 }
 
 TEST_F(PopupTest, AMissingShapeFrameGivesAPlainSquare) {

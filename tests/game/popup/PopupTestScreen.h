@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,18 +87,26 @@ protected:
     static eng::HeadlessPlatform& platform() { return sharedPlatform(); }
 
     void SetUp() override {
+        // The popups are made of the content pack's art; a build without the
+        // generated pack has nothing to show them with.
+        if (!std::filesystem::exists(testsupport::contentDir() + "/gfx/common.plist"))
+            GTEST_SKIP() << "no content pack in this build (" << testsupport::contentDir() << ")";
         ASSERT_TRUE(platform().hasGL());
         platform().setUp({testsupport::contentDir()}, tmp.path());
         ex_resetGlobals();
         ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gfx/common.plist"));
+        // The reward title is text art: it comes with the title screen's language atlas.
+        ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gfx/mainmenu_en.plist"));
         eng::Scene* scene = eng::Scene::create();
         screen = TestScreen::create(baseZ());
         scene->addChild(screen);
         eng::Director::getInstance()->runWithScene(scene);
         platform().step(1);
         eng::AudioEngine::getInstance()->clearPlayed();
+        m_running = true;
     }
     void TearDown() override {
+        if (!m_running) return;
         PopupStack::clearAll();
         platform().step(1);
         eng::Director::destroyInstance();
@@ -128,6 +137,7 @@ protected:
 
     testsupport::TempDir tmp;
     TestScreen* screen = nullptr;
+    bool m_running = false;
 };
 
 // The popup's panel: the parent of its button menu.

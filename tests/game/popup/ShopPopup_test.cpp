@@ -94,6 +94,7 @@ TEST_F(PopupTest, TheShopOpensOnTheGoldPageAndTheTabsSwitchIt) {
                !shop->m_pGoldMenu->isVisible() && shop->m_pItemMenu->isVisible();
     };
     EXPECT_TRUE(goldPage());
+    AudioEngine::getInstance()->clearPlayed();
 
     tapButton(shop, 5);  // the page shown: its tab is disabled
     platform().step(1);

@@ -246,6 +246,18 @@ TEST_F(DesktopTest, EffectsPlayThroughTheMixer) {
     EXPECT_EQ(Mix_Playing(-1), 0);
 }
 
+TEST_F(DesktopTest, TheGamesMp3EffectsDecode) {
+    ASSERT_TRUE(desktop.hasSound());
+    const std::string click = testsupport::contentDir() + "/snd/button.mp3";
+    if (!std::ifstream(click)) GTEST_SKIP() << "no content pack yet";
+    SdlAudioBackend backend;
+    EXPECT_TRUE(backend.preload(click));
+    backend.play(click, 0.5f, 1, 0, 1);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    backend.unload(click);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
 }  // namespace
 
 #endif  // QUILLORA_HAVE_DESKTOP

@@ -1,0 +1,72 @@
+#include "game/import/ImportWorker.h"
+
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "engine/quantize/Quantizer.h"
+#include "game/app/GameData.h"
+
+namespace {
+
+std::mutex g_hookLock;
+std::function<void()> g_workerHook;
+std::atomic<int> g_workersRunning{0};
+
+struct QuantizerDeleter {
+    void operator()(eng::Quantizer* q) const { eng::quantizer_destroy(q); }
+};
+
+}  // namespace
+
+void import_thread_proc(std::shared_ptr<ImportJob> job) {
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(g_hookLock);
+        hook = g_workerHook;
+    }
+    if (hook) hook();
+
+    const auto start = std::chrono::steady_clock::now();
+    {
+        std::unique_ptr<eng::Quantizer, QuantizerDeleter> q(eng::quantizer_create());
+        eng::quantizer_feed(q.get(), job->outdata.data(), kImportSide, kImportSide);
+        job->colorCount = eng::quantizer_quantize(q.get(), kImportMaxColors);
+        eng::quantizer_get_palette(q.get(), job->palette.data());
+        eng::quantizer_map(q.get(), job->outdata.data(), kImportSide, kImportSide, job->pixelIdx.data());
+    }
+    job->workerSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    {
+        std::lock_guard<std::mutex> lock(job->publishLock);
+        if (!job->abandoned) ex_cImgproc.store(2, std::memory_order_release);
+    }
+    // The last owner frees the buffers: the popup's reference may already be gone.
+    job.reset();
+    g_workersRunning.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+bool ex_startImportWorker(std::shared_ptr<ImportJob> job) {
+    g_workersRunning.fetch_add(1, std::memory_order_acq_rel);
+    try {
+        std::thread(import_thread_proc, std::move(job)).detach();
+    } catch (const std::system_error&) {
+        g_workersRunning.fetch_sub(1, std::memory_order_acq_rel);
+        return false;
+    }
+    return true;
+}
+
+void ex_abandonImportJob(ImportJob& job) {
+    std::lock_guard<std::mutex> lock(job.publishLock);
+    job.abandoned = true;
+}
+
+void ex_setImportWorkerHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(g_hookLock);
+    g_workerHook = std::move(hook);
+}
+
+int ex_importWorkersRunning() {
+    return g_workersRunning.load(std::memory_order_acquire);
+}

@@ -1,0 +1,141 @@
+// gfx/ingame.plist: the colouring board's frames (top bar, palette backdrop,
+// progress bar, game buttons, palette cursor and cleared mark, the brush
+// mark, and the 32 numbered cells).
+#include <cstdio>
+#include <string>
+
+#include "tools/contentgen/Art.h"
+#include "tools/contentgen/Icons.h"
+#include "tools/contentgen/Style.h"
+
+namespace contentgen {
+
+namespace {
+
+using namespace style;
+
+void gameButton(Atlas& atlas, const std::string& name, int size, const Colour& face, Icon icon) {
+    Canvas c(size, size);
+    softButton(c.cr(), 2, 2, size - 4, size - 4, 24, face);
+    drawIcon(c.cr(), icon, size / 2.0, size / 2.0 - 3, size * 0.6, kWhite);
+    atlas.add(name, c);
+}
+
+}  // namespace
+
+void buildIngameAtlas(Atlas& atlas) {
+    {
+        // Below the dark strip of the top 132 points; holds the back button
+        // and the progress bar.
+        Canvas c(720, 86);
+        setColour(c.cr(), kWhite);
+        cairo_paint(c.cr());
+        cairo_rectangle(c.cr(), 0, 82, 720, 4);
+        setColour(c.cr(), kLine);
+        cairo_fill(c.cr());
+        atlas.add("ingame_topbar.webp", c);
+    }
+    {
+        // The palette backdrop, bottom-anchored 132 points below the screen.
+        Canvas c(720, 440);
+        fillRounded(c.cr(), 0, 0, 720, 500, 36, kWhite);
+        cairo_rectangle(c.cr(), 0, 130, 720, 4);
+        setColour(c.cr(), kLine);
+        cairo_fill(c.cr());
+        atlas.add("pallet.webp", c);
+    }
+    {
+        Canvas frame(312, 30);
+        fillRounded(frame.cr(), 0, 0, 312, 30, 15, kLine);
+        fillRounded(frame.cr(), 3, 3, 306, 24, 12, Colour::hex(0xF4F2F9));
+        atlas.add("ingame_progressbar0.webp", frame);
+        // The fill is scaled horizontally by the progress: no rounded ends to distort.
+        Canvas fill(300, 18);
+        setColour(fill.cr(), kMint);
+        cairo_paint(fill.cr());
+        cairo_rectangle(fill.cr(), 0, 0, 300, 6);
+        setColour(fill.cr(), kMint.lighter(0.35));
+        cairo_fill(fill.cr());
+        atlas.add("ingame_progressbar1.webp", fill);
+    }
+    {
+        Canvas c(72, 72);
+        circle(c.cr(), 36, 38, 32);
+        setColour(c.cr(), kLavender.darker(0.8));
+        cairo_fill(c.cr());
+        circle(c.cr(), 36, 35, 32);
+        setColour(c.cr(), kLavender);
+        cairo_fill(c.cr());
+        drawIcon(c.cr(), Icon::ArrowLeft, 36, 35, 44, kWhite);
+        atlas.add("btn_back.webp", c);
+    }
+    {
+        Canvas c(66, 66);
+        circle(c.cr(), 33, 35, 30);
+        setColour(c.cr(), kLavender.darker(0.8));
+        cairo_fill(c.cr());
+        circle(c.cr(), 33, 32, 30);
+        setColour(c.cr(), kLavender);
+        cairo_fill(c.cr());
+        drawIcon(c.cr(), Icon::Wand, 33, 32, 42, kWhite);
+        atlas.add("btn_magicitem.webp", c);
+    }
+    gameButton(atlas, "btn_item_brush.webp", 80, kPeach, Icon::Brush);
+    gameButton(atlas, "btn_item_spray.webp", 80, kSky, Icon::Spray);
+    gameButton(atlas, "btn_zoomout.webp", 80, kMint, Icon::ZoomOut);
+    gameButton(atlas, "btn_zoomin.webp", 80, kMint, Icon::ZoomIn);
+    gameButton(atlas, "btn_colortrans.webp", 80, kCoral, Icon::Palette);
+    {
+        // Frames a palette button (144 x 103) or, scaled 1.2 x 0.6, the magic item.
+        Canvas c(144, 103);
+        roundedRect(c.cr(), 4, 4, 136, 95, 22);
+        cairo_set_line_width(c.cr(), 8);
+        setColour(c.cr(), kInk);
+        cairo_stroke_preserve(c.cr());
+        cairo_set_line_width(c.cr(), 3);
+        setColour(c.cr(), kWhite);
+        cairo_stroke(c.cr());
+        atlas.add("pallet_cursor.webp", c);
+    }
+    {
+        Canvas c(64, 64);
+        circle(c.cr(), 32, 32, 28);
+        setColour(c.cr(), Colour::hex(0xFFFFFF, 0.85));
+        cairo_fill(c.cr());
+        drawIcon(c.cr(), Icon::Check, 32, 33, 48, kMint.darker(0.85));
+        atlas.add("pallet_clear.webp", c);
+    }
+    {
+        // Shown while the brush waits for its target: brush, finger, target square.
+        Canvas c(480, 96);
+        cairo_t* cr = c.cr();
+        fillRounded(cr, 0, 0, 480, 96, 48, kInk.withAlpha(0.92));
+        drawIcon(cr, Icon::Brush, 90, 48, 64, kPeach);
+        drawIcon(cr, Icon::ArrowRight, 180, 48, 44, kWhite);
+        drawIcon(cr, Icon::Hand, 260, 48, 64, Colour::hex(0xF2B28C));
+        drawIcon(cr, Icon::ArrowRight, 330, 48, 44, kWhite);
+        roundedRect(cr, 368, 18, 60, 60, 8);
+        const double dash[] = {8, 6};
+        cairo_set_dash(cr, dash, 2, 0);
+        cairo_set_line_width(cr, 4);
+        setColour(cr, kPeach);
+        cairo_stroke(cr);
+        atlas.add("item_using_brush.webp", c);
+    }
+    for (int i = 0; i < 32; ++i) {
+        // An opaque white cell with its grid line and the number i + 1.
+        Canvas c(76, 76);
+        cairo_t* cr = c.cr();
+        setColour(cr, Colour::hex(0xD9D6E3));
+        cairo_paint(cr);
+        cairo_rectangle(cr, 1, 1, 74, 74);
+        setColour(cr, kWhite);
+        cairo_fill(cr);
+        drawText(cr, std::to_string(i + 1), 38, 38, {34, true, Script::Latin, Colour::hex(0x6E6B86)});
+        char name[32];
+        std::snprintf(name, sizeof name, "board_num_%.2d.webp", i);
+        atlas.add(name, c);
+    }
+}
+
+}  // namespace contentgen
