@@ -288,7 +288,10 @@ TEST_F(BoardPopupsTest, ConfirmingNotEnoughGoldLeadsToTheShopsGoldPage) {
     EXPECT_EQ(kinds(), (std::vector<int>{14, 2}));
 }
 
-TEST_F(BoardPopupsTest, TheShopBuysMagicItemsShowsHostPurchasesWithinAFrameAndBringsTheBannerBack) {
+// The host completes its purchases from its own thread.
+class BoardShopThreads : public BoardPopupsTest {};
+
+TEST_F(BoardShopThreads, TheShopBuysMagicItemsShowsHostPurchasesWithinAFrameAndBringsTheBannerBack) {
     ex_itemgoldread();  // gives the item file its path in this writable directory
     ex_nMagicItem = 0;
     ex_nGold = 300;
@@ -325,7 +328,7 @@ TEST_F(BoardPopupsTest, TheShopBuysMagicItemsShowsHostPurchasesWithinAFrameAndBr
     EXPECT_EQ(adCalls().back(), "doBannerAdOn");
 }
 
-TEST_F(BoardPopupsTest, AHostPurchaseRefreshesTheShopUnderAnotherPopup) {
+TEST_F(BoardShopThreads, AHostPurchaseRefreshesTheShopUnderAnotherPopup) {
     ex_nMagicItem = 0;
     ex_nGold = 10;
     ASSERT_NE(openLoaded("under", stripes()), nullptr);
