@@ -245,25 +245,25 @@ void GameLayer::cb_resultTimer(float) {
 void GameLayer::cb_gamebtn_touched(Ref* sender) {
     const int tag = static_cast<Node*>(sender)->getTag();
     switch (tag) {
+        case 1:  // back: the save-and-leave dialog
+            create_popup(5);
+            break;
+        case 2:
+            magicitem_touched();
+            break;
+        case 3:  // the brush popup
+            create_popup(14);
+            break;
+        case 4:
+            spray_touched();
+            break;
         case 5:
             zoomOutButton();
             break;
         case 6:
             zoomInButton();
             break;
-        case 1:
-            create_popup(5);
-            break;
-        case 2:
-            magicitem_touched();
-            break;
-        case 3:
-            create_popup(14);
-            break;
-        case 4:
-            spray_touched();
-            break;
-        case 7:
+        case 7:  // the colour-change popup
             create_popup(6);
             break;
         default:
