@@ -20,6 +20,8 @@
 // see all 64 thresholds rather than one common bias.
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 
 #include "engine/quantize/QuantizerState.h"
 
@@ -36,16 +38,37 @@ constexpr int kBayer[8][8] = {
 
 // Width of the band of shares (around one half) that is dithered at strength
 // 1; shares outside it round to the nearer end.
-constexpr float kBand = 0.5f;
+constexpr float kBand = 0.35f;
 
-constexpr int kParentSize = 8;  // levels per side of the candidate cells
+constexpr int kParentSize = 8;  // levels per side of the candidate cells (the histogram's)
 constexpr int kCellSize = 4;    // levels per side of the lookup cells
 constexpr int kCellBits = 6;
+// Entries: nearest | partner << 8, or a list of colours (kList | count << 24
+// | pool offset): a lookup cell's possible nearest colours, a candidate
+// cell's possible nearest and second nearest colours. A lookup cell with
+// three or more possible nearest colours is split in eight cells of 2 levels
+// a side (kSplit | index of the first of its eight entries).
 constexpr uint32_t kUnknown = 0xFFFFFFFFu;
-constexpr uint32_t kList = 0x80000000u;  // | count << 24 | pool offset; otherwise nearest | partner << 8
+constexpr uint32_t kList = 0x80000000u;
+constexpr uint32_t kSplit = 0x40000000u;
+constexpr int kSubCellSize = 2;
+
+// Lookup cells in Morton order: the bits of the three levels interleaved, so
+// that cells of similar colours share cache lines.
+struct MortonTable {
+    uint32_t spread[256];
+    constexpr MortonTable() : spread() {
+        for (int v = 0; v < 256; ++v) {
+            uint32_t out = 0;
+            for (int bit = 0; bit < kCellBits; ++bit) out |= uint32_t(((v >> 2) >> bit) & 1) << (3 * bit);
+            spread[v] = out;
+        }
+    }
+};
+constexpr MortonTable kMorton;
 
 inline int cellIndex(int r, int g, int b) {
-    return ((r >> 2) << (2 * kCellBits)) | ((g >> 2) << kCellBits) | (b >> 2);
+    return int((kMorton.spread[r] << 2) | (kMorton.spread[g] << 1) | kMorton.spread[b]);
 }
 
 inline int dist2(int r, int g, int b, const std::array<int, 3>& c) {
@@ -61,28 +84,28 @@ int boxCandidates(const std::vector<std::array<int, 3>>& colours, const int lo[3
                   const uint8_t* from, int count, int rank, uint8_t* out) {
     int minD[32];
     int best1 = INT_MAX, best2 = INT_MAX;
+    const int hi[3] = {lo[0] + size - 1, lo[1] + size - 1, lo[2] + size - 1};
     for (int i = 0; i < count; ++i) {
         const auto& c = colours[from[i]];
         int dmin = 0, dmax = 0;
         for (int a = 0; a < 3; ++a) {
-            const int v = c[size_t(a)], l = lo[a], h = lo[a] + size - 1;
-            const int below = v < l ? l - v : (v > h ? v - h : 0);
-            const int far = std::max(v - l, h - v);
+            const int v = c[size_t(a)];
+            const int below = std::max(0, lo[a] - v) + std::max(0, v - hi[a]);
+            const int far = std::max(v - lo[a], hi[a] - v);
             dmin += below * below;
             dmax += far * far;
         }
         minD[i] = dmin;
-        if (dmax < best1) {
-            best2 = best1;
-            best1 = dmax;
-        } else if (dmax < best2) {
-            best2 = dmax;
-        }
+        const bool newBest = dmax < best1;
+        best2 = newBest ? best1 : std::min(best2, dmax);
+        best1 = newBest ? dmax : best1;
     }
     const int bound = (rank == 2 && count > 1) ? best2 : best1;
     int n = 0;
-    for (int i = 0; i < count; ++i)
-        if (minD[i] <= bound) out[n++] = from[i];
+    for (int i = 0; i < count; ++i) {
+        out[n] = from[i];
+        n += minD[i] <= bound;
+    }
     return n;
 }
 
@@ -96,15 +119,43 @@ void ColourMapper::setPalette(const std::vector<Rgb>& palette) {
         m_colours.push_back({c.r, c.g, c.b});
     }
     const size_t k = m_colours.size();
-    m_inverseLength.assign(k * k, 0.0f);
+    m_pairLength.assign(k * k, 0);
     for (size_t a = 0; a < k; ++a)
-        for (size_t b = 0; b < k; ++b) {
-            const int len = dist2(m_colours[b][0], m_colours[b][1], m_colours[b][2], m_colours[a]);
-            m_inverseLength[a * k + b] = len > 0 ? 1.0f / float(len) : 0.0f;
-        }
+        for (size_t b = 0; b < k; ++b)
+            m_pairLength[a * k + b] = dist2(m_colours[b][0], m_colours[b][1], m_colours[b][2], m_colours[a]);
     m_parents.assign(size_t(kHistBins), kUnknown);
     m_cells.assign(size_t(1) << (3 * kCellBits), kUnknown);
+    m_subCells.clear();
+    m_subLists.clear();
     m_pool.clear();
+}
+
+// The entry for a box whose colours may come only from `from`: a pair when
+// at most two colours can be nearest in it (with one, the partner is the
+// second nearest at the box's centre), otherwise the list of those colours.
+uint32_t ColourMapper::boxEntry(const int lo[3], int size, const uint8_t* from, int count) {
+    uint8_t nearest[32];
+    const int n = boxCandidates(m_colours, lo, size, from, count, 1, nearest);
+    if (n == 1) {
+        // Twice the centre, to stay in integers.
+        const int cr = 2 * lo[0] + size - 1, cg = 2 * lo[1] + size - 1, cb = 2 * lo[2] + size - 1;
+        int partner = nearest[0];
+        int best = INT_MAX;
+        for (int i = 0; i < count; ++i) {
+            if (from[i] == nearest[0]) continue;
+            const auto& c = m_colours[from[i]];
+            const int d = dist2(cr, cg, cb, {2 * c[0], 2 * c[1], 2 * c[2]});
+            if (d < best) {
+                best = d;
+                partner = from[i];
+            }
+        }
+        return uint32_t(nearest[0]) | (uint32_t(partner) << 8);
+    }
+    if (n == 2) return uint32_t(nearest[0]) | (uint32_t(nearest[1]) << 8);
+    const uint32_t entry = kList | (uint32_t(n) << 24) | uint32_t(m_pool.size());
+    m_pool.insert(m_pool.end(), nearest, nearest + n);
+    return entry;
 }
 
 uint32_t ColourMapper::parentList(int r, int g, int b) {
@@ -122,85 +173,103 @@ uint32_t ColourMapper::parentList(int r, int g, int b) {
 uint32_t ColourMapper::cellEntry(int r, int g, int b) {
     uint32_t& entry = m_cells[size_t(cellIndex(r, g, b))];
     if (entry != kUnknown) return entry;
-
     const uint32_t parent = parentList(r, g, b);
     const int count = int((parent >> 24) & 63);
     uint8_t from[32];
     std::copy_n(m_pool.data() + (parent & 0xFFFFFFu), count, from);
     const int lo[3] = {r & ~(kCellSize - 1), g & ~(kCellSize - 1), b & ~(kCellSize - 1)};
-    uint8_t nearest[32];
-    const int n = boxCandidates(m_colours, lo, kCellSize, from, count, 1, nearest);
-    if (n == 1) {
-        // One nearest colour; the partner is the second nearest at the centre
-        // (twice the centre, to stay in integers).
-        const int cr = 2 * lo[0] + kCellSize - 1, cg = 2 * lo[1] + kCellSize - 1,
-                  cb = 2 * lo[2] + kCellSize - 1;
-        int partner = nearest[0];
-        int best = INT_MAX;
-        for (int i = 0; i < count; ++i) {
-            if (from[i] == nearest[0]) continue;
-            const auto& c = m_colours[from[i]];
-            const int d = dist2(cr, cg, cb, {2 * c[0], 2 * c[1], 2 * c[2]});
-            if (d < best) {
-                best = d;
-                partner = from[i];
-            }
-        }
-        entry = uint32_t(nearest[0]) | (uint32_t(partner) << 8);
-    } else if (n == 2) {
-        entry = uint32_t(nearest[0]) | (uint32_t(nearest[1]) << 8);
-    } else {
-        entry = kList | (uint32_t(n) << 24) | uint32_t(m_pool.size());
-        m_pool.insert(m_pool.end(), nearest, nearest + n);
-    }
+    const uint32_t made = boxEntry(lo, kCellSize, from, count);
+    if (!(made & kList)) return entry = made;
+    // Many colours close together: eighths, each made from this list.
+    const uint32_t first = uint32_t(m_subCells.size());
+    m_subCells.resize(m_subCells.size() + 8, kUnknown);
+    m_subLists.push_back(made);
+    return entry = kSplit | first;
+}
+
+uint32_t ColourMapper::subCellEntry(uint32_t split, int r, int g, int b) {
+    const uint32_t first = split & ~kSplit;
+    const uint32_t sub = uint32_t((r & kSubCellSize) << 1 | (g & kSubCellSize) | (b & kSubCellSize) >> 1);
+    uint32_t& entry = m_subCells[first + sub];
+    if (entry != kUnknown) return entry;
+    const uint32_t list = m_subLists[first / 8];
+    const int count = int((list >> 24) & 63);
+    uint8_t from[32];
+    std::copy_n(m_pool.data() + (list & 0xFFFFFFu), count, from);
+    const int lo[3] = {r & ~(kSubCellSize - 1), g & ~(kSubCellSize - 1), b & ~(kSubCellSize - 1)};
+    entry = boxEntry(lo, kSubCellSize, from, count);
     return entry;
 }
 
 void ColourMapper::nearestOf(uint32_t entry, int r, int g, int b, int& nearest, int& partner) const {
     const int count = int((entry >> 24) & 63);
     const uint8_t* list = m_pool.data() + (entry & 0xFFFFFFu);
-    int d1 = INT_MAX, d2 = INT_MAX;
-    nearest = partner = list[0];
+    int d1 = INT_MAX, d2 = INT_MAX, n1 = list[0], n2 = list[0];
     for (int i = 0; i < count; ++i) {
-        const int d = dist2(r, g, b, m_colours[list[i]]);
-        if (d < d1) {
-            d2 = d1;
-            partner = nearest;
-            d1 = d;
-            nearest = list[i];
-        } else if (d < d2) {
-            d2 = d;
-            partner = list[i];
-        }
+        const int c = list[i];
+        const int d = dist2(r, g, b, m_colours[size_t(c)]);
+        const bool first = d < d1, second = d < d2;
+        n2 = first ? n1 : (second ? c : n2);
+        d2 = first ? d1 : (second ? d : d2);
+        n1 = first ? c : n1;
+        d1 = first ? d : d1;
     }
+    nearest = n1;
+    partner = n2;
 }
 
 void ColourMapper::map(const uint8_t* rgb, int width, int height, uint8_t* indices, float dither) {
     if (m_colours.empty()) return;
     const size_t k = m_colours.size();
     const bool dithering = dither > 0.0f && k > 1;
-    const float gain = dithering ? 1.0f / (kBand * std::min(dither, 4.0f)) : 0.0f;
-    // The partner is chosen where the threshold t (0..63) lies below
-    // 64 * (0.5 + (s - 0.5) * gain) - 0.5, s being the pixel's share of the
-    // partner: dot / |partner - nearest|². Folded into one scale per pair.
-    std::vector<float> scale(m_inverseLength);
-    for (float& v : scale) v *= 64.0f * gain;
-    const float offset = 31.5f - 32.0f * gain;
+    const double gain = dithering ? 1.0 / (kBand * std::min(dither, 4.0f)) : 0.0;
 
-    // The pixel's colour pair, and the threshold (in 64ths) below which the
-    // second colour of the pair is chosen; kept while a run of one colour lasts.
+    // For a pixel c with the pair (a, p), its share of p is s = (c - a).(p - a)
+    // / |p - a|². The partner is chosen where the threshold t (0..63) lies
+    // below 64 * (0.5 + (s - 0.5) * gain) - 0.5. Per pair that limit is a
+    // linear function of c, kept in fixed point (16 fraction bits). Without
+    // dithering the limit is 2 (c - a).(p - a) - |p - a|² against threshold 0:
+    // positive exactly when p is nearer.
+    struct PairTerms {
+        int64_t r, g, b, c;
+    };
+    std::vector<PairTerms> terms(k * k);
+    for (size_t a = 0; a < k; ++a)
+        for (size_t p = 0; p < k; ++p) {
+            const auto& A = m_colours[a];
+            const auto& P = m_colours[p];
+            const int64_t d[3] = {P[0] - A[0], P[1] - A[1], P[2] - A[2]};
+            const int64_t base = A[0] * d[0] + A[1] * d[1] + A[2] * d[2];
+            const int64_t len = m_pairLength[a * k + p];
+            PairTerms& t = terms[a * k + p];
+            if (!dithering || len == 0) {
+                t = {2 * d[0], 2 * d[1], 2 * d[2], -2 * base - len};
+            } else {
+                const int64_t scale = std::llround(64.0 * gain / double(len) * 65536.0);
+                const int64_t offset = std::llround((31.5 - 32.0 * gain) * 65536.0);
+                t = {d[0] * scale, d[1] * scale, d[2] * scale, offset - base * scale};
+            }
+        }
+
+    const uint32_t* cells = m_cells.data();
     uint32_t lastColour = 0xFFFFFFFFu;
     uint8_t first = 0, second = 0;
-    float limit = 0;
+    int64_t limit = 0;
+    int64_t thresholds[64];
     for (int y = 0; y < height; ++y) {
-        const uint8_t* row = rgb + size_t(y) * size_t(width) * 3;
+        // This row's thresholds repeat every 64 pixels.
+        for (int x = 0; x < 64; ++x)
+            thresholds[x] = dithering ? int64_t(kBayer[(y + (x >> 3)) & 7][(x + (y >> 3)) & 7]) << 16 : 0;
+        const uint8_t* px = rgb + size_t(y) * size_t(width) * 3;
         uint8_t* out = indices + size_t(y) * size_t(width);
-        for (int x = 0; x < width; ++x) {
-            const int r = row[3 * x], g = row[3 * x + 1], b = row[3 * x + 2];
+        for (int x = 0; x < width; ++x, px += 3) {
+            const int r = px[0], g = px[1], b = px[2];
             const uint32_t colour = (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
             if (colour != lastColour) {
                 lastColour = colour;
-                const uint32_t entry = cellEntry(r, g, b);
+                uint32_t entry = cells[cellIndex(r, g, b)];
+                if (entry == kUnknown) entry = cellEntry(r, g, b);
+                if (entry & kSplit) entry = subCellEntry(entry, r, g, b);
                 int a, p;
                 if (entry & kList) {
                     nearestOf(entry, r, g, b, a, p);
@@ -208,21 +277,12 @@ void ColourMapper::map(const uint8_t* rgb, int width, int height, uint8_t* indic
                     a = int(entry & 0xFF);
                     p = int((entry >> 8) & 0xFF);
                 }
-                // s: the pixel's position from a (0) to p (1).
-                const auto& A = m_colours[size_t(a)];
-                const auto& P = m_colours[size_t(p)];
-                const int dot =
-                    (r - A[0]) * (P[0] - A[0]) + (g - A[1]) * (P[1] - A[1]) + (b - A[2]) * (P[2] - A[2]);
+                const PairTerms& t = terms[size_t(a) * k + size_t(p)];
+                limit = r * t.r + g * t.g + b * t.b + t.c;
                 first = uint8_t(a);
                 second = uint8_t(p);
-                const size_t pair = size_t(a) * k + size_t(p);
-                if (dithering)
-                    limit = float(dot) * scale[pair] + offset;
-                else
-                    limit = float(dot) * m_inverseLength[pair] > 0.5f ? 64.0f : -1.0f;
             }
-            const int t = kBayer[(y + (x >> 3)) & 7][(x + (y >> 3)) & 7];
-            out[x] = float(t) < limit ? second : first;
+            out[x] = thresholds[x & 63] < limit ? second : first;
         }
     }
 }

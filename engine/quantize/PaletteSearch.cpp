@@ -42,9 +42,7 @@ void buildMoments(const std::vector<BinTotal>& bins, Moments& m) {
         m.r[i] = double(bin.r);
         m.g[i] = double(bin.g);
         m.b[i] = double(bin.b);
-        // The spread inside a bin (at most 8 levels a side) is left out: the
-        // cuts need the spread between bins.
-        m.sq[i] = (m.r[i] * m.r[i] + m.g[i] * m.g[i] + m.b[i] * m.b[i]) / n;
+        m.sq[i] = double(bin.sq);
     }
     // Prefix sums along each axis in turn.
     for (std::vector<double>* v : {&m.w, &m.r, &m.g, &m.b, &m.sq}) {
@@ -175,7 +173,7 @@ void refine(const std::vector<Point>& points, std::vector<std::array<float, 3>>&
     std::vector<uint8_t> owner(points.size(), 0);
     std::vector<double> sr(k), sg(k), sb(k), sw(k);
     std::vector<float> keepRadius(k);  // squared
-    constexpr int kRounds = 12;
+    constexpr int kRounds = 8;
     for (int round = 0; round < kRounds; ++round) {
         for (size_t c = 0; c < k; ++c) {
             float nearestOther = 1e30f;

@@ -58,6 +58,7 @@ void flushBins(Quantizer& q) {
         t.r += b.r;
         t.g += b.g;
         t.b += b.b;
+        t.sq += b.sq;
         b = quant::Bin{};
     }
     q.binPixels = 0;
@@ -72,6 +73,7 @@ void countBins(Quantizer& q, const uint8_t* rgb, size_t count) {
         bin.r += r;
         bin.g += g;
         bin.b += b;
+        bin.sq += uint32_t(r * r + g * g + b * b);
     }
     q.binPixels += count;
 }
@@ -124,11 +126,13 @@ int quantizer_quantize(Quantizer* q, int maxColors) {
         std::vector<quant::BinTotal> bins;
         for (int i = 0; i < quant::kHistBins; ++i) {
             const quant::Bin& b = q->bins[size_t(i)];
-            quant::BinTotal t = q->flushed.empty() ? quant::BinTotal{i, 0, 0, 0, 0} : q->flushed[size_t(i)];
+            quant::BinTotal t =
+                q->flushed.empty() ? quant::BinTotal{i, 0, 0, 0, 0, 0} : q->flushed[size_t(i)];
             t.n += b.n;
             t.r += b.r;
             t.g += b.g;
             t.b += b.b;
+            t.sq += b.sq;
             if (t.n > 0) bins.push_back(t);
         }
         for (const auto& entry : quant::searchPalette(bins, limit)) q->palette.push_back(entry.colour);

@@ -21,10 +21,12 @@ inline int histIndex(uint8_t r, uint8_t g, uint8_t b) {
     return ((r >> 3) << (2 * kHistBits)) | ((g >> 3) << kHistBits) | (b >> 3);
 }
 
-// Per histogram bin while feeding: 32-bit sums, safe for kFlushPixels pixels.
+// Per histogram bin while feeding: 32-bit sums of the channels (safe for
+// kFlushPixels pixels) and of r² + g² + b², the spread inside the bin.
 struct Bin {
     uint32_t n = 0;
     uint32_t r = 0, g = 0, b = 0;
+    uint64_t sq = 0;
 };
 constexpr uint64_t kFlushPixels = 0xFFFFFFFFull / 255;
 
@@ -33,6 +35,7 @@ struct BinTotal {
     int index = 0;  // histIndex of the bin
     uint64_t n = 0;
     uint64_t r = 0, g = 0, b = 0;
+    uint64_t sq = 0;
 };
 
 // Colour distances are weighted squared RGB distances; the weights lean a
@@ -58,28 +61,32 @@ struct PaletteEntry {
 // result has no duplicates and no colour without pixels, heaviest first.
 std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins, int maxColors);
 
-// Nearest-colour lookup and ordered dithering (DitherMap.cpp). Each small
-// cell of the colour cube (4 levels a side) that pixels fall into learns once
-// which colours can be nearest inside it; most cells have one or two, and a
-// pixel then needs one dot product to find its nearest colour and its share
-// of the dithering partner.
+// Nearest-colour lookup and ordered dithering (DitherMap.cpp). Each cell of
+// the colour cube that pixels fall into learns once which colours can be
+// nearest inside it; most cells have one or two, and a pixel then needs one
+// dot product to find its nearest colour and its share of the dithering
+// partner.
 class ColourMapper {
 public:
     void setPalette(const std::vector<Rgb>& palette);
     void map(const uint8_t* rgb, int width, int height, uint8_t* indices, float dither);
 
 private:
+    uint32_t boxEntry(const int lo[3], int size, const uint8_t* from, int count);
     uint32_t parentList(int r, int g, int b);
     uint32_t cellEntry(int r, int g, int b);
+    uint32_t subCellEntry(uint32_t split, int r, int g, int b);
     // Nearest colour among a cell's candidate list, and its partner.
     void nearestOf(uint32_t entry, int r, int g, int b, int& nearest, int& partner) const;
 
     std::vector<std::array<int, 3>> m_colours;
-    std::vector<float> m_inverseLength;  // 1 / |b - a|² per ordered pair, K x K
-    std::vector<uint32_t> m_parents;     // per 32³ cell: candidates for nearest and second nearest
-    std::vector<uint32_t> m_cells;       // per 64³ cell: the pair (nearest, partner) or a list
-    std::vector<uint8_t> m_pool;         // candidate lists
-    std::vector<uint8_t> m_all;          // 0 .. K-1
+    std::vector<int> m_pairLength;     // |b - a|² per ordered pair, K x K
+    std::vector<uint32_t> m_parents;   // per histogram cell (8 levels a side): candidate list
+    std::vector<uint32_t> m_cells;     // per lookup cell (4 levels a side): pair, list or split
+    std::vector<uint32_t> m_subCells;  // eight per split cell (2 levels a side): pair or list
+    std::vector<uint32_t> m_subLists;  // per split cell, the list its eighths are made from
+    std::vector<uint8_t> m_pool;       // candidate lists
+    std::vector<uint8_t> m_all;        // 0 .. K-1
 };
 
 }  // namespace quant

@@ -101,3 +101,17 @@ Sprite* ex_getPatternedThumImg(const unsigned char* progress) {
     ex_drawPatternedImage(progress, stamps, image.data());
     return ex_createPatternedSprite(image.data(), n);
 }
+
+size_t ex_progressDataSize(const unsigned char* progress, size_t length) {
+    if (!progress || length < kPaletteOffset) return 0;
+    return kPaletteOffset + 3 * size_t(progress[2]) + size_t(progress[0]) * progress[0];
+}
+
+Sprite* ex_getPatternedThumImg(const unsigned char* progress, size_t length) {
+    const size_t needed = ex_progressDataSize(progress, length);
+    if (needed == 0 || needed > length) {
+        logf(LogLevel::Warn, "popup", "progress data of %zu bytes is too short for its picture", length);
+        return Sprite::create();
+    }
+    return ex_getPatternedThumImg(progress);
+}

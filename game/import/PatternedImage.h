@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +44,14 @@ void ex_drawPatternedImage(const unsigned char* progress, const std::vector<Shap
 // A sprite of an 8N by 8N RGBA image (autoreleased).
 eng::Sprite* ex_createPatternedSprite(const unsigned char* image, int n);
 
+// The number of bytes progress data with its N and K must have: 3 + 3K + N*N
+// (0 when fewer than the 3 header bytes are given).
+size_t ex_progressDataSize(const unsigned char* progress, size_t length);
+
 // The patterned image of the progress data with its stored shape, as a new
-// sprite (autoreleased), 8N by 8N pixels.
+// sprite (autoreleased), 8N by 8N pixels. The caller vouches that the data is
+// as long as its header says.
 eng::Sprite* ex_getPatternedThumImg(const unsigned char* progress);
+// The same for data of `length` bytes read from a file: data shorter than its
+// header says (a damaged file) gives an empty sprite instead.
+eng::Sprite* ex_getPatternedThumImg(const unsigned char* progress, size_t length);

@@ -103,6 +103,13 @@ void ResultPopup::setImageData(unsigned char* progress) {
     if (m_pTouchListener) m_pTouchListener->setEnabled(true);
 }
 
+bool ResultPopup::setImageData(unsigned char* progress, size_t length) {
+    const size_t needed = ex_progressDataSize(progress, length);
+    if (needed == 0 || needed > length) return false;
+    setImageData(progress);
+    return true;
+}
+
 bool ResultPopup::patternChanged() {
     if (!m_pProgress || m_cSelShape == (m_pProgress[1] & 0x0F)) return false;
     m_pProgress[1] = static_cast<unsigned char>(m_cSelShape | 0x20);

@@ -43,8 +43,12 @@ public:
     void cleanup() override;
 
     // Takes the progress data of a finished picture (not owned), puts its shape
-    // under the cursor, draws the picture and enables the strip.
+    // under the cursor, draws the picture and enables the strip. The caller
+    // vouches that the data is as long as its header says.
     void setImageData(unsigned char* progress);
+    // The same for data of `length` bytes read from a file; data shorter than
+    // its header says is refused (false): no picture, the strip stays off.
+    bool setImageData(unsigned char* progress, size_t length);
     // Writes the selected shape (with the finished bit) into byte 1 of the
     // progress data; false when it is the stored shape already.
     bool patternChanged();

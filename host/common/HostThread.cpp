@@ -67,7 +67,9 @@ void HostThread::loop() {
             return a.due != b.due ? a.due < b.due : a.seq < b.seq;
         });
         if (next->due > Clock::now()) {
-            m_wake.wait_until(lock, next->due);
+            // A copy: a post() while waiting may move the tasks (and `next`'s time) elsewhere.
+            const Clock::time_point due = next->due;
+            m_wake.wait_until(lock, due);
             continue;
         }
         std::function<void()> fn = std::move(next->fn);

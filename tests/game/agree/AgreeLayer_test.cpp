@@ -15,6 +15,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Menu.h"
+#include "game/app/LogoLayer.h"
 #include "tests/game/agree/AgreeTestWorld.h"
 
 namespace {
@@ -136,6 +137,7 @@ TEST_F(AgreeLayerTest, OkStoresAgreementAndAsksForConsent) {
     setNow(1700000000);
     AgreeLayer* layer = startScene();
     ASSERT_NE(layer, nullptr);
+    eng::RefPtr<AgreeLayer> keep(layer);  // OK replaces the scene; the layer is looked at afterwards
     tap(buttonOf(layer, AgreeLayer::kTagServiceBox));
     tap(buttonOf(layer, AgreeLayer::kTagPrivacyBox));
     tap(layer->getOkButton());
@@ -143,6 +145,8 @@ TEST_F(AgreeLayerTest, OkStoresAgreementAndAsksForConsent) {
     EXPECT_FALSE(layer->getOkButton()->isEnabled());
     EXPECT_EQ(layer->getKeyListener(), nullptr);
     EXPECT_EQ(hostCalls("ump_consentRequest"), 1);
+    EXPECT_NE(dynamic_cast<LogoLayer*>(eng::Director::getInstance()->getRunningScene()->getChildren().at(0)),
+              nullptr);
     eng::Settings::destroyInstance();
     EXPECT_EQ(eng::Settings::getInstance()->getIntegerForKey("POLICY_VER"), 20220101);
     EXPECT_EQ(eng::Settings::getInstance()->getIntegerForKey("CDN_CHKDAY"), 7);

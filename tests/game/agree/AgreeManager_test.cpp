@@ -297,6 +297,7 @@ TEST(AgreeHostCalls, MissingHostAnswersEmpty) {
     agm_openUrl("https://x/");  // no host: nothing happens
     EXPECT_FALSE(AgreeManager::getInstance()->is_AgreeSceneView());
     AgreeManager::closeInstance();
+    eng::AutoreleasePool::instance().drain();  // no frame ran: the pool still holds the new manager
 }
 
 }  // namespace

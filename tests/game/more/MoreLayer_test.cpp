@@ -190,6 +190,7 @@ TEST_F(MoreLayerTest, StartButtonPulsesForever) {
     readyCatalogue(VANTREL_SCREEN_ROW);
     MoreLayer* layer = runScreen();
     ASSERT_NE(layer, nullptr);
+    eng::RefPtr<MoreLayer> keep(layer);  // leaving replaces the scene; the layer is looked at afterwards
     const float U = layer->getUniformScale();
     float highest = 0, lowest = 10;
     int peaks = 0;
@@ -218,6 +219,7 @@ TEST_F(MoreLayerTest, ButtonsPlaySoundAndCallHost) {
     readyCatalogue(VANTREL_SCREEN_COL);
     MoreLayer* layer = runScreen();
     ASSERT_NE(layer, nullptr);
+    eng::RefPtr<MoreLayer> keep(layer);  // leaving replaces the scene; the layer is looked at afterwards
     ASSERT_FALSE(hostCalls().empty());
     EXPECT_EQ(hostCalls().front(), "doAllAdOff");
 
@@ -239,6 +241,7 @@ TEST_F(MoreLayerTest, CloseButtonPlaysSound) {
     readyCatalogue(VANTREL_SCREEN_ROW);
     MoreLayer* layer = runScreen();
     ASSERT_NE(layer, nullptr);
+    eng::RefPtr<MoreLayer> keep(layer);  // leaving replaces the scene; the layer is looked at afterwards
     tap(layer->getCloseButton());
     EXPECT_EQ(buttonSounds(), 1);
     EXPECT_EQ(layer->getKeyListener(), nullptr);
@@ -248,6 +251,7 @@ TEST_F(MoreLayerTest, BackKeyLeavesSilently) {
     readyCatalogue(VANTREL_SCREEN_ROW);
     MoreLayer* layer = runScreen();
     ASSERT_NE(layer, nullptr);
+    eng::RefPtr<MoreLayer> keep(layer);  // leaving replaces the scene; the layer is looked at afterwards
     eng::Director::getInstance()->getEventDispatcher()->dispatchKey(eng::KeyCode::Back, false);
     frame();
     EXPECT_EQ(layer->getKeyListener(), nullptr);

@@ -147,3 +147,17 @@ TEST_F(PopupTest, ThumbnailsOfEachGridSizeAreEightPixelsPerCell) {
         EXPECT_EQ(sprite->getContentSize(), Size(8.0f * n, 8.0f * n));
     }
 }
+
+TEST_F(PopupTest, ProgressDataShorterThanItsHeaderGivesAnEmptyThumbnail) {
+    std::vector<unsigned char> progress = popuptest::makeProgress(75, 2);
+    const size_t full = progress.size();
+    EXPECT_EQ(ex_progressDataSize(progress.data(), full), full);
+    // A damaged file: the header claims 100 x 100 cells, the file holds 75 x 75.
+    progress[0] = 100;
+    Sprite* damaged = ex_getPatternedThumImg(progress.data(), full);
+    ASSERT_NE(damaged, nullptr);
+    EXPECT_EQ(damaged->getContentSize(), Size(0, 0));
+    EXPECT_EQ(ex_getPatternedThumImg(progress.data(), 2)->getContentSize(), Size(0, 0));
+    progress[0] = 75;
+    EXPECT_EQ(ex_getPatternedThumImg(progress.data(), full)->getContentSize(), Size(600, 600));
+}

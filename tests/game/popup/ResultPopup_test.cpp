@@ -212,3 +212,15 @@ TEST_F(ResultPopupTest, ItsButtonsReachTheScreen) {
     platform().step(1);
     EXPECT_EQ(screen->tags, std::vector<int>({20, 21, 3}));
 }
+
+TEST_F(ResultPopupTest, DataShorterThanItsHeaderIsRefused) {
+    progress = popuptest::makeProgress(50, 3);
+    auto* popup = static_cast<ResultPopup*>(screen->stack->open([] { return ResultPopup::createPopup(); }));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->setImageData(progress.data(), progress.size() - 1));
+    EXPECT_EQ(popup->m_pImageSprite, nullptr);
+    EXPECT_FALSE(popup->m_pTouchListener->isEnabled());
+    EXPECT_TRUE(popup->setImageData(progress.data(), progress.size()));
+    EXPECT_NE(popup->m_pImageSprite, nullptr);
+    EXPECT_TRUE(popup->m_pTouchListener->isEnabled());
+}
