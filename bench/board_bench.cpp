@@ -8,12 +8,14 @@
 // --before in the arguments measures the straightforward policy for
 // comparison: a new texture of the whole tile or preview for every change,
 // and every tile drawn even when off screen.
+#include <GLES2/gl2.h>  // glFinish: a frame counts until llvmpipe has drawn it
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,9 +33,19 @@
 #include "game/board/GameLayer.h"
 #include "platform/headless/Headless.h"
 
+#ifndef QUILLORA_CONTENT_DIR
+#define QUILLORA_CONTENT_DIR "build/content"
+#endif
+
 namespace {
 
 constexpr int kColours = 30;
+
+// The content pack: $QUILLORA_CONTENT when set, else the build's.
+std::string contentDir() {
+    const char* env = std::getenv("QUILLORA_CONTENT");
+    return env && *env ? env : QUILLORA_CONTENT_DIR;
+}
 
 struct Bench {
     std::string dir;
@@ -95,10 +107,19 @@ void setUpOnce() {
     std::filesystem::remove_all(bench().dir);
     std::filesystem::create_directories(bench().dir);
     bench().platform = std::make_unique<eng::HeadlessPlatform>();
-    bench().platform->setUp({QUILLORA_CONTENT_DIR}, bench().dir);
+    bench().platform->setUp({contentDir()}, bench().dir);
     for (int N : {50, 75, 100}) {
         writePicture("mixed" + std::to_string(N), N, [N](int r, int c) { return mixed(N, r, c); });
         writePicture("two" + std::to_string(N), N, [](int r, int c) { return (r + c) % 2; });
+    }
+}
+
+// One frame of 1/60 s, drawn to the end: llvmpipe rasterizes lazily, and
+// without the finish a frame's drawing would be paid by a later read-back.
+void frame(int count = 1) {
+    for (int i = 0; i < count; ++i) {
+        bench().platform->step();
+        glFinish();
     }
 }
 
@@ -106,7 +127,7 @@ void setUpOnce() {
 std::vector<double> openBoard(const std::string& name) {
     setUpOnce();
     eng::Director::destroyInstance();
-    bench().platform->setUp({QUILLORA_CONTENT_DIR}, bench().dir);
+    bench().platform->setUp({contentDir()}, bench().dir);
     ex_resetGlobals();
     snprintf(ex_szGamefile, sizeof ex_szGamefile, "%s%s", bench().dir.c_str(), name.c_str());
     ex_cGameType = 6;
@@ -116,18 +137,18 @@ std::vector<double> openBoard(const std::string& name) {
     std::vector<double> frames;
     while (bench().layer->m_bLoading) {
         const auto t0 = std::chrono::steady_clock::now();
-        bench().platform->step();
+        frame();
         frames.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    bench().platform->step();
+    frame();
     return frames;
 }
 
 void zoomToHalf() {
     GameLayer* layer = bench().layer;
     layer->cb_gamebtn_touched(layer->m_pGameMenu->getChildByTag(6));
-    bench().platform->step(2);
+    frame(2);
 }
 
 eng::Vec2 cellPoint(int r, int c) {
@@ -165,11 +186,11 @@ void BM_TapOneCell(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();  // selecting is its own benchmark
         layer->setBtnColor(char((v + 1 + (i++ & 1)) % kColours));
-        bench().platform->step();
+        frame();
         state.ResumeTiming();
         bench().platform->touchDown(0, at);
         bench().platform->touchUp(0, at);
-        bench().platform->step();
+        frame();
     }
 }
 
@@ -182,8 +203,25 @@ void BM_SetBtnColorWholePicture(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         layer->setBtnColor(char(i++ & 1));
-        bench().platform->step();
+        frame();
     }
+    // One more switch from a settled board: the frames until every tile has
+    // caught up in the background, and the slowest of them.
+    while (layer->hasBackgroundWork()) frame();
+    layer->setBtnColor(char(i & 1));
+    int frames = 0;
+    double worst = 0;
+    while (layer->hasBackgroundWork() && frames < 1000) {
+        const auto t0 = std::chrono::steady_clock::now();
+        frame();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (std::getenv("BOARD_BENCH_TRACE")) fprintf(stderr, "settle frame %d: %.2f ms\n", frames, ms);
+        worst = std::max(worst, ms);
+        ++frames;
+    }
+    state.counters["settle_frames"] = frames;
+    state.counters["settle_worst_ms"] = worst;
     state.SetLabel(state.range(1) ? "half scale" : "smallest scale");
 }
 
@@ -207,33 +245,65 @@ void BM_ColourChangeSpraySized(benchmark::State& state) {
     for (auto _ : state) {
         layer->colorBtnColorChange(eng::Color3B(uint8_t(10 + (i & 1)), 200, uint8_t(i & 0x7f)));
         ++i;
-        bench().platform->step();
+        frame();
     }
     state.counters["cells"] = painted;
 }
 
-// Pinch steps in the cross-fade (every tile drawn at opacity < 128).
+// Writing the progress file of an N = 100 board (atomic replace with fsync),
+// part of a colour change and of finishing.
+void BM_ProgressFileWrite(benchmark::State& state) {
+    openBoard("mixed100");
+    for (auto _ : state) bench().layer->quillora_file_write();
+}
+
+// Pinch steps in the cross-fade, alternating between board scales 0.25 and
+// 0.45 (every tile drawn at opacity below 128, over the preview).
 void BM_PinchStep(benchmark::State& state) {
     const int N = int(state.range(0));
     openBoard("mixed" + std::to_string(N));
     auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
     const eng::Vec2 home(360, 693), dir(0.6f, 0.8f);
-    dispatcher->dispatchTouches(eng::TouchPhase::Began, {{0, home - dir * 50}, {1, home + dir * 50}});
-    bench().platform->step();
+    const float start = 100;  // finger distance at the smallest scale
+    dispatcher->dispatchTouches(eng::TouchPhase::Began,
+                                {{0, home - dir * (start / 2)}, {1, home + dir * (start / 2)}});
+    frame();
+    const float minScale = bench().layer->m_fMinScale;
     int i = 0;
     for (auto _ : state) {
-        const float d = 150 + 100 * float(i++ & 1);  // 1.5x and 2.5x the smallest scale
-        dispatcher->dispatchTouches(eng::TouchPhase::Moved, {{0, home - dir * d}, {1, home + dir * d}});
-        bench().platform->step();
+        const float target = (i++ & 1) ? 0.45f : 0.25f;
+        const float half = start * target / minScale / 2;
+        dispatcher->dispatchTouches(eng::TouchPhase::Moved, {{0, home - dir * half}, {1, home + dir * half}});
+        frame();
     }
     dispatcher->dispatchTouches(eng::TouchPhase::Ended, {{0, home}, {1, home}});
-    state.SetLabel("scale " + std::to_string(bench().layer->m_pBoardNode->getScale()));
+}
+
+// One whole tile uploaded into its existing texture (glTexSubImage2D of 380 x 380 RGBA).
+void BM_TileUpload(benchmark::State& state) {
+    openBoard("mixed50");
+    board::PixelSprite* tile = bench().layer->tileSprite(60);
+    for (auto _ : state) {
+        tile->invalidateAll();
+        tile->flushUpload();
+    }
+}
+
+// One tile's 25 unpainted cells rewritten in its buffer (the highlight's pixel work).
+void BM_TileHighlightWrite(benchmark::State& state) {
+    openBoard("two50");
+    GameLayer* layer = bench().layer;
+    int i = 0;
+    for (auto _ : state) {
+        layer->setBtnColor(char(i++ & 1));
+        layer->tilePixels(60);
+    }
 }
 
 void BM_IdleFrame(benchmark::State& state) {
     openBoard("mixed" + std::to_string(int(state.range(0))));
     if (state.range(1)) zoomToHalf();
-    for (auto _ : state) bench().platform->step();
+    for (auto _ : state) frame();
     state.SetLabel(state.range(1) ? "half scale" : "smallest scale");
 }
 
@@ -244,7 +314,7 @@ void BM_PeakRSSOpenBoard100(benchmark::State& state) {
         openBoard("mixed100");
         zoomToHalf();
         bench().layer->cb_gamebtn_touched(bench().layer->m_pGameMenu->getChildByTag(5));
-        bench().platform->step(2);
+        frame(2);
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -264,7 +334,10 @@ BENCHMARK(BM_SetBtnColorWholePicture)
     ->Args({100, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColourChangeSpraySized)->Arg(50)->Arg(75)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgressFileWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PinchStep)->Arg(50)->Arg(75)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TileUpload)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TileHighlightWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdleFrame)->Args({100, 0})->Args({100, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakRSSOpenBoard100)->Iterations(1)->Unit(benchmark::kMillisecond);
 

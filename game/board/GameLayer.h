@@ -142,7 +142,10 @@ public:
     // Board and preview
     eng::Sprite* m_pBoardNode = nullptr;
     board::PixelSprite* m_pPreview = nullptr;
-    std::vector<board::PixelBufferPtr> m_pTilePixels;  // (N/5)^2 entries, null for all-blank tiles
+    // (N/5)^2 entries, null for all-blank tiles. Highlight changes reach a
+    // buffer when it is drawn, read through tilePixels() or in the
+    // background of later frames; painted cells are written at once.
+    std::vector<board::PixelBufferPtr> m_pTilePixels;
     board::PixelBufferPtr m_pPreviewPixels;            // 8N x 8N RGBA
     std::vector<std::vector<uint8_t>> m_pShapePixels;  // K entries of 8 x 8 RGBA
     signed char m_cPixelBytes = 0;
@@ -206,6 +209,10 @@ public:
     board::PixelSprite* tileSprite(int t) const {
         return m_pTileSprites.empty() ? nullptr : m_pTileSprites[t];
     }
+    // Tile t's pixels with every postponed highlight applied; null for an all-blank tile.
+    const board::PixelBuffer* tilePixels(int t);
+    // True while some tile or the preview still has postponed work (highlights or uploads).
+    bool hasBackgroundWork() const;
 
     GameLayer() = default;
 
@@ -228,6 +235,9 @@ private:
     void tile_write_cell(int cell, const uint8_t* pixels, int bytesPerPixel);
     void tile_write_cell(int cell, const eng::Image& image);
     void tile_redraw(int t);
+    void tile_apply_highlight(int t);
+    const std::vector<uint8_t>& numberPixels(int colour, bool highlighted);
+    void background_step();
     void preview_rebuild();
     eng::Sprite* numberImage(int index);
     eng::Image captureCell(eng::Node* image);
@@ -276,7 +286,10 @@ private:
     void markColorFinished(int colour);
 
     std::vector<board::PixelSprite*> m_pTileSprites;  // children of m_pBoardNode, by tile number
-    int m_nPreviewDirtyBegin = INT32_MAX;             // preview rows written but not yet handed to m_pPreview
+    std::vector<uint32_t> m_nHighlightPending;  // per tile: colours whose unpainted cells await their image
+    std::vector<std::vector<uint8_t>> m_pNumberPixels[2];  // plain and highlighted number images, by colour
+    int m_nBackgroundTile = 0;                             // where the background work goes on
+    int m_nPreviewDirtyBegin = INT32_MAX;  // preview rows written but not yet handed to m_pPreview
     int m_nPreviewDirtyEnd = 0;
     eng::RefPtr<eng::Program> m_pGrayProgram;  // gray shader shared by the board's gray sprites
     bool m_bPictureRefused = false;

@@ -156,41 +156,44 @@ void GameLayer::cb_pageview_event(Ref*, ui::PageView::EventType type) {
 // [SECTION] selecting a colour (highlight)
 // ---------------------------------------------------------------------------
 
+// The plain number image of the old colour and the gray-tinted one of the
+// new colour go into every unpainted cell of those numbers, each tile
+// redrawn once. For a whole picture that is up to 10,000 cell images, more
+// than a frame can copy: each tile notes the change and applies it when it
+// is drawn (so the screen is never behind), when its pixels are read, or in
+// the background of the next frames.
 void GameLayer::setBtnColor(char index) {
     const int K = paletteSize();
     const signed char old = m_cColor;
     m_cColor = static_cast<signed char>(index);
     m_cPrevColor = old;
 
-    const bool oldIsColour = old >= 0 && old < K;
-    const bool newIsColour = m_cColor >= 0 && m_cColor < K;
-    std::vector<uint8_t> plain, highlighted;
-    if (oldIsColour) plain = getImageData(char(old), nullptr);
-    if (newIsColour) highlighted = getImageData(char(m_cColor), &kGray3B);
-    if (!oldIsColour && !newIsColour) return;
+    uint32_t mask = 0;
+    if (old >= 0 && old < K) {
+        numberPixels(old, false);
+        mask |= 1u << old;
+    }
+    if (m_cColor >= 0 && m_cColor < K) {
+        numberPixels(m_cColor, true);
+        mask |= 1u << m_cColor;
+    }
+    if (!mask) return;
 
     const int N = gridSide();
     const int D = tilesPerRow();
-    const int bytes = m_cPixelBytes ? m_cPixelBytes : 4;
     for (int t = 0; t < tileCount(); ++t) {
-        if (!m_pTilePixels[t]) continue;
-        bool written = false;
+        if (!m_pTileSprites[t]) continue;
+        uint32_t unpainted = 0;
         const int row0 = 5 * (t / D), col0 = 5 * (t % D);
         for (int i = 0; i < 5; ++i) {
             for (int j = 0; j < 5; ++j) {
                 const int cell = (row0 + i) * N + col0 + j;
-                if (cellState(cell) != kCellUnpainted) continue;
-                const int v = pictureCell(cell);
-                if (oldIsColour && v == old) {
-                    tile_write_cell(cell, plain.data(), bytes);
-                    written = true;
-                } else if (newIsColour && v == m_cColor) {
-                    tile_write_cell(cell, highlighted.data(), bytes);
-                    written = true;
-                }
+                if (cellState(cell) == kCellUnpainted) unpainted |= 1u << pictureCell(cell);
             }
         }
-        if (written) tile_redraw(t);
+        if (!(unpainted & mask)) continue;
+        m_nHighlightPending[t] |= unpainted & mask;
+        m_pTileSprites[t]->markContentPending();
     }
 }
 

@@ -11,6 +11,7 @@
 //   [SECTION] tiles
 //   [SECTION] preview and shape pixels
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -218,6 +219,7 @@ void GameLayer::tile_build(int t) {
     sprite->setTag(t);
     sprite->setPosition(float((t % D) * kTile), float((D - 1 - t / D) * kTile));
     sprite->setOpacity(m_pBoardNode->getOpacity());
+    sprite->setContentCallback([this, t] { tile_apply_highlight(t); });
     // The texture is made now, two tiles a frame, so that the first zoom
     // does not have to make them all at once.
     sprite->flushUpload();
@@ -249,6 +251,78 @@ void GameLayer::tile_redraw(int t) {
     if (!sprite) return;
     sprite->setOpacity(m_pBoardNode->getOpacity());
     if (PixelSprite::wholeUploads()) sprite->flushUpload();  // benchmark: a new texture at once
+}
+
+// Writes the images of a tile's unpainted cells whose colour's highlight
+// changed since the tile was last brought up to date.
+void GameLayer::tile_apply_highlight(int t) {
+    const uint32_t mask = m_nHighlightPending[t];
+    m_nHighlightPending[t] = 0;
+    if (!mask || !m_pTilePixels[t]) return;
+    const int N = gridSide();
+    const int D = tilesPerRow();
+    const int row0 = 5 * (t / D), col0 = 5 * (t % D);
+    bool written = false;
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) {
+            const int cell = (row0 + i) * N + col0 + j;
+            if (cellState(cell) != kCellUnpainted) continue;
+            const int v = pictureCell(cell);
+            if (!(mask & (1u << v))) continue;
+            tile_write_cell(cell, numberPixels(v, v == m_cColor).data(), 4);
+            written = true;
+        }
+    }
+    if (written) tile_redraw(t);
+}
+
+// The number images do not depend on the palette, so each is captured once per board.
+const std::vector<uint8_t>& GameLayer::numberPixels(int colour, bool highlighted) {
+    std::vector<std::vector<uint8_t>>& cache = m_pNumberPixels[highlighted ? 1 : 0];
+    if (cache.size() != size_t(paletteSize())) cache.resize(paletteSize());
+    if (cache[colour].empty()) {
+        std::vector<uint8_t> pixels = getImageData(char(colour), highlighted ? &kGray3B : nullptr);
+        const int in = m_cPixelBytes ? m_cPixelBytes : 4;
+        if (in != 4) {
+            // Tile writes take RGBA; widen whatever the capture gave.
+            std::vector<uint8_t> rgba(size_t(kCell) * kCell * 4, 255);
+            for (int p = 0; p < kCell * kCell; ++p)
+                for (int ch = 0; ch < 3; ++ch) rgba[p * 4 + ch] = pixels[p * in + ch];
+            pixels.swap(rgba);
+        }
+        cache[colour] = std::move(pixels);
+    }
+    return cache[colour];
+}
+
+const PixelBuffer* GameLayer::tilePixels(int t) {
+    if (t < 0 || t >= int(m_pTilePixels.size()) || !m_pTilePixels[t]) return nullptr;
+    if (m_pTileSprites[t]) m_pTileSprites[t]->ensureContent();
+    return m_pTilePixels[t].get();
+}
+
+bool GameLayer::hasBackgroundWork() const {
+    for (PixelSprite* tile : m_pTileSprites) {
+        if (tile && tile->hasPendingUpload()) return true;
+    }
+    return m_pPreview && m_pPreview->hasPendingUpload();
+}
+
+// A few milliseconds a frame go to the postponed work of tiles and of the
+// preview that nobody has drawn yet (hidden or off screen), so that a later
+// zoom finds them ready instead of doing it all in one frame.
+void GameLayer::background_step() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(3000);
+    if (m_pPreview && m_pPreview->hasPendingUpload()) m_pPreview->flushUpload();
+    const int count = int(m_pTileSprites.size());
+    for (int k = 0; k < count && Clock::now() < deadline; ++k) {
+        const int t = (m_nBackgroundTile + k) % count;
+        PixelSprite* tile = m_pTileSprites[t];
+        if (!tile || !tile->hasPendingUpload()) continue;
+        tile->flushUpload();
+        m_nBackgroundTile = (t + 1) % count;
+    }
 }
 
 // Only tiles that can be seen are drawn, so only they upload their changes;

@@ -38,7 +38,14 @@ void PixelSprite::invalidateRows(int firstRow, int rowCount) {
     }
 }
 
+void PixelSprite::ensureContent() {
+    if (!m_contentPending) return;
+    m_contentPending = false;
+    if (m_fill) m_fill();
+}
+
 void PixelSprite::flushUpload() {
+    ensureContent();
     const size_t rowBytes = size_t(m_width) * 4;
     if (!getTexture() || (s_wholeUploads && m_dirtyEnd > m_dirtyBegin)) {
         eng::Texture2D* texture = eng::Texture2D::createWithData(

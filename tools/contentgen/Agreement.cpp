@@ -45,7 +45,7 @@ bool writeAgreementImages(const std::string& outDir) {
                  "· 두 항목에 모두 동의하시면 게임을 시작할 수 있습니다.\n"
                  "· 약관이 바뀌면 다음 실행 때 다시 안내해 드립니다.\n"
                  "· 동의하지 않으시면 게임을 이용하실 수 없습니다.",
-                 360, 850, {23, false, Script::Korean, kSoftInk}, 660);
+                 360, 800, {23, false, Script::Korean, kSoftInk}, 660);
         writePng(dir + "Board.png", c.pixels());
     }
     {
@@ -76,6 +76,58 @@ bool writeAgreementImages(const std::string& outDir) {
         writePng(dir + "Check.png", c.pixels());
     }
     return true;
+}
+
+namespace {
+
+// Paints RGBA pixels with their top-left corner at (x, y).
+void paint(cairo_t* cr, const Pixels& p, double x, double y) {
+    Canvas tmp(p.width, p.height);
+    uint8_t* data = cairo_image_surface_get_data(tmp.surface());
+    const int stride = cairo_image_surface_get_stride(tmp.surface());
+    for (int yy = 0; yy < p.height; ++yy)
+        for (int xx = 0; xx < p.width; ++xx) {
+            const uint8_t* s = &p.rgba[(size_t(yy) * p.width + xx) * 4];
+            const uint32_t a = s[3];
+            reinterpret_cast<uint32_t*>(data + size_t(yy) * stride)[xx] =
+                (a << 24) | ((s[0] * a / 255) << 16) | ((s[1] * a / 255) << 8) | (s[2] * a / 255);
+        }
+    cairo_surface_mark_dirty(tmp.surface());
+    cairo_set_source_surface(cr, tmp.surface(), x, y);
+    cairo_paint(cr);
+}
+
+}  // namespace
+
+bool writeAgreementPreview(const std::string& outDir, const std::string& path) {
+    // The scene as the agreement layer lays it out (y down here): the inner
+    // board hangs 15 below the top, the boxes at H/2 - 75 and H/2 + 15, the
+    // check marks 30 in from the boxes' left edge, the links 20 in from their
+    // right edge, OK at the bottom; both boxes shown checked.
+    auto load = [&](const char* name) {
+        Pixels p;
+        readPngFile(outDir + "/agree/" + name, p);
+        return p;
+    };
+    const Pixels board = load("Board.png"), inner = load("InBoard.png"),
+                 service = load("CheckButton_Service.png"), privacy = load("CheckButton_Privacy.png"),
+                 link = load("LinkButton.png"), ok = load("OkButton.png"), check = load("Check.png");
+    if (board.width == 0) return false;
+    Canvas c(board.width, board.height);
+    cairo_t* cr = c.cr();
+    const double w = board.width, h = board.height;
+    paint(cr, board, 0, 0);
+    paint(cr, inner, (w - inner.width) / 2, 15);
+    const double ys[2] = {h / 2 - 75, h / 2 + 15};
+    const Pixels* boxes[2] = {&service, &privacy};
+    const double left = (w - service.width) / 2, right = (w + service.width) / 2 - 20;
+    for (int i = 0; i < 2; ++i) {
+        paint(cr, *boxes[i], (w - boxes[i]->width) / 2, ys[i] - boxes[i]->height / 2.0);
+        paint(cr, link, right - link.width, ys[i] - link.height / 2.0);
+        paint(cr, check, left + 30 - check.width / 2.0, ys[i] - check.height / 2.0);
+    }
+    paint(cr, ok, (w - ok.width) / 2, h - 10 - ok.height);
+    return writePng(path, c.pixels());
 }
 
 bool writeMakerLogo(const std::string& outDir) {

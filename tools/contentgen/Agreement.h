@@ -8,5 +8,7 @@ namespace contentgen {
 
 bool writeAgreementImages(const std::string& outDir);
 bool writeMakerLogo(const std::string& outDir);
+// The agreement scene put together from those images, for review.
+bool writeAgreementPreview(const std::string& outDir, const std::string& path);
 
 }  // namespace contentgen

@@ -85,6 +85,17 @@ bool writePng(const std::string& path, const Pixels& p, bool keepAlpha) {
     return png_image_write_to_file(&image, path.c_str(), 0, data, 0, nullptr) != 0;
 }
 
+bool readPngFile(const std::string& path, Pixels& out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    out.width = int(image.width);
+    out.height = int(image.height);
+    out.rgba.assign(PNG_IMAGE_SIZE(image), 0);
+    return png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
+}
+
 bool writeWebpLossless(const std::string& path, const Pixels& p) {
     uint8_t* out = nullptr;
     const size_t size = WebPEncodeLosslessRGBA(p.rgba.data(), p.width, p.height, p.width * 4, &out);

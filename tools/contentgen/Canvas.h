@@ -47,6 +47,7 @@ private:
 };
 
 bool writePng(const std::string& path, const Pixels& p, bool keepAlpha = true);
+bool readPngFile(const std::string& path, Pixels& out);
 bool writeWebpLossless(const std::string& path, const Pixels& p);
 bool writeFile(const std::string& path, const void* data, size_t size);
 bool writeText(const std::string& path, const std::string& text);

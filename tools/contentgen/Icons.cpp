@@ -47,7 +47,18 @@ void drawCoin(cairo_t* cr, double cx, double cy, double radius) {
     cairo_fill(cr);
 }
 
+// Details cut out of a filled icon, so they show what lies beneath.
+void cutOut(cairo_t* cr) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+}
+
 void drawIcon(cairo_t* cr, Icon icon, double cx, double cy, double size, const Colour& colour) {
+    if (icon == Icon::Coin) {
+        drawCoin(cr, cx, cy, size * 0.42);
+        return;
+    }
+    // Drawn in a group of its own: cut-outs clear only the icon.
+    cairo_push_group(cr);
     cairo_save(cr);
     cairo_translate(cr, cx - size / 2, cy - size / 2);
     cairo_scale(cr, size, size);
@@ -93,9 +104,7 @@ void drawIcon(cairo_t* cr, Icon icon, double cx, double cy, double size, const C
             cairo_stroke(cr);
             break;
         case Icon::Coin:
-            cairo_restore(cr);
-            drawCoin(cr, cx, cy, size * 0.42);
-            return;
+            break;
         case Icon::Wand:
             line(cr, 0.22, 0.8, 0.6, 0.42);
             cairo_set_line_width(cr, 0.11);
@@ -204,7 +213,7 @@ void drawIcon(cairo_t* cr, Icon icon, double cx, double cy, double size, const C
         case Icon::Gamepad:
             roundedRect(cr, 0.1, 0.3, 0.8, 0.42, 0.2);
             cairo_fill(cr);
-            cairo_set_source_rgba(cr, 1, 1, 1, 1);
+            cutOut(cr);
             line(cr, 0.3, 0.42, 0.3, 0.6);
             line(cr, 0.21, 0.51, 0.39, 0.51);
             cairo_set_line_width(cr, 0.07);
@@ -224,10 +233,9 @@ void drawIcon(cairo_t* cr, Icon icon, double cx, double cy, double size, const C
             }
             circle(cr, 0.5, 0.5, 0.27);
             cairo_fill(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cutOut(cr);
             circle(cr, 0.5, 0.5, 0.11);
             cairo_fill(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
             break;
         case Icon::SoundOn:
         case Icon::SoundOff:
@@ -254,7 +262,7 @@ void drawIcon(cairo_t* cr, Icon icon, double cx, double cy, double size, const C
         case Icon::Play:
             roundedRect(cr, 0.1, 0.24, 0.8, 0.52, 0.14);
             cairo_fill(cr);
-            cairo_set_source_rgba(cr, 1, 1, 1, 1);
+            cutOut(cr);
             cairo_move_to(cr, 0.43, 0.38);
             cairo_line_to(cr, 0.62, 0.5);
             cairo_line_to(cr, 0.43, 0.62);
@@ -281,7 +289,7 @@ void drawIcon(cairo_t* cr, Icon icon, double cx, double cy, double size, const C
             cairo_curve_to(cr, 0.32, 0.78, 0.18, 0.58, 0.18, 0.24);
             cairo_close_path(cr);
             cairo_fill(cr);
-            cairo_set_source_rgba(cr, 1, 1, 1, 1);
+            cutOut(cr);
             cairo_move_to(cr, 0.36, 0.5);
             cairo_line_to(cr, 0.47, 0.61);
             cairo_line_to(cr, 0.66, 0.4);
@@ -312,10 +320,10 @@ void drawIcon(cairo_t* cr, Icon icon, double cx, double cy, double size, const C
             roundedRect(cr, 0.18, 0.42, 0.64, 0.42, 0.05);
             roundedRect(cr, 0.14, 0.3, 0.72, 0.14, 0.04);
             cairo_fill(cr);
-            cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
-            cairo_rectangle(cr, 0.45, 0.3, 0.1, 0.54);
+            cutOut(cr);
+            cairo_rectangle(cr, 0.46, 0.3, 0.08, 0.54);
             cairo_fill(cr);
-            setColour(cr, colour);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
             cairo_arc(cr, 0.4, 0.24, 0.1, 0, 2 * M_PI);
             cairo_new_sub_path(cr);
             cairo_arc(cr, 0.6, 0.24, 0.1, 0, 2 * M_PI);
@@ -370,6 +378,8 @@ void drawIcon(cairo_t* cr, Icon icon, double cx, double cy, double size, const C
             break;
     }
     cairo_restore(cr);
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
 }
 
 }  // namespace contentgen

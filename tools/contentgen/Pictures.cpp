@@ -51,6 +51,25 @@ std::string format(const char* f, int a, int b, int c, int d = 0) {
     return buf;
 }
 
+// Distinct colours (5 bits a channel) each covering at least 0.3% of the
+// glyph's opaque pixels.
+int colourComplexity(const Bitmap& bm) {
+    std::map<uint32_t, int> counts;
+    int opaque = 0;
+    for (size_t i = 0; i + 3 < bm.bgra.size(); i += 4) {
+        const int a = bm.bgra[i + 3];
+        if (a < 128) continue;
+        ++opaque;
+        // Premultiplied BGRA: undo the alpha before binning.
+        auto level = [&](int v) { return uint32_t(std::min(255, v * 255 / a) >> 3); };
+        ++counts[(level(bm.bgra[i + 2]) << 10) | (level(bm.bgra[i + 1]) << 5) | level(bm.bgra[i])];
+    }
+    int n = 0;
+    for (const auto& kv : counts)
+        if (kv.second * 1000 >= opaque * 3) ++n;
+    return n;
+}
+
 int cellsFor(int imageSize) {
     return imageSize / kPixelsPerCell;
 }
@@ -360,6 +379,12 @@ std::vector<PictureSpec> pictureSpecs(std::string& error) {
             error = "the emoji font lacks glyphs for category " + std::to_string(c + 1);
             return {};
         }
+        // Simpler artwork gets the smaller grids: order by the number of
+        // colours that cover a visible part of the glyph (stable, so equally
+        // simple glyphs keep the catalogue's order).
+        std::stable_sort(chosen.begin(), chosen.end(), [](unsigned a, unsigned b) {
+            return colourComplexity(bitmaps()[a]) < colourComplexity(bitmaps()[b]);
+        });
         const SizeGroups groups = sizeGroups(c);
         int index = 0;
         for (int gIdx = 0; gIdx < 3; ++gIdx) {

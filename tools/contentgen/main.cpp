@@ -124,6 +124,8 @@ int main(int argc, char** argv) {
     ok = ok && (writeItemAnimation(out) || fail("cannot write the item animation"));
     ok = ok && (writeAgreementImages(out) || fail("cannot write the agreement images"));
     ok = ok && (writeMakerLogo(out) || fail("cannot write the logo"));
+    if (ok && !sheets.empty())
+        ok = writeAgreementPreview(out, sheets + "/agreement.png") || fail("agreement preview");
     ok = ok && writeLicence(out);
     pictureWork.join();
     for (const PictureResult& p : pictures)

@@ -127,9 +127,24 @@ protected:
     GameLayer* layer = nullptr;
 
     void SetUp() override {
+        // The board needs the real atlas, shaders and sounds of the content pack.
+        if (!std::filesystem::exists(testsupport::contentDir() + "/gfx/ingame.plist"))
+            GTEST_SKIP() << "no content pack with gfx/ingame.plist in this build ("
+                         << testsupport::contentDir() << ")";
         ex_resetGlobals();
-        platform.setUp({testsupport::contentDir()}, tmp.path());
+        startEngine();
         ASSERT_TRUE(platform.hasGL());
+    }
+
+    // A fresh engine on the content pack, with the common atlas loaded as the app's launch does.
+    void startEngine() {
+        platform.setUp({testsupport::contentDir()}, tmp.path());
+        eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gfx/common.plist");
+    }
+    // Ends the running board and starts the engine again (the files stay).
+    void restart() {
+        eng::Director::destroyInstance();
+        startEngine();
     }
 
     void TearDown() override {
@@ -167,6 +182,12 @@ protected:
         }
         platform.step();  // one more frame, drawn with the preview
         return frames;
+    }
+
+    // Steps frames until the board's postponed work (highlights, uploads) is done.
+    void settle() {
+        for (int i = 0; i < 600 && layer->hasBackgroundWork(); ++i) platform.step();
+        ASSERT_FALSE(layer->hasBackgroundWork());
     }
 
     GameLayer* openLoaded(const std::string& name, const TestPicture& picture) {
@@ -208,7 +229,7 @@ protected:
     // RGB of pixel (x, y) inside cell (r, c)'s 76 x 76 block of its tile buffer.
     Color3B tilePixel(int r, int c, int x = 38, int y = 38) const {
         const int D = layer->tilesPerRow();
-        const auto& buf = layer->m_pTilePixels[c / 5 + (r / 5) * D];
+        const board::PixelBuffer* buf = layer->tilePixels(c / 5 + (r / 5) * D);
         const uint8_t* p = buf->data() + ((size_t(76 * (r % 5) + y) * 380) + 76 * (c % 5) + x) * 4;
         return Color3B(p[0], p[1], p[2]);
     }

@@ -125,8 +125,7 @@ TEST_F(BoardTest, RefusedPicturesBuildNothingWriteNothingAndLeave) {
         platform.backKey();
         platform.step(10);
         EXPECT_EQ(listDir(tmp.path()), before) << "no file written";
-        eng::Director::destroyInstance();
-        platform.setUp({testsupport::contentDir()}, tmp.path());
+        restart();
     }
 }
 
@@ -136,8 +135,7 @@ TEST_F(BoardTest, MissingPictureFileAndOverlongNameAreRefused) {
     platform.step(3);
     EXPECT_TRUE(layer->isLeaveRequested());
 
-    eng::Director::destroyInstance();
-    platform.setUp({testsupport::contentDir()}, tmp.path());
+    restart();
     const std::string longName(32, 'a');
     writePicture(longName, modelPicture());
     ASSERT_NE(open(longName), nullptr);
@@ -181,7 +179,6 @@ TEST_F(BoardTest, DamagedProgressStartsFreshAndIsReplacedOnlyAtTheNextWrite) {
 
         layer->quillora_file_write();
         EXPECT_EQ(readFile(progressPath("dmg")), progressBytes(p, freshStates(p)));
-        eng::Director::destroyInstance();
-        platform.setUp({testsupport::contentDir()}, tmp.path());
+        restart();
     }
 }

@@ -63,8 +63,7 @@ TEST_F(PaletteTest, ButtonsDigitsAndDotsFollowThePaletteSize) {
     EXPECT_EQ(layer->m_cColor, 0);
     EXPECT_EQ(layer->m_pColorCursor->getParent(), colourButton(0));
 
-    eng::Director::destroyInstance();
-    platform.setUp({testsupport::contentDir()}, tmp.path());
+    restart();
     ASSERT_NE(openLoaded("k10", palettePicture(10)), nullptr);
     EXPECT_EQ(layer->m_pPageView->getPageCount(), 1u);
     EXPECT_FLOAT_EQ(layer->m_fFirstDotX, 360);
@@ -186,9 +185,8 @@ TEST_F(PaletteTest, ColourChangeKeepsThePaletteFreeOfDuplicates) {
         std::vector<uint8_t> saved = readFile(progressPath("dup"));
         ASSERT_EQ(saved.size(), size_t(layer->m_nProgressSize));
         EXPECT_EQ(Color3B(saved[3 + 6], saved[3 + 7], saved[3 + 8]), got);
-        eng::Director::destroyInstance();
         std::filesystem::remove(progressPath("dup"));
-        platform.setUp({testsupport::contentDir()}, tmp.path());
+        restart();
     }
 }
 
@@ -229,8 +227,7 @@ TEST_F(PaletteTest, ColourChangeRedrawsRightAndWrongCellsAndThePreviewAndIsKept)
     }
 
     // Reopening shows the saved colour.
-    eng::Director::destroyInstance();
-    platform.setUp({testsupport::contentDir()}, tmp.path());
+    restart();
     ASSERT_NE(open("chg"), nullptr);
     finishLoading();
     EXPECT_EQ(layer->paletteColor(2), fresh);
@@ -261,4 +258,35 @@ TEST_F(PaletteTest, SelectingAFinishedColourTurnsTheSprayOff) {
     EXPECT_FALSE(layer->m_pSprayItem->isEnabled());
     tapColourButton(2);
     EXPECT_TRUE(layer->m_pSprayItem->isEnabled());
+}
+
+// A highlight change over many tiles is applied tile by tile: what is drawn
+// is never behind, the rest follows within a few frames, and a cell painted
+// in between keeps its paint.
+TEST_F(PaletteTest, HighlightChangesReachTheScreenAtOnceAndEveryTileSoonAfter) {
+    const TestPicture p = makePicture(50, testPalette(2), [](int r, int c) { return (r + c) % 2; });
+    ASSERT_NE(openLoaded("big", p), nullptr);
+    tapGameButton(6);  // half scale: part of the board on screen
+    settle();
+
+    layer->setBtnColor(1);
+    layer->gridColorChange(cellPoint(25, 26));  // number 2 painted right before its tile caught up
+    ASSERT_EQ(state(25, 26), 1);
+    platform.step();
+    const eng::Image shot = platform.screenshot();
+    const std::vector<uint8_t> gray = layer->getImageData(1, &eng::kGray3B);
+    // Number 2, unpainted; a point of the cell's plain background, which
+    // stays the same when the half-scale board is drawn at half size.
+    const Vec2 onScreen = cellPoint(25, 24, 14.0f / 76, 14.0f / 76);
+    const size_t at = (14 * 76 + 14) * 4;
+    const Color3B want(gray[at], gray[at + 1], gray[at + 2]);
+    EXPECT_TRUE(near(pixel(shot, onScreen.x, onScreen.y), want, 1)) << pixel(shot, onScreen.x, onScreen.y);
+
+    settle();
+    // Every buffer is now up to date without asking, off-screen tiles included.
+    const int far = 0;  // the tile of cell (1, 0), far off screen
+    const std::vector<uint8_t>& raw = *layer->m_pTilePixels[far];
+    for (int y = 0; y < 76; ++y)
+        ASSERT_EQ(0, memcmp(&raw[(size_t(76 + y) * 380) * 4], &gray[size_t(y) * 76 * 4], 76 * 4)) << y;
+    EXPECT_EQ(tilePixel(25, 26), layer->paletteColor(1)) << "the paint stays";
 }

@@ -136,7 +136,7 @@ TEST_F(BoardTest, TileBuffersHoldRightWrongPlainAndHighlightedCells) {
     EXPECT_EQ(tileBlockRGB(0, 0), rgbOf(layer->getImageData(0, &eng::kGray3B)));
     EXPECT_NE(tileBlockRGB(0, 0), rgbOf(layer->getImageData(0, nullptr)));
     // The tile stays opaque where cells were written.
-    EXPECT_EQ((*layer->m_pTilePixels[0])[(38 * 380 + 38) * 4 + 3], 255);
+    EXPECT_EQ((*layer->tilePixels(0))[(38 * 380 + 38) * 4 + 3], 255);
 }
 
 TEST_F(BoardTest, ScreenShowsTilesAtScaleOneAndThePreviewAtTheSmallestScale) {

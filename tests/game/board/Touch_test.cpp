@@ -81,6 +81,7 @@ TEST_F(TouchTest, TableOfTapsAtHalfScale) {
         ASSERT_EQ(layer->m_cColor, tap.colour);
         int before = 0;
         for (int16_t n : layer->m_pPainted) before += n;
+        settle();
         const Vec2 boardBefore = layer->m_pBoardNode->getPosition();
         const size_t uploadsBefore = uploaded();
 

@@ -59,8 +59,7 @@ TEST_F(ZoomTest, SmallestAndPreviewScalesFollowTheGridSide) {
         ASSERT_NE(open("s" + std::to_string(k.N)), nullptr);
         EXPECT_FLOAT_EQ(layer->m_fMinScale, k.minScale);
         EXPECT_FLOAT_EQ(layer->m_fPreviewScale, k.previewScale);
-        eng::Director::destroyInstance();
-        platform.setUp({testsupport::contentDir()}, tmp.path());
+        restart();
     }
     EXPECT_NEAR(600.0f / 3800, 0.1579f, 1e-4);
     EXPECT_NEAR(720.0f / 7600, 0.0947f, 1e-4);
