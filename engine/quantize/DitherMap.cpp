@@ -118,6 +118,9 @@ void ColourMapper::setPalette(const std::vector<Rgb>& palette) {
         m_all.push_back(uint8_t(m_colours.size()));
         m_colours.push_back({c.r, c.g, c.b});
     }
+    for (int a = 0; a < 3; ++a)
+        for (int i = 0; i < 32; ++i)
+            m_soa[a][i] = i < int(m_colours.size()) ? float(m_colours[size_t(i)][size_t(a)]) : 1e4f;
     const size_t k = m_colours.size();
     m_pairLength.assign(k * k, 0);
     for (size_t a = 0; a < k; ++a)
@@ -158,12 +161,45 @@ uint32_t ColourMapper::boxEntry(const int lo[3], int size, const uint8_t* from, 
     return entry;
 }
 
+// boxCandidates for a candidate cell over the whole palette, rank 2, on
+// fixed-size arrays (unused slots far away) so that the bounds vectorize.
+int ColourMapper::parentCandidates(const int lo[3], uint8_t* out) const {
+    float minD[32], maxD[32];
+    const float l[3] = {float(lo[0]), float(lo[1]), float(lo[2])};
+    const float h[3] = {l[0] + kParentSize - 1, l[1] + kParentSize - 1, l[2] + kParentSize - 1};
+    for (int i = 0; i < 32; ++i) {
+        float dmin = 0, dmax = 0;
+        for (int a = 0; a < 3; ++a) {
+            const float v = m_soa[a][i];
+            const float below = std::max(0.0f, l[a] - v) + std::max(0.0f, v - h[a]);
+            const float far = std::max(v - l[a], h[a] - v);
+            dmin += below * below;
+            dmax += far * far;
+        }
+        minD[i] = dmin;
+        maxD[i] = dmax;
+    }
+    float best1 = 1e30f, best2 = 1e30f;
+    for (int i = 0; i < 32; ++i) {
+        const float d = maxD[i];
+        best2 = d < best1 ? best1 : std::min(best2, d);
+        best1 = std::min(best1, d);
+    }
+    const float bound = m_colours.size() > 1 ? best2 : best1;
+    int n = 0;
+    for (int i = 0; i < int(m_colours.size()); ++i) {
+        out[n] = uint8_t(i);
+        n += minD[i] <= bound;
+    }
+    return n;
+}
+
 uint32_t ColourMapper::parentList(int r, int g, int b) {
     uint32_t& entry = m_parents[size_t(histIndex(uint8_t(r), uint8_t(g), uint8_t(b)))];
     if (entry == kUnknown) {
         const int lo[3] = {r & ~(kParentSize - 1), g & ~(kParentSize - 1), b & ~(kParentSize - 1)};
         uint8_t list[32];
-        const int n = boxCandidates(m_colours, lo, kParentSize, m_all.data(), int(m_all.size()), 2, list);
+        const int n = parentCandidates(lo, list);
         entry = kList | (uint32_t(n) << 24) | uint32_t(m_pool.size());
         m_pool.insert(m_pool.end(), list, list + n);
     }

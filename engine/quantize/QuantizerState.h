@@ -73,6 +73,7 @@ public:
 
 private:
     uint32_t boxEntry(const int lo[3], int size, const uint8_t* from, int count);
+    int parentCandidates(const int lo[3], uint8_t* out) const;
     uint32_t parentList(int r, int g, int b);
     uint32_t cellEntry(int r, int g, int b);
     uint32_t subCellEntry(uint32_t split, int r, int g, int b);
@@ -87,6 +88,7 @@ private:
     std::vector<uint32_t> m_subLists;  // per split cell, the list its eighths are made from
     std::vector<uint8_t> m_pool;       // candidate lists
     std::vector<uint8_t> m_all;        // 0 .. K-1
+    float m_soa[3][32] = {};           // the palette by channel, unused entries far away
 };
 
 }  // namespace quant

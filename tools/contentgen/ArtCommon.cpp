@@ -488,9 +488,11 @@ void itemFrames(Atlas& atlas) {
         atlas.add("item_use_btn_1.webp", c);
     }
     {
-        // The colour chip: white so that a tint gives it the colour.
+        // The colour chip: white so that a tint gives it the colour; its rim
+        // and lip become a shade of that colour, so white chips still show.
         Canvas c(144, 103);
-        fillRounded(c.cr(), 6, 6, 132, 91, 20, kWhite);
+        fillRounded(c.cr(), 6, 6, 132, 91, 20, Colour::hex(0xC8C8C8));
+        fillRounded(c.cr(), 8, 8, 128, 83, 18, kWhite);
         atlas.add("pallet_color.webp", c);
     }
     for (int d = 0; d <= 9; ++d) {

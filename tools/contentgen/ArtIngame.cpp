@@ -39,21 +39,23 @@ void buildIngameAtlas(Atlas& atlas) {
         // The palette backdrop, bottom-anchored 132 points below the screen.
         Canvas c(720, 440);
         fillRounded(c.cr(), 0, 0, 720, 500, 36, kWhite);
-        cairo_rectangle(c.cr(), 0, 130, 720, 4);
+        roundedRect(c.cr(), 0, 0, 720, 500, 36);
+        cairo_set_line_width(c.cr(), 4);
         setColour(c.cr(), kLine);
-        cairo_fill(c.cr());
+        cairo_stroke(c.cr());
         atlas.add("pallet.webp", c);
     }
     {
-        Canvas frame(312, 30);
-        fillRounded(frame.cr(), 0, 0, 312, 30, 15, kLine);
-        fillRounded(frame.cr(), 3, 3, 306, 24, 12, Colour::hex(0xF4F2F9));
+        // Thin, so that the percentage label just above it stays clear.
+        Canvas frame(312, 20);
+        fillRounded(frame.cr(), 0, 0, 312, 20, 10, kLine);
+        fillRounded(frame.cr(), 3, 3, 306, 14, 7, Colour::hex(0xF4F2F9));
         atlas.add("ingame_progressbar0.webp", frame);
         // The fill is scaled horizontally by the progress: no rounded ends to distort.
-        Canvas fill(300, 18);
+        Canvas fill(300, 12);
         setColour(fill.cr(), kMint);
         cairo_paint(fill.cr());
-        cairo_rectangle(fill.cr(), 0, 0, 300, 6);
+        cairo_rectangle(fill.cr(), 0, 0, 300, 4);
         setColour(fill.cr(), kMint.lighter(0.35));
         cairo_fill(fill.cr());
         atlas.add("ingame_progressbar1.webp", fill);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "tools/contentgen/ContactSheets.h"
 #include "tools/contentgen/EmojiCatalogue.h"
 #include "tools/contentgen/Pictures.h"
+#include "tools/contentgen/Previews.h"
 #include "tools/contentgen/Shaders.h"
 #include "tools/contentgen/Sounds.h"
 
@@ -63,7 +65,7 @@ bool writeLicence(const std::string& out) {
     return writeText(out + "/LICENSE-NotoColorEmoji.txt", notice + text.str());
 }
 
-bool writeAtlases(const std::string& out, const std::string& sheets) {
+bool writeAtlases(const std::string& out, const std::string& sheets, std::map<std::string, Atlas>& atlases) {
     struct Job {
         const char* name;
         void (*build)(Atlas&);
@@ -77,7 +79,7 @@ bool writeAtlases(const std::string& out, const std::string& sheets) {
         {"ingame", buildIngameAtlas},
     };
     for (const Job& job : jobs) {
-        Atlas atlas(job.name);
+        Atlas& atlas = atlases.emplace(job.name, Atlas(job.name)).first->second;
         job.build(atlas);
         if (!atlas.write(out + "/gfx")) return fail(std::string("cannot write atlas ") + job.name);
         if (!sheets.empty() && !writeAtlasSheet(atlas, sheets + "/atlas_" + job.name + ".png"))
@@ -118,7 +120,8 @@ int main(int argc, char** argv) {
     // Pictures on worker threads; everything that draws text on this one.
     std::vector<PictureResult> pictures;
     std::thread pictureWork([&] { pictures = makePictures(specs, out, std::max(1, threads - 1)); });
-    bool ok = writeAtlases(out, sheets);
+    std::map<std::string, Atlas> atlases;
+    bool ok = writeAtlases(out, sheets, atlases);
     ok = ok && (writeSounds(out, error) || fail(error));
     ok = ok && (writeShaders(out) || fail("cannot write the shaders"));
     ok = ok && (writeItemAnimation(out) || fail("cannot write the item animation"));
@@ -130,6 +133,15 @@ int main(int argc, char** argv) {
     pictureWork.join();
     for (const PictureResult& p : pictures)
         if (!p.error.empty()) ok = fail(p.error);
+    if (ok && !sheets.empty()) {
+        std::vector<Pixels> firstThumbnails;
+        for (const PictureResult& p : pictures)
+            if (p.spec.category == 0 && p.spec.index < 6) firstThumbnails.push_back(p.thumbnail);
+        atlases.erase("mainmenu_ko");
+        atlases.erase("mainmenu_jp");
+        ok =
+            writeScreenPreviews(atlases, firstThumbnails, sheets) || fail("cannot write the screen previews");
+    }
     if (ok && !sheets.empty())
         for (int c = 0; c < kCategories; ++c)
             if (!writePictureSheet(c, pictures, sheets + "/pictures_" + std::to_string(c + 1) + ".png"))
