@@ -1,9 +1,8 @@
-// Quantizer benchmark: the full six-operation call on 600x600 photos (Google
-// Benchmark), and, before that, a quality table against pngquant --speed 1
-// (run as a separate program) on the same photos at 16 and 32 colours: mean
-// CIEDE2000 and RGB PSNR of the mapped result against its source, and time.
-// Photos and pngquant come from bench/setup-quantizer.sh; without them only
-// the synthetic timing runs. `--no-table` skips the comparison.
+// Quantizer benchmark: the full six-operation call on 600x600 photos and on
+// the import's 8x8-block mosaics of them (Google Benchmark), and, before that, a quality table against
+// pngquant --speed 1 (run as a separate program) on the same photos at 16 and 32 colours: mean CIEDE2000 and
+// RGB PSNR of the mapped result against its source, and time. Photos and pngquant come from
+// bench/setup-quantizer.sh; without them only the synthetic timing runs. `--no-table` skips the comparison.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -136,6 +135,17 @@ void fullCall(benchmark::State& state, const Photo& photo, int colours) {
     state.SetItemsProcessed(state.iterations() * int64_t(indices.size()));
 }
 
+// The import's input: the top-left pixel of every 8 x 8 block spread over its block.
+Photo mosaicOf(const Photo& p) {
+    Photo m = p;
+    m.name = p.name + "-mosaic";
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            std::memcpy(&m.rgb[(size_t(y) * p.width + x) * 3],
+                        &p.rgb[(size_t(y & ~7) * p.width + (x & ~7)) * 3], 3);
+    return m;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +160,12 @@ int main(int argc, char** argv) {
     static std::vector<Photo> photos = benchsupport::loadPhotos(600);
     if (table && !photos.empty()) printTable(photos);
     static Photo synthetic = syntheticPhoto(600);
+    static std::vector<Photo> mosaics;
+    for (const Photo& p : photos) mosaics.push_back(mosaicOf(p));
+    for (const Photo& m : mosaics)
+        benchmark::RegisterBenchmark(("ImportMosaic600/" + m.name + "/16").c_str(), fullCall, std::cref(m),
+                                     16)
+            ->Unit(benchmark::kMillisecond);
     for (int colours : {16, 32}) {
         benchmark::RegisterBenchmark(("FullCall600/synthetic/" + std::to_string(colours)).c_str(), fullCall,
                                      std::cref(synthetic), colours)

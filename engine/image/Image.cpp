@@ -7,7 +7,6 @@
 #include <png.h>
 #include <webp/decode.h>
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -137,16 +136,17 @@ bool Image::peekSize(const uint8_t* data, size_t size, int& width, int& height) 
     width = height = 0;
     if (!data) return false;
     if (isPNG(data, size)) {
-        png_image png;
-        std::memset(&png, 0, sizeof png);
-        png.version = PNG_IMAGE_VERSION;
-        const bool ok = png_image_begin_read_from_memory(&png, data, size) != 0;
-        if (ok) {
-            width = int(std::min<png_uint_32>(png.width, 0x7fffffff));
-            height = int(std::min<png_uint_32>(png.height, 0x7fffffff));
-        }
-        png_image_free(&png);
-        return ok;
+        // IHDR is always the first chunk: its width and height, big-endian, at bytes 16 and 20.
+        if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+        auto be32 = [&](size_t at) {
+            return (uint32_t(data[at]) << 24) | (uint32_t(data[at + 1]) << 16) |
+                   (uint32_t(data[at + 2]) << 8) | uint32_t(data[at + 3]);
+        };
+        const uint32_t w = be32(16), h = be32(20);
+        if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return false;
+        width = int(w);
+        height = int(h);
+        return true;
     }
     if (isWebP(data, size)) {
         WebPBitstreamFeatures features;
@@ -209,11 +209,13 @@ std::vector<uint8_t> Image::encodePNG(bool keepAlpha) const {
     png.width = png_uint_32(m_width);
     png.height = png_uint_32(m_height);
     png.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    png_alloc_size_t bytes = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &bytes, 0, source, 0, nullptr)) return {};
+    // One pass into a buffer of the largest size the PNG can have (asking
+    // libpng for the exact size first would compress everything twice).
+    png_alloc_size_t bytes = PNG_IMAGE_PNG_SIZE_MAX(png);
     std::vector<uint8_t> out(bytes);
     if (!png_image_write_to_memory(&png, out.data(), &bytes, 0, source, 0, nullptr)) return {};
     out.resize(bytes);
+    out.shrink_to_fit();
     return out;
 }
 

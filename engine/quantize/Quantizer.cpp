@@ -64,16 +64,24 @@ void flushBins(Quantizer& q) {
     q.binPixels = 0;
 }
 
+// Counts pixels into the bins; a run of one colour (the import's 8x8 mosaic,
+// flat art) is added once.
 void countBins(Quantizer& q, const uint8_t* rgb, size_t count) {
     quant::Bin* bins = q.bins.data();
-    for (size_t i = 0; i < count; ++i) {
+    size_t i = 0;
+    while (i < count) {
         const uint8_t r = rgb[3 * i], g = rgb[3 * i + 1], b = rgb[3 * i + 2];
+        uint32_t run = 1;
+        while (i + run < count && rgb[3 * (i + run)] == r && rgb[3 * (i + run) + 1] == g &&
+               rgb[3 * (i + run) + 2] == b)
+            ++run;
         quant::Bin& bin = bins[quant::histIndex(r, g, b)];
-        ++bin.n;
-        bin.r += r;
-        bin.g += g;
-        bin.b += b;
-        bin.sq += uint32_t(r * r + g * g + b * b);
+        bin.n += run;
+        bin.r += r * run;
+        bin.g += g * run;
+        bin.b += b * run;
+        bin.sq += uint64_t(uint32_t(r * r + g * g + b * b)) * run;
+        i += run;
     }
     q.binPixels += count;
 }

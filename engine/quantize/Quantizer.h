@@ -8,10 +8,13 @@
 //     quantizer_map(q, rgb, width, height, indices);  // width * height palette indices
 //     quantizer_destroy(q);
 //
-// The palette has no duplicate colours. Dithering uses zero-mean thresholds
-// so that a flat area maps to its nearest palette colour; the threshold
-// matrix is arranged so that pixels on a coarse grid (every 8th pixel) do not
-// all share one threshold.
+// The palette has no duplicate colours, each colour stands for a part of the
+// image, and the most used colours come first; an image with no more distinct
+// colours than asked for keeps exactly its own. Dithering uses zero-mean
+// thresholds so that a flat area maps to its nearest palette colour; the
+// threshold matrix is arranged so that pixels on a coarse grid (every 8th
+// pixel) do not all share one threshold. Not here: alpha, more than 32
+// colours. One quantizer serves one thread at a time (map fills a cache).
 #pragma once
 
 #include <cstdint>
@@ -23,7 +26,8 @@ struct Quantizer;
 Quantizer* quantizer_create();
 // May be called more than once; every fed pixel counts.
 void quantizer_feed(Quantizer* q, const uint8_t* rgb, int width, int height);
-// Returns the number of colours (>= 1 when any pixel was fed, 0 otherwise).
+// Returns the number of colours (>= 1 when any pixel was fed, 0 otherwise);
+// maxColors is taken within 1..32.
 int quantizer_quantize(Quantizer* q, int maxColors);
 void quantizer_get_palette(const Quantizer* q, uint8_t* rgbOut);
 // dither strength 0..1 (1 is the default ordered dithering; 0 maps to nearest).

@@ -75,6 +75,14 @@ bool Texture2D::initWithData(const void* data, size_t length, PixelFormat format
     return true;
 }
 
+void Texture2D::setAliasTexParameters() {
+    if (m_name == 0 || m_generation != renderctx::generation()) return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
 void Texture2D::updateSubData(int x, int y, int width, int height, const void* data) {
     if (!data || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > m_width ||
         y + height > m_height) {

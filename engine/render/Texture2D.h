@@ -22,6 +22,9 @@ public:
                                      int height);
     static Texture2D* createWithImage(const Image& image);
     bool initWithData(const void* data, size_t length, PixelFormat format, int width, int height);
+    // Nearest filtering from now on: scaled up, each texel is a sharp square
+    // (maps of cells); the default is linear.
+    void setAliasTexParameters();
     // Replaces a rectangle of pixels (x, y from the top-left; tightly packed rows).
     void updateSubData(int x, int y, int width, int height, const void* data);
 

@@ -8,6 +8,7 @@
 #include "game/app/Platform.h"
 #include "game/more/MoreLayer.h"
 #include "game/more/MoreManager.h"
+#include "game/title/TitleLayer.h"
 
 eng::Scene* LogoLayer::scene() {
     eng::Scene* scene = eng::Scene::create();
@@ -48,5 +49,5 @@ void LogoLayer::cb_LogoTimer(float /*dt*/) {
         eng::Director::getInstance()->replaceScene(MoreLayer::scene());
         return;
     }
-    // Otherwise the title screen follows; it is not part of the program yet, so the logo stays up.
+    eng::Director::getInstance()->replaceScene(TitleLayer::createScene());
 }

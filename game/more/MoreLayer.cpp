@@ -9,6 +9,7 @@
 #include "engine/ui/Menu.h"
 #include "game/app/Platform.h"
 #include "game/app/Utils.h"
+#include "game/title/TitleLayer.h"
 
 namespace {
 
@@ -192,6 +193,4 @@ void MoreLayer::remove_key_listener() {
     m_pKeyListener = nullptr;
 }
 
-void MoreLayer::go_title() {
-    // The title screen replaces this scene here; it is built by the title-screen module.
-}
+void MoreLayer::go_title() { eng::Director::getInstance()->replaceScene(TitleLayer::createScene()); }

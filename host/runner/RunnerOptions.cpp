@@ -1,9 +1,13 @@
 #include "host/runner/RunnerOptions.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
+#include "engine/scene/Director.h"
+#include "game/app/GameData.h"
+#include "game/board/GameLayer.h"
 #include "host/common/Host.h"
 
 namespace runner {
@@ -84,7 +88,8 @@ const std::vector<RunnerOption>& runnerOptions() {
          [](C& c, const std::string& v, std::string& e) {
              return setText(c.deviceLanguage, v, e, "--device-language");
          }},
-        {"--country", "CODE", "the device country the more-games catalogue filters by, e.g. KR (default: none)",
+        {"--country", "CODE",
+         "the device country the more-games catalogue filters by, e.g. KR (default: none)",
          [](C& c, const std::string& v, std::string& e) { return setText(c.country, v, e, "--country"); }},
         {"--more-layout", "0|1", "the more-games screen's layout: 0 rows (default), 1 columns",
          [](C& c, const std::string& v, std::string& e) {
@@ -100,6 +105,32 @@ const std::vector<RunnerOption>& runnerOptions() {
              std::string package;
              if (!setText(package, v, e, "--installed")) return false;
              c.installedPackages.push_back(package);
+             return true;
+         }},
+        {"--board", "BASEPATH",
+         "open the colouring board at once on this picture: its path without extension, an asset "
+         "name such as img/1/1_400_001 or an absolute path (see --type)",
+         [](C& c, const std::string& v, std::string& e) {
+             if (v.empty() || v.size() > 251) {
+                 e = "--board needs a picture path of 1 to 251 characters";
+                 return false;
+             }
+             c.afterLaunch.push_back([v] {
+                 snprintf(ex_szGamefile, sizeof ex_szGamefile, "%s", v.c_str());
+                 eng::Director::getInstance()->replaceScene(GameLayer::createScene());
+             });
+             return true;
+         }},
+        {"--type", "C",
+         "the kind of the --board picture: its category 0 to 5 (image BASEPATH.webp, the default 0), "
+         "or 6 for an imported picture (image BASEPATH.png)",
+         [](C& c, const std::string& v, std::string& e) {
+             if (v.size() != 1 || v[0] < '0' || v[0] > '6') {
+                 e = "--type needs a picture kind from 0 to 6, not '" + v + "'";
+                 return false;
+             }
+             const signed char type = static_cast<signed char>(v[0] - '0');
+             c.beforeLaunch.push_back([type] { ex_cGameType = type; });
              return true;
          }},
         {"--help", nullptr, "show this help",
@@ -168,6 +199,8 @@ std::string usage() {
         "  answer METHOD VALUE            what the host answers METHOD from now on (true, false, a\n"
         "                                 number or a JSON string)\n"
         "  screenshot NAME                write NAME.png, the 720 x 1280 frame, to the screenshot folder\n"
+        "  settle                         wait until the host has answered what it was asked (a gallery's\n"
+        "                                 photo, a purchase), then one frame\n"
         "An unknown command or a bad argument stops the run with its line number (exit status 1).\n\n"
         "Host log: one line per call the game makes to the host, in call order: the method, then its\n"
         "arguments (texts as JSON strings), e.g.  doGoldItemChanges 1234 56 0  or  doToastMessage \"No "

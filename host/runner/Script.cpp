@@ -237,6 +237,10 @@ bool parseCommand(const std::vector<Token>& tokens, const std::string& baseDir, 
         cmd.kind = K::Back;
         return wantArgs(0, "no arguments");
     }
+    if (word == "settle") {
+        cmd.kind = K::Settle;
+        return wantArgs(0, "no arguments");
+    }
     if (word == "screenshot") {
         cmd.kind = K::Screenshot;
         if (!wantArgs(1, "NAME")) return false;
@@ -415,6 +419,11 @@ bool runScript(const std::vector<ScriptCommand>& commands, ScriptTarget& target,
                 break;
             case K::Back:
                 target.backKey();
+                break;
+            case K::Settle:
+                // Whatever the host was asked is answered (its thread is idle), and lands in one frame.
+                host.thread().waitIdle();
+                target.step(1);
                 break;
             case K::Host: {
                 const host::InboundCallback* cb = host::findInbound(cmd.name);

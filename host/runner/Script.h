@@ -2,7 +2,7 @@
 // points (720 x 1280, y upwards). Commands:
 //   frames N | tap X Y | down ID X Y | move ID X Y | up ID X Y
 //   drag ID X0 Y0 X1 Y1 STEPS | back | host NAME ARG... | answer METHOD VALUE
-//   screenshot NAME
+//   screenshot NAME | settle
 // Texts and byte arrays are JSON strings ("g\u0001", UTF-8) or @PATH (a file's
 // bytes, relative to the script's folder). The whole script is parsed before
 // it runs, so a bad line stops the run before anything happens.
@@ -45,7 +45,7 @@ public:
 };
 
 struct ScriptCommand {
-    enum class Kind { Frames, Tap, Down, Move, Up, Drag, Back, Host, Answer, Screenshot };
+    enum class Kind { Frames, Tap, Down, Move, Up, Drag, Back, Host, Answer, Screenshot, Settle };
     Kind kind = Kind::Frames;
     int line = 0;
     std::vector<double> numbers;             // in the order the command takes them

@@ -87,14 +87,16 @@ void dialogButtons(Atlas& atlas) {
 
 // ---- shop
 
+// A pile of coins centred on x: stacks of up to three, side by side.
 void coinPile(cairo_t* cr, double x, double baseY, int coins) {
-    // Coins stacked in columns of up to three, front row last.
-    const int columns = coins <= 2 ? coins : (coins + 2) / 3;
-    int left = coins;
-    for (int col = 0; col < columns; ++col) {
-        const int inColumn = std::min(3, left - (columns - col - 1));
-        for (int k = 0; k < inColumn; ++k) drawCoin(cr, x + col * 30, baseY - 20 - k * 16, 24);
-        left -= inColumn;
+    const int stacks = (coins + 2) / 3;
+    const double pitch = 30, radius = 24;
+    const double left = x - (stacks - 1) * pitch / 2;
+    int left_ = coins;
+    for (int s = 0; s < stacks; ++s) {
+        const int inStack = std::min(3, left_ - (stacks - s - 1));
+        for (int k = 0; k < inStack; ++k) drawCoin(cr, left + s * pitch, baseY - radius - k * 14, radius);
+        left_ -= inStack;
     }
 }
 
@@ -125,13 +127,14 @@ void shopFrames(Atlas& atlas) {
         atlas.add("shop_board.webp", c);
     }
     {
-        Canvas c(340, 84);
-        fillRounded(c.cr(), 2, 2, 336, 80, 40, kWhite);
-        drawCoin(c.cr(), 170, 42, 26);
+        // The tabs sit at W/2 -+ 190 on the 680 board: 290 wide leaves a margin.
+        Canvas c(290, 84);
+        fillRounded(c.cr(), 2, 2, 286, 80, 40, kWhite);
+        drawCoin(c.cr(), 145, 42, 26);
         atlas.add("shop_tap_gold.webp", c);
-        Canvas m(340, 84);
-        fillRounded(m.cr(), 2, 2, 336, 80, 40, kWhite);
-        drawIcon(m.cr(), Icon::Wand, 170, 42, 60, Colour::hex(0x7C7A90));
+        Canvas m(290, 84);
+        fillRounded(m.cr(), 2, 2, 286, 80, 40, kWhite);
+        drawIcon(m.cr(), Icon::Wand, 145, 42, 60, Colour::hex(0x7C7A90));
         atlas.add("shop_tap_magicitem.webp", m);
     }
     // Gold packages: the amount each grants, the price label at (536, 72).
@@ -141,7 +144,8 @@ void shopFrames(Atlas& atlas) {
         Canvas c(w, h);
         cairo_t* cr = c.cr();
         shopCard(cr, w, h);
-        coinPile(cr, 60, 118, i + 1);
+        const int pile[6] = {1, 2, 3, 5, 7, 9};
+        coinPile(cr, 88, 112, pile[i]);
         drawText(cr, gold[i], 300, 70, {46, true, Script::Latin, kInk}, 250);
         pricePill(cr, 536, h - 72 - 2, 176, 64);
         atlas.add(twoDigits("shop_cash%d.webp", i), c);
@@ -157,12 +161,12 @@ void shopFrames(Atlas& atlas) {
         for (int k = 0; k <= std::min(i, 2); ++k)
             drawIcon(cr, Icon::Wand, 70 + 22 * k, 72 - 8 * k, 80, kLavender.darker(1.0 - 0.12 * k));
         if (i < 3) {
-            drawText(cr, count[i], 315, 70, {44, true, Script::Latin, kInk}, 230);
-            pricePill(cr, 564, h - 72 - 2, 150, 64);
-            drawCoin(cr, 470, h - 72 - 2, 20);
+            drawText(cr, count[i], 310, 70, {44, true, Script::Latin, kInk}, 220);
+            pricePill(cr, 564, h - 72 - 2, 132, 64);
+            drawCoin(cr, 476, h - 72 - 2, 20);
         } else {
-            drawText(cr, count[i], 340, 38, {40, true, Script::Latin, kInk}, 300);
-            pricePill(cr, 340, h - 66 - 2, 220, 56);
+            drawText(cr, count[i], 340, 32, {36, true, Script::Latin, kInk}, 300);
+            pricePill(cr, 340, h - 66 - 2, 220, 52);
             drawCoin(cr, 210, h - 66 - 2, 20);
             drawIcon(cr, Icon::Star, 590, 40, 56, kSun);
         }

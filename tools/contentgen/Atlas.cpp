@@ -10,7 +10,10 @@ namespace contentgen {
 
 namespace {
 
-constexpr int kPadding = 2;  // transparent pixels between frames, so filtering never bleeds
+// Pixels between frames. The frame's edge pixels are repeated one pixel outwards
+// (extruded), so that a frame drawn scaled up samples its own edge colour there
+// instead of fading into the transparent gap; the second pixel keeps neighbours apart.
+constexpr int kPadding = 2;
 constexpr int kMaxSheetWidth = 2048;
 
 std::string rectText(int x, int y, int w, int h) {
@@ -95,10 +98,17 @@ bool Atlas::write(const std::string& dir) {
     pack();
     Pixels sheet{m_sheetWidth, m_sheetHeight,
                  std::vector<uint8_t>(size_t(m_sheetWidth) * m_sheetHeight * 4, 0)};
-    for (const Frame& f : m_frames)
-        for (int row = 0; row < f.pixels.height; ++row)
-            std::copy_n(&f.pixels.rgba[size_t(row) * f.pixels.width * 4], size_t(f.pixels.width) * 4,
-                        &sheet.rgba[(size_t(f.y + row) * m_sheetWidth + f.x) * 4]);
+    for (const Frame& f : m_frames) {
+        // Rows -1 .. height and columns -1 .. width: the frame plus its extruded border.
+        for (int row = -1; row <= f.pixels.height; ++row) {
+            const int srcRow = std::clamp(row, 0, f.pixels.height - 1);
+            for (int col = -1; col <= f.pixels.width; ++col) {
+                const int srcCol = std::clamp(col, 0, f.pixels.width - 1);
+                std::copy_n(&f.pixels.rgba[(size_t(srcRow) * f.pixels.width + srcCol) * 4], 4,
+                            &sheet.rgba[(size_t(f.y + row) * m_sheetWidth + f.x + col) * 4]);
+            }
+        }
+    }
     return writePng(dir + "/" + m_name + ".png", sheet) &&
            writeText(dir + "/" + m_name + ".plist", plistText(m_sheetWidth, m_sheetHeight));
 }

@@ -173,12 +173,47 @@ bool boardPreview(const std::map<std::string, Atlas>& atlases, const std::string
     return writePng(path, s.canvas().pixels());
 }
 
+// The shop over a dimmed screen: the gold page with prices not yet delivered
+// ("BUY"), or the magic-item page with its gold prices.
+bool shopPreview(const std::map<std::string, Atlas>& atlases, bool itemPage, const std::string& path) {
+    Screen s(atlases);
+    setColour(s.cr(), Colour::hex(0xEBEBEB));
+    cairo_paint(s.cr());
+    s.place("pop_back.webp", 0.5, 0.5, kW / 2, kH / 2, 22.5, 40, nullptr, 150.0 / 255);
+    const Pixels* board = s.frame("shop_board.webp");
+    if (!board) return false;
+    const double bw = board->width, bh = board->height;
+    const double ox = kW / 2 - bw / 2, oy = kH / 2 - bh / 2;  // the board's origin, y up
+    s.place(*board, 0.5, 0.5, kW / 2, kH / 2);
+    const Colour normal = Colour::hex(0xA4A5B3), current = Colour::hex(0xFFCE25);
+    s.place("shop_tap_gold.webp", 0.5, 0.5, ox + bw / 2 - 190, oy + bh - 165, 1, 1,
+            itemPage ? &normal : &current);
+    s.place("shop_tap_magicitem.webp", 0.5, 0.5, ox + bw / 2 + 190, oy + bh - 165, 1, 1,
+            itemPage ? &current : &normal);
+    s.place("btn_close.webp", 1, 1, ox + bw, oy + bh);
+    s.label("12,345", ox + bw / 2 + 20, oy + bh - 69, 32, Colour::hex(0xFFFFFF));
+    const char* prices[4] = {"300", "3,000", "25,000", "200,000"};
+    for (int i = 0; i < (itemPage ? 4 : 6); ++i) {
+        const std::string name = (itemPage ? "shop_item" : "shop_cash") + std::to_string(i) + ".webp";
+        const Pixels* card = s.frame(name);
+        if (!card) return false;
+        const double left = ox + bw / 2 - card->width / 2.0, top = oy + bh - 220 - 160 * i;
+        s.place(*card, 0.5, 1, ox + bw / 2, top);
+        const double lx = itemPage ? (i < 3 ? 564 : 340) : 536, ly = itemPage && i == 3 ? 66 : 72;
+        s.label(itemPage ? prices[i] : "BUY", left + lx, top - card->height + ly, itemPage ? 32 : 36,
+                Colour::hex(0xFFFFFF));
+    }
+    return writePng(path, s.canvas().pixels());
+}
+
 }  // namespace
 
 bool writeScreenPreviews(const std::map<std::string, Atlas>& atlases, const std::vector<Pixels>& thumbnails,
                          const std::string& sheetsDir) {
     return titlePreview(atlases, thumbnails, sheetsDir + "/preview_title.png") &&
-           boardPreview(atlases, sheetsDir + "/preview_board.png");
+           boardPreview(atlases, sheetsDir + "/preview_board.png") &&
+           shopPreview(atlases, false, sheetsDir + "/preview_shop.png") &&
+           shopPreview(atlases, true, sheetsDir + "/preview_shop_items.png");
 }
 
 }  // namespace contentgen

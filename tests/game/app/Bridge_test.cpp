@@ -13,6 +13,8 @@
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
 #include "tests/game/app/AppTestUtil.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "tests/support/AppHarness.h"
 
 using apptest::Bytes;
@@ -22,11 +24,15 @@ using testsupport::AppHarness;
 
 namespace {
 
-// A launched game whose logo timer has finished asking the host, with an empty call record.
+// A launched game whose logo timer has finished asking the host, with an empty
+// call record. An empty scene then runs instead of the title screen, so that no
+// screen takes the flags the callbacks set.
 class Bridge : public ::testing::Test {
 protected:
     void SetUp() override {
         app.step(60);
+        eng::Director::getInstance()->replaceScene(eng::Scene::create());
+        app.step(1);
         app.host().clearCalls();
     }
     std::vector<std::string> log() { return app.host().logLines(); }

@@ -62,7 +62,9 @@ TEST(Runner, AHeadlessScriptShowsTheLaunchInTheHostLog) {
     std::ofstream(dir.path() + "photo.png") << "not really a png";
     const std::string script = writeScript(dir,
                                            "# the logo waits ten ticks\n"
-                                           "frames 60\n"
+                                           "frames 30\n"
+                                           "screenshot logo\n"
+                                           "frames 30\n"
                                            "\n"
                                            "host setCharge 500   # a purchase\n"
                                            "frames 1\n"
@@ -73,8 +75,7 @@ TEST(Runner, AHeadlessScriptShowsTheLaunchInTheHostLog) {
                                            "frames 2\n"
                                            "tap 360 640\n"
                                            "drag 1 100 100 300 300 4\n"
-                                           "back\n"
-                                           "screenshot logo\n");
+                                           "back\n");
     const RunResult r = runQuillora(dir, "--headless --script " + script + " --writable " + writable +
                                              " --host-log " + dir.path() + "host.log --screenshots " +
                                              dir.path() + "shots --content " + testsupport::contentDir());
@@ -82,6 +83,8 @@ TEST(Runner, AHeadlessScriptShowsTheLaunchInTheHostLog) {
 
     std::vector<std::string> expected = {"agm_getLanguage", "ump_consentRequest"};
     for (int i = 0; i < 10; ++i) expected.push_back("ump_getConsentProcessEnd");
+    expected.push_back("doAllAdOff");        // the title screen is created
+    expected.push_back("ump_getConsentOn");  // and asks whether to offer privacy options
     expected.push_back("doGoldItemChanges 600 100 0");
     expected.push_back("doToastMessage \"No Reward\"");
     EXPECT_EQ(lines(slurp(dir.path() + "host.log")), expected);
@@ -189,4 +192,28 @@ TEST(Runner, InAWindowTheDesktopHostDrawsItsToast) {
     shot.pixelAt(300, 600, background);
     EXPECT_LT(toast[0], 120);
     EXPECT_EQ(background[0], 250);
+}
+
+// --board opens the colouring board on a picture at once (--type gives its kind).
+TEST(Runner, TheBoardOptionOpensAPictureDirectly) {
+    testsupport::TempDir dir;
+    const std::string script = writeScript(dir, "frames 60\nscreenshot board\n");
+    const RunResult r =
+        runQuillora(dir, "--headless --board img/1/1_400_001 --type 0 --script " + script +
+                             " --screenshots " + dir.path() + " --content " + testsupport::contentDir());
+    ASSERT_EQ(r.status, 0) << r.err;
+    eng::Image shot;
+    ASSERT_TRUE(shot.initWithImageFile(dir.path() + "board.png"));
+    // The first palette button wears the picture's colour 1.
+    const apptest::Bytes picture = apptest::readAll(testsupport::contentDir() + "/img/1/1_400_001.dat");
+    ASSERT_GT(picture.size(), 6u);
+    uint8_t p[4];
+    shot.pixelAt(40, 1280 - 150, p);
+    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(p[ch], picture[3 + ch], 12) << ch;
+
+    RunResult bad = runQuillora(dir, "--headless --board img/1/1_400_001 --type 7");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--type needs a picture kind from 0 to 6"), std::string::npos) << bad.err;
+    bad = runQuillora(dir, "--headless --board=");
+    EXPECT_EQ(bad.status, 2);
 }

@@ -127,10 +127,6 @@ protected:
     GameLayer* layer = nullptr;
 
     void SetUp() override {
-        // The board needs the real atlas, shaders and sounds of the content pack.
-        if (!std::filesystem::exists(testsupport::contentDir() + "/gfx/ingame.plist"))
-            GTEST_SKIP() << "no content pack with gfx/ingame.plist in this build ("
-                         << testsupport::contentDir() << ")";
         ex_resetGlobals();
         startEngine();
         ASSERT_TRUE(platform.hasGL());

@@ -9,6 +9,7 @@
 #include "game/app/AppDelegate.h"
 #include "game/app/LogoLayer.h"
 #include "game/more/MoreLayer.h"
+#include "game/title/TitleLayer.h"
 #include "tests/game/more/MoreTestWorld.h"
 #include "tests/support/AppHarness.h"
 
@@ -65,7 +66,7 @@ TEST_F(MoreLaunchThreads, LogoOpensMoreGamesWhenCatalogueIsReady) {
 TEST_F(MoreLaunchThreads, FirstLaunchNeverShowsMoreGames) {
     launchWithCatalogue(true);
     EXPECT_EQ(app.layer<MoreLayer>(), nullptr);
-    EXPECT_NE(app.layer<LogoLayer>(), nullptr);  // the title screen is not part of the program yet
+    EXPECT_NE(app.layer<TitleLayer>(), nullptr);
     // The logo used the launch's chance; later questions follow readiness.
     EXPECT_TRUE(MoreManager::getInstance()->isMoreViewOk());
 }
