@@ -36,6 +36,7 @@
 #include "game/popup/GameExitPopup.h"
 #include "game/popup/InitPopup.h"
 #include "game/popup/ShopPopup.h"
+#include "game/title/TitleLayer.h"
 
 using namespace eng;
 
@@ -341,6 +342,5 @@ void GameLayer::pre_replaceScene() {
 }
 
 void GameLayer::cb_replaceTimer(float) {
-    // hook: the title screen replaces the board here:
-    //     Director::getInstance()->replaceScene(TitleLayer::createScene());
+    Director::getInstance()->replaceScene(TitleLayer::createScene());
 }

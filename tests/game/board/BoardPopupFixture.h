@@ -10,6 +10,7 @@
 #include "engine/scene/Scheduler.h"
 #include "game/popup/BasePopup.h"
 #include "game/popup/PopupStack.h"
+#include "game/title/TitleLayer.h"
 #include "tests/game/board/BoardFixture.h"
 
 namespace boardtest {
@@ -92,6 +93,12 @@ protected:
         return hostCalls({"doBannerAdOn", "doMiddleAdOn", "doMiddleAdOff", "doAllAdOff", "doFullAdOn"});
     }
 
+    // The screen that runs now, when it is the title screen.
+    static TitleLayer* titleScreen() {
+        eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+        if (!scene || scene->getChildren().empty()) return nullptr;
+        return dynamic_cast<TitleLayer*>(scene->getChildren().front());
+    }
     bool replaceScheduled() const {
         return eng::Director::getInstance()->getScheduler()->isScheduled("replace", layer);
     }

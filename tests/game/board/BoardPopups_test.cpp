@@ -111,8 +111,12 @@ TEST_F(BoardPopupsTest, ConfirmingSaveAndLeaveWritesTheProgressAndLeavesAfterThe
     EXPECT_TRUE(kinds().empty());
     EXPECT_EQ(host.calls().size(), calls);
     EXPECT_TRUE(replaceScheduled());
-    platform.step();  // 0.3 s
-    EXPECT_FALSE(replaceScheduled()) << "the replacement timer has fired";
+    EXPECT_EQ(titleScreen(), nullptr);
+    platform.step();  // 0.3 s: the title screen replaces the board
+    EXPECT_FALSE(replaceScheduled());
+    platform.step();  // a scene replaced during a frame takes over at the start of the next
+    EXPECT_NE(titleScreen(), nullptr);
+    EXPECT_TRUE(BasePopup::m_pPopupList.empty());
 }
 
 TEST_F(BoardPopupsTest, TheResultPopupOpensHalfASecondAfterTheLastCellAndItsButtonsAct) {
@@ -147,7 +151,8 @@ TEST_F(BoardPopupsTest, TheResultPopupOpensHalfASecondAfterTheLastCellAndItsButt
     EXPECT_FALSE(std::filesystem::exists(progressPath("res")));
     EXPECT_TRUE(kinds().empty());
     EXPECT_TRUE(layer->isLeaving());
-    EXPECT_TRUE(replaceScheduled());
+    platform.step(19);
+    EXPECT_NE(titleScreen(), nullptr);
 }
 
 TEST_F(BoardPopupsTest, ResultOkSavesAChangedShapeAndTheBackKeyLeavesWithoutIt) {

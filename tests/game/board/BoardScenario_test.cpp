@@ -1,17 +1,17 @@
 // The board inside the launched game (the app harness: save files, the
 // shared atlas, the test host), on a packaged picture, as a first-time
-// player meets it: the tutorial at the end of loading, painting, and saving
-// on the way out.
+// player meets it: the tutorial at the end of loading, painting, saving on
+// the way out and the title screen afterwards.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 #include "engine/scene/Director.h"
-#include "engine/scene/Scheduler.h"
 #include "engine/ui/Menu.h"
 #include "game/app/GameData.h"
 #include "game/board/GameLayer.h"
 #include "game/popup/PopupStack.h"
+#include "game/title/TitleLayer.h"
 #include "tests/support/AppHarness.h"
 
 namespace {
@@ -98,7 +98,9 @@ TEST(BoardScenario, AFirstPlayShowsTheTutorialThenSavingLeavesForTheTitleScreen)
                                         "doAllAdOff", "doFullAdOn"}));
 
     app.step(16);  // 17 frames since the confirmation
-    EXPECT_TRUE(eng::Director::getInstance()->getScheduler()->isScheduled("replace", board));
-    app.step();  // 0.3 s
-    EXPECT_FALSE(eng::Director::getInstance()->getScheduler()->isScheduled("replace", board));
+    EXPECT_EQ(app.layer<GameLayer>(), board);
+    app.step();  // 0.3 s: the replacement, which takes over with the next frame
+    app.step();
+    EXPECT_NE(app.layer<TitleLayer>(), nullptr);
+    EXPECT_TRUE(BasePopup::m_pPopupList.empty());
 }
