@@ -407,3 +407,19 @@ TEST_F(BoardPopupsTest, TheColourChangePopupAppliesItsColourOnOkOnly) {
     ASSERT_EQ(saved.size(), size_t(3 + 9 + 100));
     EXPECT_EQ(Color3B(saved[6], saved[7], saved[8]), picked);
 }
+
+TEST_F(BoardPopupsTest, ARefusedPictureLeavesForTheTitleScreenAsIfThePlayerLeft) {
+    std::vector<uint8_t> damaged = stripes().bytes();
+    damaged.pop_back();
+    writeFile(base("bad") + ".dat", damaged);
+    ASSERT_NE(open("bad"), nullptr);
+    ASSERT_TRUE(layer->isPictureRefused());
+    platform.step();
+    EXPECT_TRUE(layer->isLeaving());
+    EXPECT_EQ(adCalls(), (std::vector<std::string>{"doAllAdOff", "doFullAdOn"}));
+    platform.step(18);  // 0.3 s
+    EXPECT_EQ(titleScreen(), nullptr);
+    platform.step();  // the replacement takes over with the next frame
+    EXPECT_NE(titleScreen(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(progressPath("bad")));
+}
