@@ -268,7 +268,7 @@ bool TitleLayer::init() {
         reward->setPosition(242.5f, 870);
         if (ex_szUuid[0] != 0) {
             char code[13] = {};
-            std::memcpy(code, ex_szUuid + 24, 12);  // ex_szUuid has 38 bytes: 12 from 24 are there
+            std::memcpy(code, ex_szUuid + 24, 12);  // the last 12 characters; code[12] stays 0
             Label* label = Label::createWithSystemFont(code, "", 24);
             label->setColor(Color3B(90, 90, 90));  // legible on the button's light code field
             label->setPosition(161, 19);

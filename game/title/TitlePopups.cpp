@@ -15,6 +15,7 @@
 #include "game/app/Platform.h"
 #include "game/app/Utils.h"
 #include "game/board/TutPopup.h"
+#include "game/import/ImportPopup.h"
 #include "game/import/PatternedImage.h"
 #include "game/import/ResultPopup.h"
 #include "game/popup/BasePopup.h"
@@ -90,11 +91,17 @@ BasePopup* TitleLayer::create_popup(int kind) {
         case 10:
             make = [] { return ResultPopup::createPopup(); };
             break;
+        case 11:
+            m_pScrollView->setVisible(false);
+            make = [] { return ImportPopup::createPopup(); };
+            break;
         default:
             break;
     }
     BasePopup* popup = make ? popups().open(make) : nullptr;
-    if (!popup && kind == 8) m_pOptSlideMenu->setEnabled(true);  // nothing opened: undo the extra step
+    // Nothing opened: undo the extra step.
+    if (!popup && kind == 8) m_pOptSlideMenu->setEnabled(true);
+    if (!popup && kind == 11) m_pScrollView->setVisible(true);
     return popup;
 }
 
@@ -147,12 +154,17 @@ void TitleLayer::cb_popupbtn_touched(Ref* item) {
                 scheduleOnce([this](float dt) { cb_ExitTimer(dt); }, 0.3f, "cb_ExitTimer");
             } else if (k == 3) {
                 const int i = m_cResultIndex;
+                FileUtils::getInstance()->removeFile(m_szProgressPath);
+                // An imported picture: the import popup under the result popup
+                // refreshes its own slot; the screen's picture i is another picture.
+                if (auto* import = static_cast<ImportPopup*>(PopupStack::find(11))) {
+                    import->setImage(i);
+                    close_popup();
+                    break;
+                }
                 m_cPicState[i] = 1;
                 ui::Button* button = picture_button(i);
                 if (button) clear_picture_button(button);
-                FileUtils::getInstance()->removeFile(m_szProgressPath);
-                // An import popup under the result popup refreshes its own slot.
-                // (The import popup arrives with the photo import.)
                 if (button) {
                     add_gray_thumbnail(button, ex_cGametypeInfo[0], i);
                     if (i <= 2) {
@@ -186,6 +198,11 @@ void TitleLayer::cb_popupbtn_touched(Ref* item) {
                 auto* result = static_cast<ResultPopup*>(top);
                 if (result->patternChanged()) {
                     ex_file_write(m_szProgressPath, m_progressBuf, m_nProgressLen);
+                    if (auto* import = static_cast<ImportPopup*>(PopupStack::find(11))) {
+                        import->changePattern(m_cResultIndex, m_progressBuf);
+                        close_popup();
+                        break;
+                    }
                     if (ui::Button* button = picture_button(m_cResultIndex)) {
                         clear_picture_button(button);
                         add_patterned_image(button, m_progressBuf, m_nProgressLen);

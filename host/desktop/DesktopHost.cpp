@@ -228,7 +228,7 @@ void DesktopHost::showGalleryPrompt(bool on) {
     m_galleryPrompt = makeBadge("Drop a photo here (PNG, JPEG, WebP) - Esc cancels", 24, 0, 0);
     if (!m_galleryPrompt) return;
     const eng::Size size = m_galleryPrompt->getContentSize();
-    m_galleryPrompt->setPosition(360 - size.width / 2, 640 - size.height / 2);
+    m_galleryPrompt->setPosition(360 - size.width / 2, 780 - size.height / 2);  // above the loading sprite
     overlay()->addChild(m_galleryPrompt.get(), 3);
 }
 

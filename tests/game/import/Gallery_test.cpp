@@ -194,7 +194,7 @@ TEST(GalleryFit, WhatIsNotAPhotoIsRefused) {
 namespace {
 
 // The game launched with the test host; the gallery's answers arrive from the host thread.
-class GalleryHost : public ::testing::Test {
+class GalleryHostThreads : public ::testing::Test {
 protected:
     void settle(host::Host& h) {
         h.thread().waitIdle();
@@ -211,7 +211,7 @@ protected:
 
 }  // namespace
 
-TEST_F(GalleryHost, TheNextGalleryCallGetsTheFittedPhotoOnce) {
+TEST_F(GalleryHostThreads, TheNextGalleryCallGetsTheFittedPhotoOnce) {
     app.host().answerNextGallery(photo("cat.png", png(900, 700, [](int, int, uint8_t* p) { p[0] = 7; })));
     doGalleryCall(7);
     settle(app.host());
@@ -230,7 +230,7 @@ TEST_F(GalleryHost, TheNextGalleryCallGetsTheFittedPhotoOnce) {
     EXPECT_EQ(app.host().callCount("doGalleryCall"), 2u);
 }
 
-TEST_F(GalleryHost, AFileThatIsNotAPhotoCancelsTheGallery) {
+TEST_F(GalleryHostThreads, AFileThatIsNotAPhotoCancelsTheGallery) {
     app.host().answerNextGallery(photo("notes.txt", {'n', 'o', 't', 'e'}));
     doGalleryCall(2);
     settle(app.host());
@@ -239,7 +239,7 @@ TEST_F(GalleryHost, AFileThatIsNotAPhotoCancelsTheGallery) {
     EXPECT_FALSE(tmp.good());
 }
 
-TEST_F(GalleryHost, TheDesktopWindowTakesADroppedPhotoOrEscape) {
+TEST_F(GalleryHostThreads, TheDesktopWindowTakesADroppedPhotoOrEscape) {
     app.host().uninstall();
     host::DesktopHost::Options options;
     options.answerDelay = 0.01;

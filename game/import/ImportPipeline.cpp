@@ -1,0 +1,174 @@
+// ImportPopup's import step: run once per frame while the popup imports, it
+// follows the hand-off state ex_cImgproc from the host's answer to the
+// written picture file:
+//
+//   255  waiting for the host's gallery (no time limit)
+//     0  the photo is in the slot's temporary file: check it is 600 x 600,
+//        build the mosaic, start the worker
+//     1  the worker reduces the colours
+//     2  the worker is done: build the cells and save the two previews
+//     3  write the picture file; the slot shows its thumbnail
+//   100  the player cancelled the gallery: end silently
+//
+// From the host's answer on, an import that has not finished within 900
+// frames fails. Every failure ends the import, removes what it left in the
+// writable directory (temporary photo, previews) and shows the host's toast
+// "Import Error"; the slot stays empty.
+#include <memory>
+
+#include "engine/image/Image.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/Menu.h"
+#include "game/app/GameData.h"
+#include "game/app/Platform.h"
+#include "game/import/ImportPopup.h"
+#include "game/import/ImportWorker.h"
+
+using namespace eng;
+
+unsigned char* g_pOutdata = nullptr;
+unsigned char* g_pRgbPalette = nullptr;
+unsigned char* g_pPixelPaletteIdx = nullptr;
+
+namespace {
+
+// A 600 x 600 PNG needs far less; anything larger is not the gallery's photo.
+constexpr size_t kMaxPhotoFileBytes = 16u << 20;
+constexpr float kThumbnailCaptureScale = 0.3334f;  // 600 -> 200 pixels
+
+}  // namespace
+
+void ImportPopup::import_proc() {
+    const signed char state = ex_cImgproc.load(std::memory_order_acquire);
+    if (state < 0) return;  // the gallery is still open
+    ++m_nFrameCount;
+    m_pLoading->setRotation(2.0f * m_nFrameCount);
+    if (m_nFrameCount >= kImportFrameLimit) {
+        import_fail();
+        return;
+    }
+    switch (state) {
+        case 0:
+            if (!import_load_photo()) import_fail();
+            break;
+        case 2:
+            if (!import_build_cells()) import_fail();
+            break;
+        case 3:
+            if (!import_write_picture()) {
+                import_fail();
+                break;
+            }
+            setImage(m_nImportSlot);
+            import_finish();
+            break;
+        case 100:
+            import_finish();
+            break;
+        default:
+            break;  // 1: the worker runs
+    }
+}
+
+bool ImportPopup::import_load_photo() {
+    // A second answer from the host starts over: the earlier worker, if any, is let go first.
+    release_alloc_memory();
+    const int slot = ex_cImportIdx;
+    if (slot != m_nImportSlot) {
+        // The host answered for another slot than the one asked for: that
+        // photo would replace a picture the player did not choose.
+        if (slot >= 0 && slot < kSlotCount) FileUtils::getInstance()->removeFile(tempPhotoPath(slot));
+        return false;
+    }
+    // Only a photo of exactly 600 x 600 is decoded; the size is read from the
+    // header first, so a huge image costs no memory.
+    const std::vector<uint8_t> bytes =
+        FileUtils::getInstance()->getDataFromFile(tempPhotoPath(slot), kMaxPhotoFileBytes);
+    int width = 0, height = 0;
+    if (!Image::peekSize(bytes.data(), bytes.size(), width, height) || width != kImportSide ||
+        height != kImportSide)
+        return false;
+    m_pImage = std::make_unique<Image>();
+    if (!m_pImage->initWithImageData(bytes.data(), bytes.size())) return false;
+
+    m_pJob = std::make_shared<ImportJob>();
+    g_pOutdata = m_pJob->outdata.data();
+    if (!ex_buildMosaic(*m_pImage, g_pOutdata)) return false;
+    m_pImage.reset();
+    g_pPixelPaletteIdx = m_pJob->pixelIdx.data();
+    g_pRgbPalette = m_pJob->palette.data();
+    m_pCellData.assign(kImportCellCount, 0);
+
+    // From here until the worker publishes 2 this thread leaves the job's buffers alone.
+    ex_cImgproc.store(1, std::memory_order_release);
+    return ex_startImportWorker(m_pJob);
+}
+
+bool ImportPopup::import_build_cells() {
+    m_pColorCount.assign(kImportMaxColors, 0);
+    if (!ex_buildCells(g_pPixelPaletteIdx, g_pRgbPalette, m_pJob->colorCount, m_pCellData.data(),
+                       m_pColorCount.data(), g_pOutdata))
+        return false;
+
+    Texture2D* texture = Texture2D::createWithData(g_pOutdata, kImportOutdataBytes,
+                                                   Texture2D::PixelFormat::RGB888, kImportSide, kImportSide);
+    Sprite* sprite = texture ? Sprite::createWithTexture(texture) : nullptr;
+    if (!sprite) return false;
+    const Image full = captureNode(sprite, 1.0f);
+    const Image thumbnail = captureNode(sprite, kThumbnailCaptureScale);
+    if (full.empty() || thumbnail.empty() || !full.saveToPNG(slotPath(m_nImportSlot, ".png"), false) ||
+        !thumbnail.saveToPNG(thumbnailPath(m_nImportSlot), false))
+        return false;
+    ex_cImgproc.store(3, std::memory_order_release);
+    return true;
+}
+
+bool ImportPopup::import_write_picture() {
+    const std::vector<unsigned char> file = ex_makeImportPictureFile(g_pRgbPalette, m_pCellData.data());
+    return !file.empty() &&
+           FileUtils::writeFileAtomically(slotPath(m_nImportSlot, ".dat"), file.data(), file.size());
+}
+
+void ImportPopup::import_finish() {
+    m_cPhase = 0;
+    m_nImportSlot = -1;
+    ex_cImportIdx = -1;
+    ex_cImgproc.store(-1, std::memory_order_release);
+    m_pLoading->setVisible(false);
+    m_pBackSprite->setLocalZOrder(0);
+    release_alloc_memory();
+    if (m_pMenu) m_pMenu->setEnabled(true);
+    m_pScrollView->setEnabled(true);
+}
+
+void ImportPopup::import_fail() {
+    const int slot = m_nImportSlot;
+    import_finish();
+    if (slot >= 0) delete_slot_files(slot);
+    doToastMessage("Import Error");
+}
+
+void ImportPopup::delete_slot_files(int slot) {
+    FileUtils* files = FileUtils::getInstance();
+    files->removeFile(tempPhotoPath(slot));
+    files->removeFile(slotPath(slot, ".png"));
+    files->removeFile(thumbnailPath(slot));
+    files->removeFile(slotPath(slot, ".dat"));
+}
+
+void ImportPopup::release_alloc_memory() {
+    m_pImage.reset();
+    if (m_pJob) {
+        // A worker still running keeps the buffers alive and frees them when it ends.
+        ex_abandonImportJob(*m_pJob);
+        m_pJob.reset();
+    }
+    g_pOutdata = nullptr;
+    g_pRgbPalette = nullptr;
+    g_pPixelPaletteIdx = nullptr;
+    std::vector<unsigned char>().swap(m_pCellData);
+    std::vector<uint16_t>().swap(m_pColorCount);
+}
