@@ -255,9 +255,8 @@ void GameLayer::buildListeners() {
     m_pTouchListener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) {
         onTouchesEnded(t, e);
     };
-    // A cancelled touch (the system took it) ends like a lifted finger.
     m_pTouchListener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event* e) {
-        onTouchesEnded(t, e);
+        onTouchesCancelled(t, e);
     };
     m_pTouchListener->setEnabled(false);
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(m_pTouchListener, this);

@@ -76,6 +76,8 @@ public:
     void onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Event* event);
     void onTouchesMoved(const std::vector<eng::Touch*>& touches, eng::Event* event);
     void onTouchesEnded(const std::vector<eng::Touch*>& touches, eng::Event* event);
+    // A touch the system took back: its finger is up, and it is no tap.
+    void onTouchesCancelled(const std::vector<eng::Touch*>& touches, eng::Event* event);
     void onKeyReleased(eng::KeyCode code, eng::Event* event);
     void gridColorChange(const eng::Vec2& point);
     void checkMatchGrid(char index);

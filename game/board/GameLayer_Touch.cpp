@@ -113,6 +113,17 @@ void GameLayer::onTouchesEnded(const std::vector<Touch*>& touches, Event*) {
     if (m_ptTouch1.x < -99 && m_ptTouch2.x < -99) m_cTouchState = 0;
 }
 
+void GameLayer::onTouchesCancelled(const std::vector<Touch*>& touches, Event*) {
+    for (Touch* touch : touches) {
+        if (touch->getID() != 0) {
+            m_ptTouch2 = kFingerUp;
+        } else {
+            m_ptTouch1 = kFingerUp;
+        }
+    }
+    if (m_ptTouch1.x < -99 && m_ptTouch2.x < -99) m_cTouchState = 0;
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] long press and cursor blink
 // ---------------------------------------------------------------------------

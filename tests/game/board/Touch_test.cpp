@@ -319,3 +319,17 @@ TEST_F(TouchTest, FinishingWithFullCountersChangesNoInfoAndWritesNoInfoFile) {
     EXPECT_EQ(ex_cReview, 0);
     EXPECT_FALSE(std::filesystem::exists(tmp.path() + "quillorainfo.dat"));
 }
+
+TEST_F(TouchTest, ACancelledTouchIsNoTap) {
+    ASSERT_NE(openLoaded("cancel", touchPicture()), nullptr);
+    tapGameButton(6);
+    const Vec2 at = cellPoint(16, 16);
+    auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    dispatcher->dispatchTouch(eng::TouchPhase::Began, 0, at);
+    platform.step();
+    dispatcher->dispatchTouch(eng::TouchPhase::Cancelled, 0, at);
+    platform.step(40);
+    EXPECT_EQ(state(16, 16), 33);
+    EXPECT_EQ(layer->m_cTouchState, 0);
+    EXPECT_EQ(hostCallCount("doVibrator"), 0);
+}
