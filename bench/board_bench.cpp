@@ -26,6 +26,7 @@
 
 #include "engine/event/Event.h"
 #include "engine/image/Image.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Menu.h"
@@ -128,6 +129,7 @@ std::vector<double> openBoard(const std::string& name) {
     setUpOnce();
     eng::Director::destroyInstance();
     bench().platform->setUp({contentDir()}, bench().dir);
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gfx/common.plist");  // as the launch does
     ex_resetGlobals();
     snprintf(ex_szGamefile, sizeof ex_szGamefile, "%s%s", bench().dir.c_str(), name.c_str());
     ex_cGameType = 6;
@@ -140,6 +142,8 @@ std::vector<double> openBoard(const std::string& name) {
         frame();
         frames.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        if (std::getenv("BOARD_BENCH_TRACE"))
+            fprintf(stderr, "loading frame %zu: %.2f ms\n", frames.size(), frames.back());
     }
     frame();
     return frames;
@@ -186,7 +190,8 @@ void BM_TapOneCell(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();  // selecting is its own benchmark
         layer->setBtnColor(char((v + 1 + (i++ & 1)) % kColours));
-        frame();
+        do frame();
+        while (layer->hasBackgroundWork());
         state.ResumeTiming();
         bench().platform->touchDown(0, at);
         bench().platform->touchUp(0, at);

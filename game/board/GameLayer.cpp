@@ -85,6 +85,7 @@ bool GameLayer::init() {
 
     m_pTilePixels.assign(tileCount(), nullptr);
     m_nHighlightPending.assign(tileCount(), 0);
+    m_bTileOpaque.assign(tileCount(), false);
     m_pTileSprites.assign(tileCount(), nullptr);
     const int N = gridSide();
     const float fit = N == 100 ? 720.0f : 600.0f;

@@ -288,6 +288,9 @@ private:
     void markColorFinished(int colour);
 
     std::vector<board::PixelSprite*> m_pTileSprites;  // children of m_pBoardNode, by tile number
+    std::vector<bool> m_bTileOpaque;                  // per tile: every pixel has alpha 255
+    int m_nHighlightApplies = 0;                      // tiles brought up to date so far
+    bool m_bDrawWasBusy = false;                      // the last draw applied highlights itself
     std::vector<uint32_t> m_nHighlightPending;  // per tile: colours whose unpainted cells await their image
     std::vector<std::vector<uint8_t>> m_pNumberPixels[2];  // plain and highlighted number images, by colour
     int m_nBackgroundTile = 0;                             // where the background work goes on

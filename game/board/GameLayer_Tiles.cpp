@@ -51,7 +51,21 @@ PixelBuffer toRGBA(const Image& image) {
 
 // Copies red, green and blue of a 76 x 76 image into a block of an RGBA
 // tile; the tile's alpha stays as it is, so the tile stays opaque.
-void copyCellRGB(uint8_t* block, size_t blockStride, const uint8_t* src, int srcBytesPerPixel) {
+bool isOpaqueRGBA(const uint8_t* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (pixels[4 * i + 3] != 255) return false;
+    }
+    return true;
+}
+
+void copyCellRGB(uint8_t* block, size_t blockStride, const uint8_t* src, int srcBytesPerPixel,
+                 bool blockOpaque) {
+    if (srcBytesPerPixel == 4 && blockOpaque && isOpaqueRGBA(src, size_t(kCell) * kCell)) {
+        // Both opaque: whole rows, the alpha stays 255 either way.
+        for (int y = 0; y < kCell; ++y)
+            memcpy(block + y * blockStride, src + size_t(y) * kCell * 4, kCell * 4);
+        return;
+    }
     if (srcBytesPerPixel == 4) {
         // Four bytes at a time: keep the destination's alpha byte, take the
         // source's colour bytes (byte order r, g, b, a in memory).
@@ -205,6 +219,8 @@ void GameLayer::tile_build(int t) {
     if (image.getWidth() == kTile && image.getHeight() == kTile) {
         if (m_cPixelBytes == 0) m_cPixelBytes = static_cast<signed char>(image.getBitPerPixel() / 8);
         pixels = std::make_shared<PixelBuffer>(toRGBA(image));
+        // Cell writes keep the tile's alpha, so an opaque tile stays opaque.
+        m_bTileOpaque[t] = isOpaqueRGBA(pixels->data(), size_t(kTile) * kTile);
     } else {
         logf(LogLevel::Error, "board", "tile %d capture failed (%dx%d)", t, image.getWidth(),
              image.getHeight());
@@ -231,11 +247,11 @@ void GameLayer::tile_write_cell(int cell, const uint8_t* pixels, int bytesPerPix
     const int N = gridSide();
     const int r = cell / N, c = cell % N;
     const int t = c / 5 + (r / 5) * tilesPerRow();
-    if (!m_pTilePixels[t] || !pixels) return;
+    if (t >= int(m_pTilePixels.size()) || !m_pTilePixels[t] || !pixels) return;
     const size_t stride = size_t(kTile) * 4;
     const int y0 = kCell * (r % 5);
     uint8_t* block = m_pTilePixels[t]->data() + y0 * stride + size_t(kCell) * (c % 5) * 4;
-    copyCellRGB(block, stride, pixels, bytesPerPixel);
+    copyCellRGB(block, stride, pixels, bytesPerPixel, m_bTileOpaque[t]);
     if (m_pTileSprites[t]) m_pTileSprites[t]->invalidateRows(y0, kCell);
 }
 
@@ -256,6 +272,8 @@ void GameLayer::tile_redraw(int t) {
 // Writes the images of a tile's unpainted cells whose colour's highlight
 // changed since the tile was last brought up to date.
 void GameLayer::tile_apply_highlight(int t) {
+    // Leaving the board frees the buffers while the tiles may still be drawn.
+    if (t >= int(m_nHighlightPending.size()) || t >= int(m_pTilePixels.size())) return;
     const uint32_t mask = m_nHighlightPending[t];
     m_nHighlightPending[t] = 0;
     if (!mask || !m_pTilePixels[t]) return;
@@ -274,6 +292,7 @@ void GameLayer::tile_apply_highlight(int t) {
         }
     }
     if (written) tile_redraw(t);
+    ++m_nHighlightApplies;
 }
 
 // The number images do not depend on the palette, so each is captured once per board.
@@ -312,6 +331,11 @@ bool GameLayer::hasBackgroundWork() const {
 // preview that nobody has drawn yet (hidden or off screen), so that a later
 // zoom finds them ready instead of doing it all in one frame.
 void GameLayer::background_step() {
+    // A frame whose draw already brought visible tiles up to date has spent its time.
+    if (m_bDrawWasBusy) {
+        m_bDrawWasBusy = false;
+        return;
+    }
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(3000);
     if (m_pPreview && m_pPreview->hasPendingUpload()) m_pPreview->flushUpload();
@@ -349,7 +373,9 @@ void GameLayer::visit(Renderer& renderer, const AffineTransform& parentWorld, ui
             culled.push_back(tile);
         }
     }
+    const int appliesBefore = m_nHighlightApplies;
     LayerColor::visit(renderer, parentWorld, parentOpacity);
+    m_bDrawWasBusy = m_nHighlightApplies != appliesBefore;
     for (PixelSprite* tile : culled) tile->setVisible(true);
 }
 
