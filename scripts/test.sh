@@ -8,4 +8,6 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 # Threading tests again under ThreadSanitizer (tests named *Threads*).
 BUILD_DIR=build-tsan ./scripts/build.sh -DQUILLORA_SANITIZE=thread -DQUILLORA_BENCH=OFF -DQUILLORA_DESKTOP=OFF \
   -DQUILLORA_BUILD_CONTENT=OFF -DQUILLORA_CONTENT_DIR="$PWD/build/content"
-TSAN_OPTIONS="halt_on_error=1" ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -R 'Threads'
+# LP_NUM_THREADS=0: llvmpipe rasterises on the calling thread; its own worker
+# threads are not instrumented and only add noise to the race reports.
+LP_NUM_THREADS=0 TSAN_OPTIONS="halt_on_error=1" ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -R 'Threads'

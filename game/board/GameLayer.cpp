@@ -64,6 +64,18 @@ bool GameLayer::init() {
     m_visibleSize = director->getVisibleSize();
     m_visibleOrigin = director->getVisibleOrigin();
 
+    m_pPopups = std::make_unique<PopupStack>(
+        this, PopupStack::kBoardBaseZ, [this](Ref* item) { cb_popupbtn_touched(item); },
+        PopupStack::Hooks{[this] {
+                              // Under another popup, or after the picture is
+                              // finished, the controls are off already.
+                              if (m_pGameMenu && m_pGameMenu->isEnabled()) set_controls_enabled(false);
+                          },
+                          [this](int) { set_controls_enabled(true); }});
+    // A new board acts on no animation of an earlier one.
+    g_cItemAniDone = 0;
+    g_cItemAniFlag = 0;
+
     if (!quillora_file_read()) {
         m_bPictureRefused = true;
         m_bLoading = 0;
@@ -102,7 +114,7 @@ bool GameLayer::init() {
     m_pMagicLabel->setAnchorPoint(Vec2(0, 0.5f));
     m_pMagicLabel->setPosition(m_visibleOrigin.x + 90, m_visibleOrigin.y + 263);
     addChild(m_pMagicLabel, 7);
-    // hook: view_magicitem_num() sets the magic-item count here (items).
+    view_magicitem_num();
 
     const float C = m_visibleOrigin.x + m_visibleSize.width / 2;
     const float top = m_visibleOrigin.y + m_visibleSize.height;
@@ -268,8 +280,8 @@ void GameLayer::update(float dt) {
         long_press_step(dt);
         background_step();
     }
-    // hook: the purchase check (ex_cCharge) and the item completion
-    // (g_cItemAniDone) of the board's popups and items run here.
+    popup_update();
+    item_update();
 }
 
 void GameLayer::loading_step() {
@@ -320,7 +332,7 @@ void GameLayer::loading_end() {
 
     if (ex_bFirst) {
         ex_bFirst = 0;
-        // hook: create_popup(8) opens the tutorial here (board popups).
+        create_popup(8);
     } else {
         doBannerAdOn();
     }
@@ -335,7 +347,7 @@ void GameLayer::loading_end() {
 void GameLayer::cb_refusedTimer(float) {
     if (m_bLeaveRequested) return;
     m_bLeaveRequested = true;
-    // hook: pre_replaceScene() leaves for the title screen here (leaving the board).
+    pre_replaceScene();
 }
 
 // ---------------------------------------------------------------------------

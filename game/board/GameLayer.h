@@ -14,10 +14,8 @@
 //   GameLayer_Touch.cpp    [SECTION] touch states, painting, counting, finishing
 //   GameLayer_Zoom.cpp     [SECTION] scales, clamp, pan, pinch, zoom buttons
 //   GameLayer_Palette.cpp  [SECTION] colour buttons, highlight, colour change
-//
-// Not here (other parts of the board): popups and the back key, items (magic
-// item, brush, spray), leaving for the title screen. Their entry points are
-// marked "hook:" where the board calls them.
+//   GameLayer_Popups.cpp   [SECTION] board popups, game and popup buttons, back key, leaving
+//   GameLayer_Items.cpp    [SECTION] magic item, brush, spray, item animation
 //
 // Use: set ex_szGamefile and ex_cGameType, then
 //     Director::getInstance()->replaceScene(GameLayer::createScene());
@@ -35,6 +33,7 @@
 #include "engine/ui/Widget.h"
 #include "game/board/PictureFile.h"
 #include "game/board/PixelSprite.h"
+#include "game/popup/PopupStack.h"
 
 namespace eng {
 class Sprite;
@@ -44,6 +43,11 @@ class MenuItemSprite;
 class Program;
 class Image;
 }  // namespace eng
+
+// The item animation in progress: set to 1 (by the animation's completion)
+// when it has ended; 1 when it is the spray's, 0 for the brush's.
+extern signed char g_cItemAniDone;
+extern signed char g_cItemAniFlag;
 
 class GameLayer : public eng::LayerColor {
 public:
@@ -89,6 +93,25 @@ public:
     void cb_pageview_event(eng::Ref* sender, eng::ui::PageView::EventType type);
     void setBtnColor(char index);
     void colorBtnColorChange(const eng::Color3B& colour);
+
+    // ---- [SECTION] board popups, game and popup buttons, back key, leaving
+    // Opens a popup of `kind` (2 shop, 3 reset, 5 save and leave, 6 colour
+    // change, 8 tutorial, 9 not enough gold, 10 result, 14 brush, 15 spray)
+    // over the open ones, with the host call before and the data after it.
+    BasePopup* create_popup(char kind);
+    void close_popup();
+    void cb_popupbtn_touched(eng::Ref* item);
+    // Leaves for the title screen (saves nothing; callers save first).
+    void pre_replaceScene();
+    void cb_replaceTimer(float dt);
+    bool isLeaving() const { return m_bLeaving; }
+
+    // ---- [SECTION] magic item, brush, spray, item animation
+    void view_magicitem_num();
+    void item_animation(const char* name);
+    bool is_brush_touch_enable(const eng::Vec2& point) const;
+    void brush_touch_proc(const eng::Vec2& point);
+    void sprayitem_proc(char index);
 
     // ---- refused picture
     // A picture file that fails its checks builds no board: the layer shows
@@ -242,6 +265,24 @@ private:
     void keepCentreAndClamp();
     void setGameItemEnabled(int tag, bool enabled);
 
+    // popups and leaving
+    BasePopup* make_popup(int kind);
+    void set_controls_enabled(bool enabled);
+    void popup_update();
+    void back_key();
+    void shop_magic_purchase(int package);
+
+    // items
+    bool board_cell_at(const eng::Vec2& point, int& row, int& column) const;
+    void magicitem_touched();
+    void spray_touched();
+    void brush_use();
+    void spray_use();
+    void brush_target(const eng::Vec2& point);
+    void item_update();
+    void brush_done();
+    void spray_done();
+
     // palette
     eng::ui::Button* colorButton(int colour) const;
     void setColorButtonContent(eng::ui::Button* button, int colour);
@@ -259,5 +300,7 @@ private:
     eng::RefPtr<eng::Program> m_pGrayProgram;  // gray shader shared by the board's gray sprites
     bool m_bPictureRefused = false;
     bool m_bLeaveRequested = false;
+    std::unique_ptr<PopupStack> m_pPopups;  // this screen's side of the shared popup stack
+    bool m_bLeaving = false;                // pre_replaceScene has run: no input any more
     static inline bool s_bCullTiles = true;
 };

@@ -132,8 +132,7 @@ void GameLayer::markColorFinished(int colour) {
 void GameLayer::cb_colorbtn_event(Ref* sender, ui::TouchEventType type) {
     if (type != ui::TouchEventType::ENDED) return;
     if (!m_pPageView->isEnabled()) return;  // loading, an item at work, or finished
-    // hook: nothing happens while a popup is open (BasePopup::m_pPopupList not
-    // empty, board popups); the board opens none yet.
+    if (!PopupStack::isEmpty()) return;
     playEffect("snd/button.mp3");
     auto* button = static_cast<ui::Button*>(sender);
     const int t = button->getTag();

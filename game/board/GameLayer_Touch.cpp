@@ -53,7 +53,7 @@ void GameLayer::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
         }
         m_ptTouch1 = p;
         if (m_pBrushMark) {
-            // hook: the brush takes its target here (is_brush_touch_enable, items).
+            brush_target(p);
             return;
         }
         if (m_cTouchState == 0) {
@@ -184,7 +184,7 @@ void GameLayer::gridColorChange(const Vec2& point) {
         // The magic item always paints the right colour.
         cellState(cell) = v;
         --ex_nMagicItem;
-        // hook: view_magicitem_num() shows and saves the new count here (items).
+        view_magicitem_num();
         checkMatchGrid(char(v));
         image = captureCell(getMatchColorGrid(char(v)));
     } else {
@@ -246,7 +246,7 @@ void GameLayer::cb_resultTimer(float) {
     }
     if (changed) ex_infowrite();
     m_pKeyListener->setEnabled(true);
-    // hook: create_popup(10) opens the result popup on m_pProgress here (board popups).
+    create_popup(10);
 }
 
 // ---------------------------------------------------------------------------
@@ -256,19 +256,32 @@ void GameLayer::cb_resultTimer(float) {
 void GameLayer::cb_gamebtn_touched(Ref* sender) {
     const int tag = static_cast<Node*>(sender)->getTag();
     switch (tag) {
+        case 1:  // back: the save-and-leave dialog
+            create_popup(5);
+            break;
+        case 2:
+            magicitem_touched();
+            break;
+        case 3:  // the brush popup
+            create_popup(14);
+            break;
+        case 4:
+            spray_touched();
+            break;
         case 5:
             zoomOutButton();
             break;
         case 6:
             zoomInButton();
             break;
+        case 7:  // the colour-change popup
+            create_popup(6);
+            break;
         default:
-            // hook: back (1), magic item (2), brush (3), spray (4) and colour
-            // change (7) open their popups or select the item (board popups, items).
             break;
     }
 }
 
-void GameLayer::onKeyReleased(KeyCode, Event*) {
-    // hook: the back key (key code 6) opens and closes the board's popups (board popups).
+void GameLayer::onKeyReleased(KeyCode code, Event*) {
+    if (code == KeyCode::Back) back_key();
 }

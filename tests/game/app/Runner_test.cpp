@@ -195,9 +195,10 @@ TEST(Runner, InAWindowTheDesktopHostDrawsItsToast) {
 }
 
 // --board opens the colouring board on a picture at once (--type gives its kind).
+// A first run shows the tutorial over the loaded board; the back key closes it.
 TEST(Runner, TheBoardOptionOpensAPictureDirectly) {
     testsupport::TempDir dir;
-    const std::string script = writeScript(dir, "frames 60\nscreenshot board\n");
+    const std::string script = writeScript(dir, "frames 60\nback\nframes 2\nscreenshot board\n");
     const RunResult r =
         runQuillora(dir, "--headless --board img/1/1_400_001 --type 0 --script " + script +
                              " --screenshots " + dir.path() + " --content " + testsupport::contentDir());

@@ -1,0 +1,346 @@
+// GameLayer: the board's popups, the popup buttons, the back key and leaving
+// for the title screen.
+//
+// The board opens its dialogs on the program-wide popup stack at z-order 20
+// and up; while any is open the game menu, the board's touches and the
+// palette are off (the key listener stays on so that the back key reaches
+// the popups). Every popup button comes to cb_popupbtn_touched, which acts
+// on the button's tag and the kind of the top popup. The host's
+// advertisements follow these moments (banner, middle, full screen).
+//
+// Index
+//   [SECTION] opening and closing popups
+//   [SECTION] popup buttons
+//   [SECTION] back key
+//   [SECTION] per-frame purchase check
+//   [SECTION] leaving the board
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "engine/event/Event.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/Widget.h"
+#include "game/app/GameData.h"
+#include "game/app/Platform.h"
+#include "game/app/Utils.h"
+#include "game/board/BrushPopup.h"
+#include "game/board/GameLayer.h"
+#include "game/board/SprayPopup.h"
+#include "game/board/TutPopup.h"
+#include "game/import/ColorChgPopup.h"
+#include "game/import/ResultPopup.h"
+#include "game/popup/EmptyPopup.h"
+#include "game/popup/GameExitPopup.h"
+#include "game/popup/InitPopup.h"
+#include "game/popup/ShopPopup.h"
+#include "game/title/TitleLayer.h"
+
+using namespace eng;
+
+namespace {
+
+// Popup kinds the board opens.
+constexpr int kShop = 2;
+constexpr int kReset = 3;
+constexpr int kSaveAndLeave = 5;
+constexpr int kColorChange = 6;
+constexpr int kTutorial = 8;
+constexpr int kNoGold = 9;
+constexpr int kResult = 10;
+constexpr int kBrush = 14;
+constexpr int kSpray = 15;
+
+constexpr float kReplaceDelay = 0.3f;  // seconds between leaving and the title screen
+
+void buttonSound() {
+    playEffect("snd/button.mp3");
+}
+
+int topKind() {
+    BasePopup* top = PopupStack::top();
+    return top ? top->m_cPopupKind : 0;
+}
+
+// a + b for counts that must never wrap (a purchase on top of restored items).
+int32_t addClamped(int32_t a, int32_t b) {
+    return int32_t(std::min<int64_t>(int64_t(a) + b, INT32_MAX));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] opening and closing popups
+// ---------------------------------------------------------------------------
+
+void GameLayer::set_controls_enabled(bool enabled) {
+    if (m_pGameMenu) m_pGameMenu->setEnabled(enabled);
+    if (m_pTouchListener) m_pTouchListener->setEnabled(enabled);
+    if (m_pPageView) m_pPageView->setEnabled(enabled);
+}
+
+// Creates a popup of `kind` and gives it its data; null for another kind or
+// when the popup cannot be built.
+BasePopup* GameLayer::make_popup(int kind) {
+    switch (kind) {
+        case kShop:
+            return ShopPopup::createPopup();
+        case kReset:
+            return InitPopup::createPopup();
+        case kSaveAndLeave:
+            return GameExitPopup::createPopup();
+        case kColorChange: {
+            if (m_cColor < 0 || m_cColor >= paletteSize()) return nullptr;
+            ColorChgPopup* popup = ColorChgPopup::createPopup();
+            if (popup) popup->setCurrentColor(paletteColor(m_cColor), pictureColor(m_cColor));
+            return popup;
+        }
+        case kTutorial:
+            return TutPopup::createPopup();
+        case kNoGold:
+            return EmptyPopup::createPopup();
+        case kResult: {
+            ResultPopup* popup = ResultPopup::createPopup();
+            if (popup) popup->setImageData(m_pProgress.data());
+            return popup;
+        }
+        case kBrush:
+            return BrushPopup::createPopup();
+        case kSpray: {
+            if (m_cColor < 0 || m_cColor >= paletteSize()) return nullptr;
+            SprayPopup* popup = SprayPopup::createPopup();
+            ui::Button* button = colorButton(m_cColor);
+            const Color3B colour = button ? button->getColor() : paletteColor(m_cColor);
+            if (popup && !popup->setSprayInfo(colour, m_cColor, m_nSprayCells)) return nullptr;
+            return popup;
+        }
+        default:
+            return nullptr;
+    }
+}
+
+BasePopup* GameLayer::create_popup(char kind) {
+    if (m_bLeaving || m_bPictureRefused) return nullptr;
+    if (kind == kShop) doAllAdOff();
+    if (kind == kSaveAndLeave) doMiddleAdOn();
+    return m_pPopups->open([this, kind] { return make_popup(kind); });
+}
+
+void GameLayer::close_popup() {
+    if (PopupStack::isEmpty()) return;
+    if (topKind() == kShop) doBannerAdOn();
+    m_pPopups->close();
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] popup buttons
+// ---------------------------------------------------------------------------
+
+void GameLayer::cb_popupbtn_touched(Ref* item) {
+    if (m_bLeaving || !item) return;
+    const int tag = static_cast<Node*>(item)->getTag();
+    if (tag < 1 || tag > 21) return;
+    BasePopup* top = PopupStack::top();
+    const int k = topKind();
+
+    switch (tag) {
+        case 1:  // yes / confirm
+            switch (k) {
+                case kReset:
+                    buttonSound();
+                    std::remove(progressFilePath().c_str());
+                    close_popup();
+                    pre_replaceScene();
+                    break;
+                case kSaveAndLeave:
+                    buttonSound();
+                    quillora_file_write();
+                    close_popup();
+                    pre_replaceScene();
+                    break;
+                case kColorChange: {
+                    buttonSound();
+                    const Color3B colour = static_cast<ColorChgPopup*>(top)->m_newColor;
+                    colorBtnColorChange(colour);
+                    close_popup();
+                    break;
+                }
+                case kNoGold:
+                    close_popup();
+                    if (topKind() == kShop) {
+                        static_cast<ShopPopup*>(PopupStack::top())->changeGoldShop();
+                    } else {
+                        create_popup(kShop);
+                    }
+                    break;
+                default:
+                    break;
+            }
+            break;
+
+        case 2:  // no / close
+            buttonSound();
+            close_popup();
+            if (k == kTutorial) {
+                if (PopupStack::isEmpty()) {
+                    doBannerAdOn();
+                } else {
+                    doMiddleAdOn();
+                }
+            }
+            if (k == kSaveAndLeave) doMiddleAdOff();
+            break;
+
+        case 3:  // OK / use
+            buttonSound();
+            if (k == kSpray) {
+                spray_use();
+            } else if (k == kBrush) {
+                brush_use();
+            } else if (k == kResult) {
+                if (static_cast<ResultPopup*>(top)->patternChanged()) quillora_file_write();
+                close_popup();
+                pre_replaceScene();
+            }
+            break;
+
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 12:  // gold packages: the host's store grants the gold later
+            if (k != kShop) break;
+            buttonSound();
+            doCharge(tag - 7);
+            break;
+
+        case 13:
+        case 14:
+        case 15:
+        case 16:
+            if (k == kShop) shop_magic_purchase(tag - 13);
+            break;
+
+        case 17:  // the exit popup's information button
+            doAllAdOff();
+            create_popup(kTutorial);
+            break;
+
+        case 20:
+            buttonSound();
+            doEtcLink();
+            break;
+
+        case 21:  // the result popup's remove button
+            create_popup(kReset);
+            break;
+
+        default:  // 4, 5, 6, 18, 19: nothing (the popups consume 5, 6, 18 and 19)
+            break;
+    }
+}
+
+// A magic-item package paid with gold; gold equal to the price is enough.
+void GameLayer::shop_magic_purchase(int package) {
+    const int32_t count = ex_nMagicBuyGold[package][0];
+    const int32_t price = ex_nMagicBuyGold[package][1];
+    if (ex_nGold < price) {
+        create_popup(kNoGold);
+        return;
+    }
+    buttonSound();
+    ex_nGold -= price;
+    ex_nMagicItem = addClamped(ex_nMagicItem, count);
+    ex_itemgoldwrite();
+    doGoldItemChanges();
+    if (topKind() == kShop) static_cast<ShopPopup*>(PopupStack::top())->refesh_gold();
+    view_magicitem_num();
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] back key
+// ---------------------------------------------------------------------------
+
+void GameLayer::back_key() {
+    if (m_bLeaving || m_bPictureRefused) return;
+    BasePopup* top = PopupStack::top();
+    if (!top) {
+        // Off while loading, while an item works or waits, and once finished.
+        if (m_pGameMenu && m_pGameMenu->isEnabled()) create_popup(kSaveAndLeave);
+        return;
+    }
+    if (!top->isPopupBtnVisible()) return;
+    const int k = top->m_cPopupKind;
+    // Closing without acting: no reset, no colour change, no purchase.
+    close_popup();
+    if (k == kResult) {
+        pre_replaceScene();
+    } else if (k == kTutorial) {
+        if (PopupStack::isEmpty()) {
+            doBannerAdOn();
+        } else {
+            doMiddleAdOn();
+        }
+    } else if (k == kSaveAndLeave) {
+        doMiddleAdOff();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] per-frame purchase check
+// ---------------------------------------------------------------------------
+
+// A purchase the host completed shows in the first open shop (from the bottom).
+void GameLayer::popup_update() {
+    if (ex_cCharge != 1) return;
+    ex_cCharge = 0;
+    if (BasePopup* shop = PopupStack::find(kShop)) static_cast<ShopPopup*>(shop)->refesh_gold();
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] leaving the board
+// ---------------------------------------------------------------------------
+
+void GameLayer::pre_replaceScene() {
+    if (m_bLeaving) return;
+    m_bLeaving = true;
+    doGoldItemChanges();
+    PopupStack::clearAll();
+
+    // The board's buffers go now; the tile and preview sprites keep what they
+    // show until the scene is replaced.
+    m_pTileSprites.clear();
+    m_pPicture.clear();
+    m_pPicture.shrink_to_fit();
+    m_pTilePixels.clear();
+    m_pTilePixels.shrink_to_fit();
+    m_pPreviewPixels.reset();
+    m_pShapePixels.clear();
+    m_pShapePixels.shrink_to_fit();
+    m_pPainted.clear();
+    m_pPainted.shrink_to_fit();
+    m_pProgress.clear();
+    m_pProgress.shrink_to_fit();
+
+    doAllAdOff();
+    doFullAdOn();
+
+    // No input and no pending timer of the board (a finish timer, say) may run
+    // any more: only the replacement below.
+    unscheduleAllCallbacks();
+    getEventDispatcher()->removeAllEventListeners();
+    m_pTouchListener = nullptr;
+    m_pKeyListener = nullptr;
+    if (m_pGameMenu) m_pGameMenu->setEnabled(false);
+    if (m_pPageView) m_pPageView->setEnabled(false);
+
+    SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("gfx/ingame.plist");
+    scheduleOnce([this](float dt) { cb_replaceTimer(dt); }, kReplaceDelay, "replace");
+}
+
+void GameLayer::cb_replaceTimer(float) {
+    Director::getInstance()->replaceScene(TitleLayer::createScene());
+}

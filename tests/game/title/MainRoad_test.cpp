@@ -1,0 +1,129 @@
+// The game's main road, played headless with GL as a player would: the logo,
+// the title screen, choosing an unfinished picture, painting its last cell on
+// the board, the result popup, and back on the title screen where the picture
+// shows its patterned image and the clear mark. Set QUILLORA_SCREENSHOT_DIR to
+// keep a screenshot of every step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/io/FileUtils.h"
+#include "engine/ui/Menu.h"
+#include "game/app/GameData.h"
+#include "game/board/GameLayer.h"
+#include "game/import/ResultPopup.h"
+#include "game/popup/PopupStack.h"
+#include "game/title/CategoryInfo.h"
+#include "tests/game/title/TitleFixture.h"
+
+using eng::Vec2;
+
+namespace titletest {
+namespace {
+
+class MainRoad : public TitleFixture {
+protected:
+    void shot(const std::string& name) {
+        const char* dir = std::getenv("QUILLORA_SCREENSHOT_DIR");
+        if (dir && *dir)
+            m_app->platform().screenshot().saveToPNG(std::string(dir) + "/road_" + name + ".png", false);
+    }
+    static eng::Node* findTag(eng::Node* root, int tag) {
+        for (eng::Node* child : root->getChildren()) {
+            if (child->getTag() == tag && dynamic_cast<eng::MenuItem*>(child) && child->isVisible())
+                return child;
+            if (eng::Node* found = findTag(child, tag)) return found;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(MainRoad, APictureIsChosenFinishedAndShownFinishedOnTheTitleScreen) {
+    constexpr int kIndex = 3;  // no default progress: only the player's own
+    int lastCell = -1;
+    testsupport::AppHarness::Options options;
+    options.withGL = true;
+    options.launch = false;
+    boot(options);
+    {
+        // Not the first launch (no tutorial), and every cell but one already painted right.
+        std::ofstream(m_app->writablePath("quillorainfo.dat"), std::ios::binary).write("\0\1\0\0\0\0", 6);
+        std::vector<uint8_t> progress = finishedProgress(0, kIndex, 0);
+        ASSERT_FALSE(progress.empty());
+        progress[1] = 0;
+        const int n = progress[0], k = progress[2];
+        for (int i = 0; i < n * n && lastCell < 0; ++i) {
+            if (progress[3 + 3 * k + i] != 32) lastCell = i;
+        }
+        ASSERT_GE(lastCell, 0);
+        progress[3 + 3 * k + lastCell] = 33;
+        std::ofstream(progressPath(0, kIndex), std::ios::binary)
+            .write(reinterpret_cast<const char*>(progress.data()), std::streamsize(progress.size()));
+    }
+    m_app->launch();
+    m_app->step(30);
+    shot("1_logo");
+    ASSERT_NE(runToTitle(), nullptr);
+    shot("2_title");
+    EXPECT_EQ(title()->getPicState(kIndex), 2);
+
+    // Choose the picture: its button is row 1, column 1 of the list's first screen.
+    eng::Node* button = title()->getScrollView()->getInnerContainer()->getChildByTag(kIndex);
+    tapNode(button);
+    GameLayer* board = nullptr;
+    for (int i = 0; i < 5 && !(board = m_app->layer<GameLayer>()); ++i) m_app->step();
+    ASSERT_NE(board, nullptr);
+    for (int i = 0; i < 400 && board->m_bLoading; ++i) m_app->step();
+    ASSERT_FALSE(board->m_bLoading);
+    shot("3_board");
+
+    // Select the last cell's colour and zoom in until cells are big enough to touch.
+    const int colour = board->pictureCell(lastCell);
+    board->setBtnColor(static_cast<char>(colour));
+    for (int i = 0; i < 2; ++i) {
+        eng::Node* zoomIn = findTag(board->m_pGameMenu, 6);
+        ASSERT_NE(zoomIn, nullptr);
+        tapNode(zoomIn);
+        m_app->step(10);
+    }
+    const int n = board->gridSide();
+    const Vec2 cellCentre((lastCell % n) * 76 + 38, (n - 1 - lastCell / n) * 76 + 38);
+    Vec2 onScreen = board->m_pBoardNode->convertToWorldSpace(cellCentre);
+    // Pan (drags of at most 250 points from the board's middle) until the cell is near the middle.
+    const Vec2 middle(360, 693);
+    for (int i = 0; i < 12 && onScreen.distance(middle) > 60; ++i) {
+        Vec2 move = middle - onScreen;
+        move.x = std::max(-250.0f, std::min(250.0f, move.x));
+        move.y = std::max(-250.0f, std::min(250.0f, move.y));
+        m_app->platform().drag(0, middle, middle + move, 10);
+        m_app->step(2);
+        onScreen = board->m_pBoardNode->convertToWorldSpace(cellCentre);
+    }
+    shot("4_zoomed");
+    m_app->platform().tap(onScreen);
+    m_app->step();
+    ASSERT_EQ(board->cellState(lastCell), colour) << "the tap at " << onScreen.x << "," << onScreen.y;
+    shot("5_painted");
+
+    // Finished: saved with the finished bit; the result popup half a second later.
+    std::vector<uint8_t> saved = readFile(progressPath(0, kIndex));
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved[1] & 0x20, 0x20);
+    m_app->step(31);
+    ASSERT_FALSE(PopupStack::isEmpty());
+    ASSERT_EQ(PopupStack::top()->m_cPopupKind, 10);
+    shot("6_result");
+
+    // OK leaves the board for a new title screen 0.3 s later.
+    tapNode(findTag(PopupStack::top(), 3));
+    m_app->step(25);
+    ASSERT_NE(runToTitle(), nullptr);
+    shot("7_title_again");
+    EXPECT_EQ(title()->getPicState(kIndex), 3);
+    EXPECT_EQ(ex_cInfo[3], 1);  // one more finished picture counted
+}
+
+}  // namespace
+}  // namespace titletest
