@@ -6,6 +6,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Menu.h"
+#include "game/app/Platform.h"
 #include "game/app/Utils.h"
 
 using namespace eng;
@@ -120,6 +121,25 @@ Label* BasePopup::createLabel(const std::string& text, float fontSize, const Col
     label->setColor(color);
     label->setPosition(position);
     return label;
+}
+
+bool BasePopup::initYesNoDialog(signed char kind, int messageId) {
+    if (!BasePopup::init()) return false;
+    m_cPopupKind = kind;
+
+    Scale9Sprite* panel = createPanel(Size(600, 300), centrePosition());
+    if (!panel) return false;
+    const float W = panel->getContentSize().width;
+
+    MenuItemSprite* yes = createButton("btn_yes.webp", 1, Vec2(W / 2 + 200, 60));
+    MenuItemSprite* no = createButton("btn_no.webp", 2, Vec2(W / 2 - 200, 60));
+    m_pMenu = createMenu(panel, {yes, no});
+    if (!m_pMenu) return false;
+
+    m_pLabel = createLabel(ex_getLangDesc(messageId), 32, kBlack3B, Vec2(W / 2, 200));
+    if (!m_pLabel) return false;
+    panel->addChild(m_pLabel);
+    return true;
 }
 
 Vec2 BasePopup::centrePosition() const {

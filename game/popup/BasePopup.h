@@ -90,6 +90,10 @@ protected:
     static eng::Label* createLabel(const std::string& text, float fontSize, const eng::Color3B& color,
                                    const eng::Vec2& position);
 
+    // The common yes/no dialog: a 600 x 300 panel in the middle with message
+    // `messageId` of the current language, yes (tag 1) and no (tag 2). Sets the kind.
+    bool initYesNoDialog(signed char kind, int messageId);
+
     // Where the dialogs put their panels: the centre of the visible area, or
     // centred horizontally 300 points above its bottom.
     eng::Vec2 centrePosition() const;

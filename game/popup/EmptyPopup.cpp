@@ -1,10 +1,6 @@
 #include "game/popup/EmptyPopup.h"
 
 #include "engine/base/Ref.h"
-#include "engine/render/Label.h"
-#include "engine/render/Scale9Sprite.h"
-#include "engine/ui/Menu.h"
-#include "game/app/Platform.h"
 
 using namespace eng;
 
@@ -17,20 +13,5 @@ EmptyPopup* EmptyPopup::create() {
 }
 
 bool EmptyPopup::init() {
-    if (!BasePopup::init()) return false;
-    m_cPopupKind = 9;
-
-    Scale9Sprite* panel = createPanel(Size(600, 300), centrePosition());
-    if (!panel) return false;
-    const float W = panel->getContentSize().width;
-
-    MenuItemSprite* yes = createButton("btn_yes.webp", 1, Vec2(W / 2 + 200, 60));
-    MenuItemSprite* no = createButton("btn_no.webp", 2, Vec2(W / 2 - 200, 60));
-    m_pMenu = createMenu(panel, {yes, no});
-    if (!m_pMenu) return false;
-
-    m_pLabel = createLabel(ex_getLangDesc(3), 32, kBlack3B, Vec2(W / 2, 200));
-    if (!m_pLabel) return false;
-    panel->addChild(m_pLabel);
-    return true;
+    return initYesNoDialog(9, 3);
 }
