@@ -1,5 +1,5 @@
 // Sound effects under the player's sound setting, numbers grouped by
-// thousands, and the gray-scale shader program.
+// thousands, the gray-scale shader program and sprites of atlas frames.
 #include "game/app/Utils.h"
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/render/Program.h"
+#include "engine/render/Sprite.h"
 #include "game/app/GameData.h"
 
 void playEffect(const char* path) {
@@ -44,4 +45,9 @@ eng::Program* ex_getGLProgram() {
     // compile is still returned: it draws nothing useful, and the engine has
     // logged why. Each call builds a new program.
     return eng::Program::createWithFilenames("raw/vertex.vsh", "raw/gray.fsh");
+}
+
+eng::Sprite* ex_frameSprite(const char* frame) {
+    eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(frame);
+    return sprite ? sprite : eng::Sprite::create();
 }

@@ -3,7 +3,8 @@
 
 namespace eng {
 class Program;
-}
+class Sprite;
+}  // namespace eng
 
 // Plays an effect once at volume 0.5, only while the sound setting (ex_cInfo[1]) is exactly 1.
 void playEffect(const char* path);
@@ -13,3 +14,6 @@ void releaseAllEffect();
 void ex_getCommaNumberString(int value, char* buffer);
 // A new gray-scale program from "raw/vertex.vsh" and "raw/gray.fsh" (autoreleased).
 eng::Program* ex_getGLProgram();
+// A sprite of an atlas frame; a frame missing from the content pack (the engine
+// logs it) gives an empty sprite, so a screen still builds and shows nothing there.
+eng::Sprite* ex_frameSprite(const char* frame);

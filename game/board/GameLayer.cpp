@@ -26,13 +26,6 @@ using namespace eng;
 
 namespace {
 const Color4B kBoardGray4B(235, 235, 235, 255);
-
-// A sprite of an atlas frame; a frame missing from the content pack (the
-// engine logs it) gives an empty sprite, so the screen still builds.
-Sprite* frameSprite(const char* name) {
-    Sprite* sprite = Sprite::createWithSpriteFrameName(name);
-    return sprite ? sprite : Sprite::create();
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -118,7 +111,7 @@ bool GameLayer::init() {
 
     const float C = m_visibleOrigin.x + m_visibleSize.width / 2;
     const float top = m_visibleOrigin.y + m_visibleSize.height;
-    m_pProgressFill = frameSprite("ingame_progressbar1.webp");
+    m_pProgressFill = ex_frameSprite("ingame_progressbar1.webp");
     m_pProgressFill->setAnchorPoint(Vec2(0, 0.5f));
     m_pProgressFill->setPosition(C - 150, top - 182);
     addChild(m_pProgressFill, 7);
@@ -145,30 +138,30 @@ void GameLayer::buildStaticArt() {
     const float C = m_visibleOrigin.x + m_visibleSize.width / 2;
     const float top = m_visibleOrigin.y + m_visibleSize.height;
 
-    Sprite* topbar = frameSprite("ingame_topbar.webp");
+    Sprite* topbar = ex_frameSprite("ingame_topbar.webp");
     topbar->setAnchorPoint(Vec2(0.5f, 1));
     topbar->setPosition(C, top - 132);
     addChild(topbar, 5);
 
     // A dark strip over the top 132 points, which the board's layout leaves free.
-    Sprite* strip = frameSprite("pop_back.webp");
+    Sprite* strip = ex_frameSprite("pop_back.webp");
     strip->setAnchorPoint(Vec2(0.5f, 0));
     strip->setScale(22.5f, 4.15f);
     strip->setPosition(C, top - 132);
     addChild(strip, 4);
 
-    Sprite* pallet = frameSprite("pallet.webp");
+    Sprite* pallet = ex_frameSprite("pallet.webp");
     pallet->setAnchorPoint(Vec2(0.5f, 0));
     pallet->setPosition(C, m_visibleOrigin.y - 132);
     addChild(pallet, 5);
 
-    Sprite* frame = frameSprite("ingame_progressbar0.webp");
+    Sprite* frame = ex_frameSprite("ingame_progressbar0.webp");
     frame->setPosition(C, top - 182);
     addChild(frame, 6);
 }
 
 Node* GameLayer::menuImage(const char* frame, bool pressed, bool disabled) {
-    Sprite* sprite = frameSprite(frame);
+    Sprite* sprite = ex_frameSprite(frame);
     if (pressed) sprite->setColor(kGray3B);
     if (disabled) sprite->setProgram(m_pGrayProgram.get());
     return sprite;
@@ -221,12 +214,12 @@ void GameLayer::buildPageDots() {
     const float C = m_visibleOrigin.x + m_visibleSize.width / 2;
     m_fFirstDotX = C - (16.0f * pages - 16);
     for (int p = 0; p < pages; ++p) {
-        Sprite* dot = frameSprite("ingame_page_dot0.webp");
+        Sprite* dot = ex_frameSprite("ingame_page_dot0.webp");
         dot->setAnchorPoint(Vec2(0.5f, 0));
         dot->setPosition(m_fFirstDotX + 32.0f * p, m_visibleOrigin.y + 2);
         addChild(dot, 6);
     }
-    m_pPageDot = frameSprite("ingame_page_dot1.webp");
+    m_pPageDot = ex_frameSprite("ingame_page_dot1.webp");
     m_pPageDot->setAnchorPoint(Vec2(0.5f, 0));
     m_pPageDot->setPosition(m_fFirstDotX, m_visibleOrigin.y + 2);
     addChild(m_pPageDot, 7);
@@ -235,12 +228,12 @@ void GameLayer::buildPageDots() {
 void GameLayer::buildLoadingDisplay() {
     const Vec2 centre(m_visibleOrigin.x + m_visibleSize.width / 2,
                       m_visibleOrigin.y + m_visibleSize.height / 2);
-    m_pDim = frameSprite("pop_back.webp");
+    m_pDim = ex_frameSprite("pop_back.webp");
     m_pDim->setScale(22.5f, 40.0f);
     m_pDim->setOpacity(150);
     m_pDim->setPosition(centre);
     addChild(m_pDim, 20);
-    m_pLoading = frameSprite("img_loading.webp");
+    m_pLoading = ex_frameSprite("img_loading.webp");
     m_pLoading->setPosition(centre);
     addChild(m_pLoading, 21);
 }

@@ -44,12 +44,6 @@ const char* const kCategoryTabNames[6] = {
     "category_text_four", "category_text_five", "category_text_six",
 };
 
-// A sprite of an atlas frame; a missing frame (already logged) is shown as nothing.
-Sprite* frameSprite(const char* frame) {
-    Sprite* sprite = Sprite::createWithSpriteFrameName(frame);
-    return sprite ? sprite : Sprite::create();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -74,8 +68,8 @@ TitleLayer::~TitleLayer() = default;
 // ---------------------------------------------------------------------------
 
 MenuItemSprite* TitleLayer::make_item(const char* frame, int tag) {
-    Sprite* normal = frameSprite(frame);
-    Sprite* pressed = frameSprite(frame);
+    Sprite* normal = ex_frameSprite(frame);
+    Sprite* pressed = ex_frameSprite(frame);
     pressed->setColor(kGray3B);
     MenuItemSprite* item =
         MenuItemSprite::create(normal, pressed, [this](Ref* sender) { cb_mainbtn_touched(sender); });
@@ -128,7 +122,7 @@ bool TitleLayer::init() {
         {"menu_mode.webp", Vec2(0.5f, 0), Vec2(cx, oy)},
     };
     for (const auto& b : backgrounds) {
-        Sprite* s = frameSprite(b.frame);
+        Sprite* s = ex_frameSprite(b.frame);
         s->setAnchorPoint(b.anchor);
         s->setPosition(b.position);
         addChild(s, kZBackground);
@@ -195,9 +189,9 @@ bool TitleLayer::init() {
     for (int j = 0; j < 6; ++j) {
         char name[32];
         std::snprintf(name, sizeof(name), "%s_1.webp", kCategoryTabNames[j]);
-        Sprite* normal = frameSprite(name);
+        Sprite* normal = ex_frameSprite(name);
         std::snprintf(name, sizeof(name), "%s_0.webp", kCategoryTabNames[j]);
-        Sprite* disabled = frameSprite(name);
+        Sprite* disabled = ex_frameSprite(name);
         MenuItemSprite* tab = MenuItemSprite::create(normal, nullptr, disabled,
                                                      [this](Ref* sender) { cb_mainbtn_touched(sender); });
         tab->setTag(11 + j);
@@ -219,7 +213,7 @@ bool TitleLayer::init() {
     addChild(m_pMainMenu, kZMenus);
 
     // Dim over the screen while loading or while a panel is open.
-    m_pDim = frameSprite("pop_back.webp");
+    m_pDim = ex_frameSprite("pop_back.webp");
     m_pDim->setScale(22.5f, 40);
     m_pDim->setOpacity(150);
     m_pDim->setPosition(cx, oy + h / 2);
@@ -227,7 +221,7 @@ bool TitleLayer::init() {
     addChild(m_pDim, kZDim);
 
     // Game-service panel, left of the screen.
-    m_pGooSlide = frameSprite("slide.webp");
+    m_pGooSlide = ex_frameSprite("slide.webp");
     m_pGooSlide->setAnchorPoint(Vec2(1, 0));
     m_pGooSlide->setPosition(ox, oy);
     addChild(m_pGooSlide, kZPanels);
@@ -317,7 +311,7 @@ bool TitleLayer::init() {
         }
     }
 
-    m_pLoading = frameSprite("img_loading.webp");
+    m_pLoading = ex_frameSprite("img_loading.webp");
     m_pLoading->setPosition(cx, oy + h / 2);
     addChild(m_pLoading, kZLoading);
 
@@ -422,7 +416,7 @@ void TitleLayer::add_gray_thumbnail(ui::Button* button, int category, int index)
 }
 
 void TitleLayer::add_clear_mark(ui::Button* button) {
-    Sprite* mark = frameSprite("stage_img_clear.webp");
+    Sprite* mark = ex_frameSprite("stage_img_clear.webp");
     mark->setAnchorPoint(Vec2(1, 1));
     mark->setPosition(345, 345);
     button->addChild(mark, 2);
