@@ -126,7 +126,7 @@ bool nearIdentical(const Rgb& a, const Rgb& b) {
 
 // The grid of the opaque cells' colours. Returns the number of distinct
 // colours left after merging near-identical ones.
-int buildGrid(const std::vector<Rgba>& cells, int n, Grid& g) {
+int gridOfCells(const std::vector<Rgba>& cells, int n, Grid& g) {
     // Distinct colours with their counts, in order of first appearance.
     std::map<Rgb, size_t> slot;
     std::vector<Rgb> colours;
@@ -257,7 +257,7 @@ void readOne(const fs::path& path, const std::vector<PictureSpec>& catalogue, St
                                 " with alpha 128 or more taken as opaque cells in their own colour, " +
                                 std::to_string(clear) + " below 128 as blank cells");
     }
-    picture.mergedColours = buildGrid(cells, n, picture.grid);
+    picture.mergedColours = gridOfCells(cells, n, picture.grid);
     if (pixelArt && picture.mergedColours > kMaxPaletteColours)
         out.notes.push_back(file + ": " + std::to_string(picture.mergedColours) +
                             " colours left after merging near-identical ones, more than " +
