@@ -26,6 +26,7 @@
 #include "engine/base/Log.h"
 #include "engine/host/StaticCall.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/GameData.h"
 #include "game/app/Platform.h"
 #include "game/more/MoreManager.h"
 #include "host/common/HostMethods.h"
@@ -175,7 +176,14 @@ eng::CallResult callJava(const host::MethodSpec& spec, const eng::CallArgs& args
 // The game's application object, driven by the engine's Android entry points.
 eng::android::AppHooks gameHooks() {
     eng::android::AppHooks hooks;
-    hooks.start = [] { app_native_start(); };
+    hooks.start = [] {
+        // A start after an end in the same process begins as a fresh process
+        // would: compiled-in defaults, no queued messages, the save files of
+        // the writable directory just set.
+        ex_resetGlobals();
+        ex_clearMessages();
+        app_native_start();
+    };
     hooks.launch = [] {
         if (AppDelegate* app = AppDelegate::getInstance()) app->applicationDidFinishLaunching();
     };

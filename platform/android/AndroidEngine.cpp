@@ -108,10 +108,10 @@ bool init(const std::string& writableDir, const std::string& contentSource) {
         setUpEngine({contentSource}, writableDir);
         // Callbacks hand their effects to the director from other threads: it exists before they may.
         Director::getInstance();
+        if (g_hooks.start) g_hooks.start();
         g_open = true;
     }
     g_running.initialised = true;
-    if (g_hooks.start) g_hooks.start();
     return true;
 }
 

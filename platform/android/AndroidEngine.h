@@ -26,7 +26,9 @@
 namespace eng::android {
 
 struct AppHooks {
-    std::function<void()> start;   // after the engine's set-up: the native start hook
+    // After the engine's set-up, before any callback is taken: the native start
+    // hook on the state of a fresh process.
+    std::function<void()> start;
     std::function<void()> launch;  // the first surface exists: the launch steps
     std::function<void()> enterBackground, enterForeground;
     std::function<void(int width, int height)> screenSizeChanged;

@@ -240,6 +240,16 @@ public final class Scenario {
         checkAllOnThread(GL_THREAD);
         QuilloraEngine.nativeDestroy();
         checkEquals(150, itemFileGold(), "gold after the dropped late callback");
+
+        // A start with another writable directory saves there, from the defaults.
+        File other = new File(writable, "other/");
+        check(other.mkdir(), "a second writable directory");
+        check(QuilloraEngine.nativeInit(other.getPath() + "/", content), "nativeInit with another directory");
+        QuilloraEngine.nativeSurfaceCreated();
+        run(0.1);
+        byte[] gold = Files.readAllBytes(new File(other, "quilloraitem.dat").toPath());
+        checkEquals(100, ByteBuffer.wrap(gold).order(ByteOrder.LITTLE_ENDIAN).getInt(0), "default gold in the new directory");
+        QuilloraEngine.nativeDestroy();
     }
 
     // ---- frames from a Java or a native thread, with the classes in either loader
