@@ -85,6 +85,14 @@ public final class Scenario {
         }
     }
 
+    /** Runs n frames, for work the game spreads over frames (the title's list, the board's tiles). */
+    static void frames(int n) throws InterruptedException {
+        for (int i = 0; i < n; i++) {
+            QuilloraEngine.nativeDrawFrame();
+            Thread.sleep(4);
+        }
+    }
+
     /** Runs frames until the game has called `name` `times` times in all; fails after 10 s. */
     static void runUntil(String name, int times) throws InterruptedException {
         long end = System.nanoTime() + 10_000_000_000L;
@@ -173,14 +181,15 @@ public final class Scenario {
             check(new File(writable, name).isFile(), name + " written at the first launch");
 
         // The first picture, its tutorial closed, left through the save dialog.
-        run(0.5);  // the title screen's list settles
+        frames(120);  // the title's list is built over frames
         Recorder.clear();
         tap(180, 790);
-        run(1.5);
+        frames(90);   // the board's tiles are built over frames, then the tutorial opens
+        run(0.4);
         tap(623, 1030);  // the tutorial's close button
-        run(0.3);
+        runUntil("doBannerAdOn", 1);
         QuilloraEngine.nativeBackKey();
-        run(0.2);
+        runUntil("doMiddleAdOn", 1);
         tap(560, 212);  // save and leave
         runUntil("ump_getConsentOn", 1);
         checkEquals(Arrays.asList("doBannerAdOn ()V", "doMiddleAdOn ()V", "doGoldItemChanges (IIB)V 150 100 0",
@@ -190,10 +199,10 @@ public final class Scenario {
         int unpainted = unpaintedCells();
 
         // Again, zoomed in, painting one cell with colour 5.
-        run(0.5);
+        frames(120);
         Recorder.clear();
         tap(180, 790);
-        run(1.0);
+        runUntil("doBannerAdOn", 1);  // loaded
         tap(560, 268);  // zoom in, twice
         run(0.3);
         tap(560, 268);
@@ -201,7 +210,7 @@ public final class Scenario {
         tap(648, 177);  // colour 5
         tap(30, 427);   // a cell numbered 5 at the left edge
         QuilloraEngine.nativeBackKey();
-        run(0.2);
+        runUntil("doMiddleAdOn", 1);
         tap(560, 212);
         runUntil("ump_getConsentOn", 1);
         checkEquals(unpainted - 1, unpaintedCells(), "one more cell painted and saved");
