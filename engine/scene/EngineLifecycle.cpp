@@ -31,7 +31,8 @@ void shutDownEngine() {
 }
 
 void contextReplaced() {
-    logLine(LogLevel::Warn, "render", "the GL context was replaced: textures and programs made before are lost");
+    logLine(LogLevel::Warn, "render",
+            "the GL context was replaced: textures and programs made before are lost");
 }
 
 void trimMemory(int level) {

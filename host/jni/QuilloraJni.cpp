@@ -8,9 +8,10 @@
 // name there would miss classes of the app's own loader. The methods are
 // looked up on those classes at every call; a missing class or method makes
 // the call a silent no-op. A thread that is not attached yet is attached as
-// a daemon, so the JVM can always exit, and detached when it ends. After every call into Java a pending
-// exception is logged and cleared before the next JNI call: a throwing host
-// method costs its answer (false, 0, ""), and the game goes on.
+// a daemon, so the JVM can always exit, and detached when it ends. After
+// every call into Java a pending exception is logged and cleared before the
+// next JNI call: a throwing host method costs its answer (false, 0, ""), and
+// the game goes on.
 //
 // Inbound callbacks hold the engine's inbound scope (AndroidEngine.h): before
 // nativeInit or after nativeDestroy they are dropped. Byte arrays are copied
@@ -71,9 +72,9 @@ std::string takeException(JNIEnv* env) {
     env->ExceptionClear();
     std::string text = "an exception";
     jclass throwable = env->FindClass("java/lang/Throwable");
-    jmethodID toString = throwable ? env->GetMethodID(throwable, "toString", "()Ljava/lang/String;") : nullptr;
-    jstring description =
-        toString ? static_cast<jstring>(env->CallObjectMethod(thrown, toString)) : nullptr;
+    jmethodID toString =
+        throwable ? env->GetMethodID(throwable, "toString", "()Ljava/lang/String;") : nullptr;
+    jstring description = toString ? static_cast<jstring>(env->CallObjectMethod(thrown, toString)) : nullptr;
     if (env->ExceptionCheck()) {
         env->ExceptionClear();
     } else if (description) {

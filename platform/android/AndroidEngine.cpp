@@ -84,7 +84,8 @@ std::string contentSourceProblem(const std::string& source) {
     std::string atlas = source;
     if (atlas.back() != '/') atlas += '/';
     atlas += "gfx/common.plist";
-    if (::access(atlas.c_str(), R_OK) != 0) return "'" + source + "' holds no content pack (no gfx/common.plist)";
+    if (::access(atlas.c_str(), R_OK) != 0)
+        return "'" + source + "' holds no content pack (no gfx/common.plist)";
     return "";
 }
 
@@ -126,7 +127,8 @@ void surfaceCreated() {
     }
     g_running.renderer = std::make_unique<Renderer>();
     if (!g_running.renderer->init()) {
-        logLine(LogLevel::Error, kTag, "the renderer did not start in the view's GL context: nothing is drawn");
+        logLine(LogLevel::Error, kTag,
+                "the renderer did not start in the view's GL context: nothing is drawn");
         g_running.renderer.reset();
     }
     Director* director = Director::getInstance();
@@ -150,10 +152,18 @@ void touch(int action, int pointerId, float x, float y) {
     if (!g_running.launched) return;
     TouchPhase phase;
     switch (action) {
-        case 0: phase = TouchPhase::Began; break;
-        case 1: phase = TouchPhase::Ended; break;
-        case 2: phase = TouchPhase::Moved; break;
-        case 3: phase = TouchPhase::Cancelled; break;
+        case 0:
+            phase = TouchPhase::Began;
+            break;
+        case 1:
+            phase = TouchPhase::Ended;
+            break;
+        case 2:
+            phase = TouchPhase::Moved;
+            break;
+        case 3:
+            phase = TouchPhase::Cancelled;
+            break;
         default:
             logf(LogLevel::Warn, kTag, "nativeTouch: unknown action %d ignored", action);
             return;

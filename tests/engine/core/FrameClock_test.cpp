@@ -1,9 +1,10 @@
 // FrameClock: the real time between frames, clamped; and the view's pixels
 // mapped to design points as the frame is stretched over the view.
+#include "engine/scene/FrameClock.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/scene/Director.h"
-#include "engine/scene/FrameClock.h"
 
 using eng::FrameClock;
 
@@ -56,7 +57,7 @@ TEST(Director, ViewPixelsMapToDesignPointsThroughTheExactFitStretch) {
     const struct {
         float frameW, frameH, x, y, designX, designY;
     } cases[] = {
-        {1080, 2340, 0, 0, 0, 1280},      // top left of the view is the design's top left
+        {1080, 2340, 0, 0, 0, 1280},       // top left of the view is the design's top left
         {1080, 2340, 1080, 2340, 720, 0},  // bottom right
         {1080, 2340, 270, 895.78125f, 180, 790},
         {720, 1280, 360, 640, 360, 640},  // the design size itself
