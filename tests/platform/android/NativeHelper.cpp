@@ -11,7 +11,6 @@
 #include <jni.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
