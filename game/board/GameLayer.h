@@ -80,6 +80,7 @@ public:
     void onTouchesCancelled(const std::vector<eng::Touch*>& touches, eng::Event* event);
     void onKeyReleased(eng::KeyCode code, eng::Event* event);
     void gridColorChange(const eng::Vec2& point);
+    void paint_segment(const eng::Vec2& from, const eng::Vec2& to);
     void checkMatchGrid(char index);
     void view_progress();
     void cb_resultTimer(float dt);
