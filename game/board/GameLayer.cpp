@@ -256,9 +256,18 @@ void GameLayer::buildListeners() {
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(m_pTouchListener, this);
 
     m_pKeyListener = EventListenerKeyboard::create();
+    m_pKeyListener->onKeyPressed = [this](KeyCode code, Event*) {
+        if (code == KeyCode::Plus) key_zoom(true);
+        if (code == KeyCode::Minus) key_zoom(false);
+    };
     m_pKeyListener->onKeyReleased = [this](KeyCode code, Event* e) { onKeyReleased(code, e); };
     m_pKeyListener->setEnabled(false);
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(m_pKeyListener, this);
+
+    // The desktop's mouse wheel zooms the board like a pinch.
+    auto* wheel = EventListenerMouse::create();
+    wheel->onScroll = [this](const Vec2& location, float lines, Event* e) { wheel_zoom(location, lines, e); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, this);
 }
 
 // ---------------------------------------------------------------------------

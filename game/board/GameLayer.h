@@ -259,6 +259,9 @@ private:
     void panBoard(const eng::Vec2& delta);
     void pinch_start();
     void pinch_step();
+    void zoom_to_scale(float scale);
+    void wheel_zoom(const eng::Vec2& pointer, float lines, eng::Event* event);
+    void key_zoom(bool in);
     void setBoardOpacity(uint8_t opacity);
     void showMinScale();
     void zoomOutButton();
