@@ -2,6 +2,7 @@
 // thousands, the gray-scale shader program and sprites of atlas frames.
 #include "game/app/Utils.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +22,11 @@ void releaseAllEffect() {
     eng::AudioEngine* audio = eng::AudioEngine::getInstance();
     audio->unloadEffect("snd/button.mp3");
     audio->unloadEffect("snd/popup.mp3");
+}
+
+int32_t ex_addSaturating(int32_t have, int32_t add) {
+    const int64_t sum = int64_t(have) + int64_t(add);
+    return int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
 void ex_getCommaNumberString(int value, char* buffer) {

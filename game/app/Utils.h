@@ -1,6 +1,8 @@
 // Sound and display helpers shared by all screens.
 #pragma once
 
+#include <cstdint>
+
 namespace eng {
 class Program;
 class Sprite;
@@ -10,6 +12,9 @@ class Sprite;
 void playEffect(const char* path);
 // Unloads "snd/button.mp3" and "snd/popup.mp3".
 void releaseAllEffect();
+// have + add for counts that must never wrap (a purchase on top of restored
+// items): a sum past the int32 range stays at its end.
+int32_t ex_addSaturating(int32_t have, int32_t add);
 // Writes value with thousands separators ("1,234,567") into buffer (>= 14 bytes).
 void ex_getCommaNumberString(int value, char* buffer);
 // A new gray-scale program from "raw/vertex.vsh" and "raw/gray.fsh" (autoreleased).

@@ -345,11 +345,12 @@ void GameLayer::loading_end() {
 // ---------------------------------------------------------------------------
 
 // One frame after a refused picture was opened. Nothing has been written and
-// no board was built; the player is taken back as if they had left.
+// no board was built; the player is taken back as if they had left, but no
+// advertisement is shown for a picture that never opened.
 void GameLayer::cb_refusedTimer(float) {
     if (m_bLeaveRequested) return;
     m_bLeaveRequested = true;
-    pre_replaceScene();
+    pre_replaceScene(false);
 }
 
 // ---------------------------------------------------------------------------

@@ -102,8 +102,9 @@ public:
     BasePopup* create_popup(char kind);
     void close_popup();
     void cb_popupbtn_touched(eng::Ref* item);
-    // Leaves for the title screen (saves nothing; callers save first).
-    void pre_replaceScene();
+    // Leaves for the title screen (saves nothing; callers save first). The
+    // full-screen advertisement is asked for unless `fullAd` is false.
+    void pre_replaceScene(bool fullAd = true);
     void cb_replaceTimer(float dt);
     bool isLeaving() const { return m_bLeaving; }
 
