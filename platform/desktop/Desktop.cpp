@@ -211,8 +211,9 @@ bool DesktopPlatform::open(const Options& options) {
         return false;
     }
     if (options.audio) {
-        m_sound = openSdlAudio();
-        if (!m_sound) logLine(LogLevel::Warn, "desktop", "no sound device: effects are not heard");
+        std::string why;
+        m_sound = openSdlAudio(why);
+        if (!m_sound) logf(LogLevel::Warn, "desktop", "no sound device (%s): the game runs silent", why.c_str());
     }
     m_fingers.assign(kMaxFingers, 0);
     m_fingerUsed.assign(kMaxFingers, false);

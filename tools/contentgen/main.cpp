@@ -9,6 +9,7 @@
 // same inputs give the same bytes. The pictures are made on worker threads
 // while the atlases are drawn.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,8 @@ bool writeAtlases(const std::string& out, const std::string& sheets, std::map<st
 int main(int argc, char** argv) {
     std::string out, sheets;
     int threads = int(std::thread::hardware_concurrency());
+    // The build's job limit (scripts/build.sh exports JOBS) holds here too.
+    if (const char* jobs = std::getenv("JOBS"); jobs && std::atoi(jobs) > 0) threads = std::atoi(jobs);
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
             out = argv[++i];
