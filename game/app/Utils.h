@@ -19,6 +19,9 @@ int32_t ex_addSaturating(int32_t have, int32_t add);
 void ex_getCommaNumberString(int value, char* buffer);
 // A new gray-scale program from "raw/vertex.vsh" and "raw/gray.fsh" (autoreleased).
 eng::Program* ex_getGLProgram();
+// Pictures of cells drawn enlarged (scale above 1) keep sharp squares:
+// nearest filtering for the sprite's texture. Smaller ones keep smooth filtering.
+void ex_sharpenWhenEnlarged(eng::Sprite* sprite);
 // A sprite of an atlas frame; a frame missing from the content pack (the engine
 // logs it) gives an empty sprite, so a screen still builds and shows nothing there.
 eng::Sprite* ex_frameSprite(const char* frame);

@@ -324,6 +324,7 @@ void GameLayer::loading_end() {
     setBtnColor(selected);
 
     m_pPreview = board::PixelSprite::create(m_pPreviewPixels, 8 * gridSide(), 8 * gridSide());
+    m_pPreview->setNearestFiltering(true);  // enlarged up to 9.5 times in the cross-fade
     m_pPreview->setPosition(homePosition());
     m_pPreview->setScale(m_fPreviewScale);
     m_pPreview->setVisible(true);

@@ -4,6 +4,7 @@
 
 #include "engine/event/Event.h"
 #include "tests/game/board/BoardFixture.h"
+#include "tests/support/PixelRuns.h"
 
 using namespace boardtest;
 using eng::Color3B;
@@ -273,4 +274,18 @@ TEST_F(ZoomTest, WheelZoomsAtThePointerAndKeysAroundTheHomePosition) {
     wheel(home, 3);
     key(eng::KeyCode::Plus);
     EXPECT_FLOAT_EQ(scale(), layer->m_fMinScale);
+}
+
+// At the smallest scale a 10 x 10 picture's preview is 7.5 times its own size:
+// its cells stay sharp blocks.
+TEST_F(ZoomTest, TheEnlargedPreviewKeepsSharpCells) {
+    const auto stripes = [](int, int c) { return c % 2; };
+    ASSERT_NE(openLoaded("sharp", makePicture(10, {Color3B(20, 20, 20), Color3B(240, 240, 240)}, stripes)),
+              nullptr);
+    ASSERT_FLOAT_EQ(layer->m_pPreview->getScale(), 7.5f);
+    platform.step();
+    const int row = 1280 - 1 - int(home.y + 30);  // through the middle of a row of cells
+    const testsupport::RowRuns runs = testsupport::rowRuns(platform.screenshot(), row, 62, 658);
+    EXPECT_EQ(runs.count, 10) << "one run per column of cells";
+    EXPECT_GE(runs.shortest, 58);
 }
