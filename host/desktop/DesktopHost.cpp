@@ -10,6 +10,7 @@
 #include "engine/render/LayerColor.h"
 #include "engine/scene/Director.h"
 #include "game/app/Platform.h"
+#include "game/app/Utils.h"
 #include "host/common/Gallery.h"
 
 namespace host {
@@ -24,9 +25,12 @@ std::vector<uint8_t> bytesOf(const std::string& s) {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
+constexpr float kMaxBadgeText = 720 - 2 * 20 - 32;  // the screen less margins and the box's padding
+
 // A small dark box with a line of light text, its lower-left corner at (x, y).
 eng::Node* makeBadge(const std::string& text, float fontSize, float x, float y, float minWidth = 0) {
     eng::Label* label = eng::Label::createWithSystemFont(text, "", fontSize);
+    if (label) label->setMaxWidth(kMaxBadgeText);  // a long address stays on the screen
     const eng::Size textSize = label ? label->getContentSize() : eng::Size(0, 0);
     const float w = std::max(minWidth, textSize.width + 32), h = textSize.height + 16;
     eng::LayerColor* box = eng::LayerColor::create(eng::Color4B(30, 30, 40, 170), w, h);
@@ -134,7 +138,9 @@ eng::CallResult DesktopHost::respond(const RecordedCall& call) {
         if (index >= 0 && index < 6) {
             const int gold = kPackageGold[index];
             logHost("store: package " + std::to_string(index) + " bought, " + std::to_string(gold) + " gold");
-            showToast("Store: " + std::to_string(gold) + " gold bought for " + packagePrice(index), 2.0f);
+            char amount[16];
+            ex_getCommaNumberString(gold, amount);
+            showToast(std::string("Store: ") + amount + " gold bought for " + packagePrice(index), 2.0f);
             thread().post([gold] { setChargeGold(gold); }, delay);
         }
     } else if (m == "doReward") {
