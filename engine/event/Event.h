@@ -9,9 +9,10 @@
 // listeners then get the touches nobody swallowed, together in one call.
 // Listeners added during dispatch are served from the next event; removed or
 // disabled ones are not called again, even in the current event. Key events
-// reach every enabled key listener in the same order, as do wheel turns. A handler's node and
-// listener stay alive until the handler returns, so a handler may remove its
-// own node. Listeners of a node are dropped when the node is destroyed.
+// and wheel turns reach every enabled listener of theirs in the same order. A
+// handler's node and listener stay alive until the handler returns, so a
+// handler may remove its own node. Listeners of a node are dropped when the
+// node is destroyed.
 #pragma once
 
 #include <functional>

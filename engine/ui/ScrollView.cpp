@@ -22,7 +22,7 @@ constexpr float kMinInertiaSpeed = 50.0f;  // points per second
 constexpr float kStopSpeed = 10.0f;        // inertia ends below this speed
 constexpr float kInertiaKeptPerSecond = 0.05f;
 constexpr float kBounceBackSeconds = 0.2f;
-constexpr float kWheelPoints = 120.0f;     // content moved by one wheel line
+constexpr float kWheelPoints = 120.0f;  // content moved by one wheel line
 
 double now() {
     return Director::getInstance()->getTotalTime();
@@ -61,7 +61,8 @@ void ScrollView::onEnter() {
 }
 
 void ScrollView::onExit() {
-    if (m_wheelListener && m_wheelListener->isRegistered()) getEventDispatcher()->removeEventListener(m_wheelListener);
+    if (m_wheelListener && m_wheelListener->isRegistered())
+        getEventDispatcher()->removeEventListener(m_wheelListener);
     Layout::onExit();
 }
 

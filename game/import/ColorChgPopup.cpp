@@ -72,8 +72,8 @@ bool ColorChgPopup::init() {
 
     // Each caption stays within the width of the swatch under it.
     const float captionWidth = curLine->getContentSize().width - 20;
-    Label* curCaption = createLabel(ex_getLangDesc(kCurrentCaption), 24, kBlack3B, Vec2(W / 2 + kCurrentX, 236),
-                                    captionWidth);
+    Label* curCaption = createLabel(ex_getLangDesc(kCurrentCaption), 24, kBlack3B,
+                                    Vec2(W / 2 + kCurrentX, 236), captionWidth);
     Label* newCaption =
         createLabel(ex_getLangDesc(kNewCaption), 24, kBlack3B, Vec2(W / 2 + kNewX, 236), captionWidth);
     if (!curCaption || !newCaption) return false;

@@ -213,7 +213,8 @@ bool DesktopPlatform::open(const Options& options) {
     if (options.audio) {
         std::string why;
         m_sound = openSdlAudio(why);
-        if (!m_sound) logf(LogLevel::Warn, "desktop", "no sound device (%s): the game runs silent", why.c_str());
+        if (!m_sound)
+            logf(LogLevel::Warn, "desktop", "no sound device (%s): the game runs silent", why.c_str());
     }
     m_fingers.assign(kMaxFingers, 0);
     m_fingerUsed.assign(kMaxFingers, false);
@@ -317,7 +318,8 @@ void DesktopPlatform::handleEvents() {
                         // Ctrl held: a pinch, the second finger mirrored about the frame's centre.
                         m_mousePinch = (SDL_GetModState() & KMOD_CTRL) != 0;
                         if (m_mousePinch)
-                            events->dispatchTouches(TouchPhase::Began, {{0, p}, {kMirrorFinger, mirrored(p)}});
+                            events->dispatchTouches(TouchPhase::Began,
+                                                    {{0, p}, {kMirrorFinger, mirrored(p)}});
                         else
                             events->dispatchTouch(TouchPhase::Began, 0, p);
                     }

@@ -11,8 +11,8 @@
 namespace testsupport {
 
 struct RowRuns {
-    int count = 0;      // runs between left and right (inclusive)
-    int shortest = 0;   // the shortest run, the first and last (possibly cut) left out; 0 with fewer than 3
+    int count = 0;     // runs between left and right (inclusive)
+    int shortest = 0;  // the shortest run, the first and last (possibly cut) left out; 0 with fewer than 3
 };
 
 // Neighbouring pixels within `tolerance` per channel count as one colour.

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -94,11 +94,12 @@ TEST_F(Desktop, PurchasesAndCallsThatWouldLeaveTheGameShowAToast) {
     doCharge(1);
     EXPECT_EQ(overlayTexts(), (std::vector<std::string>{"Store: 5,500 gold bought for $4.99"}));
     doHelp();
-    EXPECT_EQ(overlayTexts(), (std::vector<std::string>{"Would open the help page"})) << "one toast at a time";
+    EXPECT_EQ(overlayTexts(), (std::vector<std::string>{"Would open the help page"}))
+        << "one toast at a time";
     doGameCall("com.vantrel.quillora");
     EXPECT_EQ(overlayTexts(), (std::vector<std::string>{"Would open the store page: com.vantrel.quillora"}));
-    for (auto call : {doHomepageCall, doFacebookVantrel, doYoutubeVantrel, doEtcLink, doLeaderboards,
-                      doAchievement}) {
+    for (auto call :
+         {doHomepageCall, doFacebookVantrel, doYoutubeVantrel, doEtcLink, doLeaderboards, doAchievement}) {
         call();
         ASSERT_EQ(overlayTexts().size(), 1u);
         EXPECT_EQ(overlayTexts()[0].rfind("Would open ", 0), 0u) << overlayTexts()[0];

@@ -217,11 +217,11 @@ TEST_F(TouchTest, FastDragPaintsEveryCellItsPathCrosses) {
         int moves;
     };
     const std::vector<Drag> drags = {
-        {"horizontal, 1 cell a move", 1, 0, 6},  {"horizontal, 3 cells a move", 3, 0, 2},
-        {"horizontal, 6 cells a move", 6, 0, 1}, {"vertical, 1 cell a move", 0, 1, 6},
-        {"vertical, 3 cells a move", 0, 3, 2},   {"vertical, 6 cells a move", 0, 6, 1},
-        {"diagonal, 1 cell a move", 1, 1, 6},    {"diagonal, 3 cells a move", 3, 3, 2},
-        {"diagonal, 6 cells a move", 6, 6, 1},   {"shallow, 6 by 3 cells", 6, 3, 1},
+        {"horizontal, 1 cell a move", 1, 0, 6},     {"horizontal, 3 cells a move", 3, 0, 2},
+        {"horizontal, 6 cells a move", 6, 0, 1},    {"vertical, 1 cell a move", 0, 1, 6},
+        {"vertical, 3 cells a move", 0, 3, 2},      {"vertical, 6 cells a move", 0, 6, 1},
+        {"diagonal, 1 cell a move", 1, 1, 6},       {"diagonal, 3 cells a move", 3, 3, 2},
+        {"diagonal, 6 cells a move", 6, 6, 1},      {"shallow, 6 by 3 cells", 6, 3, 1},
         {"up and left, 3 cells a move", -3, -2, 2},
     };
     for (float scale : {0.5f, 1.0f}) {

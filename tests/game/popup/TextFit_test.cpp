@@ -36,7 +36,8 @@ void collectLabels(Node* node, std::vector<Label*>& out) {
 
 Rect worldBox(Node* node) {
     const Size& s = node->getContentSize();
-    const Vec2 a = node->convertToWorldSpace(Vec2(0, 0)), b = node->convertToWorldSpace(Vec2(s.width, s.height));
+    const Vec2 a = node->convertToWorldSpace(Vec2(0, 0)),
+               b = node->convertToWorldSpace(Vec2(s.width, s.height));
     return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
 }
 
@@ -60,8 +61,10 @@ protected:
         ASSERT_FALSE(labels.empty()) << what;
         for (Label* label : labels) {
             const Rect text = worldBox(label);
-            EXPECT_GE(text.getMinX(), box.getMinX() + kMargin) << what << ": \"" << label->getString() << "\"";
-            EXPECT_LE(text.getMaxX(), box.getMaxX() - kMargin) << what << ": \"" << label->getString() << "\"";
+            EXPECT_GE(text.getMinX(), box.getMinX() + kMargin)
+                << what << ": \"" << label->getString() << "\"";
+            EXPECT_LE(text.getMaxX(), box.getMaxX() - kMargin)
+                << what << ": \"" << label->getString() << "\"";
         }
     }
 };
