@@ -15,6 +15,7 @@
 #include "engine/base/Ref.h"
 #include "engine/event/Event.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/SaveWriter.h"
 #include "engine/io/Settings.h"
 #include "engine/net/HttpClient.h"
 #include "engine/render/Renderer.h"
@@ -133,6 +134,8 @@ HeadlessPlatform::~HeadlessPlatform() {
 void HeadlessPlatform::resetEngine() {
     // The HTTP worker posts to the director: it stops first.
     HttpClient::destroyInstance();
+    // Saves still queued reach the disk of the run that made them.
+    SaveWriter::destroyInstance();
     Director::destroyInstance();
     SpriteFrameCache::destroyInstance();
     TextureCache::destroyInstance();
@@ -161,6 +164,13 @@ void HeadlessPlatform::step(int frames, float dt) {
     for (int i = 0; i < frames; ++i) {
         if (m_egl) m_egl->bindFrame();
         Director::getInstance()->mainLoop(dt);
+        // A real swap hands the frame to the driver and waits when frames pile
+        // up; without it the driver queues every frame's commands and memory
+        // grows with the run. Finishing each frame is that wait, done simply.
+        if (m_egl) glFinish();
+        // Headless frames end with the frame's saves on disk, so that tests and
+        // scripted runs see the files as each frame leaves them.
+        SaveWriter::getInstance()->flush();
     }
 }
 

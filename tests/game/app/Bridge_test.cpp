@@ -189,6 +189,7 @@ TEST_F(Bridge, SavedDataOnlyRaisesValues) {
 
 TEST_F(Bridge, APickedPhotoIsWrittenThenHandedOver) {
     const std::string png = "\x89PNG fake bytes";
+    doGalleryCall(7);
     app.host().callback([&] { setPicImage(7, u8(png), int(png.size())); });
     // The file is complete before the slot and the state change.
     const Bytes file = readAll(app.writablePath("importimg_tmp_07.png"));

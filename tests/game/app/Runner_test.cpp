@@ -93,7 +93,8 @@ TEST(Runner, AHeadlessScriptShowsTheLaunchInTheHostLog) {
     EXPECT_EQ(apptest::readAll(writable + "quillorainfo.dat"), (apptest::Bytes{0, 1, 0, 0, 0, 0}));
     EXPECT_EQ(apptest::readAll(writable + "quilloraitem.dat"),
               (apptest::Bytes{0x58, 0x02, 0, 0, 100, 0, 0, 0}));
-    EXPECT_EQ(slurp(writable + "importimg_tmp_03.png"), "not really a png");
+    // No import asked for a photo: the one the host sent anyway is not stored.
+    EXPECT_FALSE(std::ifstream(writable + "importimg_tmp_03.png").good());
 
     eng::Image shot;
     ASSERT_TRUE(shot.initWithImageFile(dir.path() + "shots/logo.png")) << shot.error();

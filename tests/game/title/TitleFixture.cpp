@@ -1,3 +1,4 @@
+#include "engine/io/SaveWriter.h"
 #include "tests/game/title/TitleFixture.h"
 
 #include <cstdio>
@@ -48,6 +49,7 @@ size_t TitleFixture::calls(const std::string& method) const {
 }
 
 std::vector<uint8_t> TitleFixture::readFile(const std::string& path) const {
+    eng::SaveWriter::getInstance()->flush();  // what is on disk once the queued saves are written
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
