@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/SaveWriter.h"
 #include "engine/audio/Audio.h"
 #include "engine/host/StaticCall.h"
 #include "engine/image/Image.h"
+#include "engine/io/SaveWriter.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"

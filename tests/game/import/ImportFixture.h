@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/io/SaveWriter.h"
 #include "engine/image/Image.h"
+#include "engine/io/SaveWriter.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Menu.h"

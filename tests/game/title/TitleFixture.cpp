@@ -1,4 +1,3 @@
-#include "engine/io/SaveWriter.h"
 #include "tests/game/title/TitleFixture.h"
 
 #include <cstdio>
@@ -6,6 +5,7 @@
 #include <iterator>
 
 #include "engine/io/FileUtils.h"
+#include "engine/io/SaveWriter.h"
 #include "game/title/CategoryInfo.h"
 
 namespace titletest {
