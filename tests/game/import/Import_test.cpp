@@ -65,7 +65,9 @@ TEST_F(ImportPipelineThreads, ASingleColourPhotoGivesOneColourAnd5633Bytes) {
     thumb.pixelAt(100, 100, px);
     EXPECT_EQ(Rgb({px[0], px[1], px[2]}), (Rgb{200, 120, 40}));
 
-    // The slot now counts as imported; nothing was said to the player.
+    // The slot now counts as imported; nothing was said to the player, and
+    // the delivered photo is gone.
+    EXPECT_FALSE(fileExists(ImportPopup::tempPhotoPath(7)));
     EXPECT_EQ(popup()->m_cSlotState[7], 1);
     EXPECT_EQ(toasts(), 0u);
     EXPECT_EQ(app().host().logLines().back(), "doGalleryCall 7");

@@ -1,0 +1,145 @@
+// Atomic replacement under injected faults: every step of a write (data,
+// file flush, rename, directory flush) failing once or from then on, with
+// EIO or ENOSPC, leaves the old file or the new one and says so; the launch
+// sweep removes the temporaries a killed writer left behind.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/image/Image.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/SaveWriter.h"
+#include "tests/support/TempDir.h"
+
+using eng::FileUtils;
+
+namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const char* stepName(FileUtils::WriteStep step) {
+    switch (step) {
+        case FileUtils::WriteStep::Write: return "write";
+        case FileUtils::WriteStep::Fsync: return "fsync";
+        case FileUtils::WriteStep::Rename: return "rename";
+        case FileUtils::WriteStep::DirFsync: return "directory fsync";
+    }
+    return "?";
+}
+
+const FileUtils::WriteStep kSteps[] = {FileUtils::WriteStep::Write, FileUtils::WriteStep::Fsync,
+                                       FileUtils::WriteStep::Rename, FileUtils::WriteStep::DirFsync};
+
+class AtomicWrite : public ::testing::Test {
+protected:
+    void TearDown() override { FileUtils::clearWriteFault(); }
+    testsupport::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(AtomicWrite, EachFailingStepLeavesTheOldOrTheNewFileAndIsReported) {
+    const std::string path = dir.path() + "quilloraitem.dat";
+    for (FileUtils::WriteStep step : kSteps) {
+        for (int error : {EIO, ENOSPC}) {
+            for (bool persistent : {false, true}) {
+                SCOPED_TRACE(std::string(stepName(step)) + (error == EIO ? " EIO" : " ENOSPC") +
+                             (persistent ? " persistent" : " once"));
+                FileUtils::clearWriteFault();
+                ASSERT_TRUE(FileUtils::writeFileAtomically(path, "old bytes", 9));
+                FileUtils::injectWriteFault({step, 1, error, persistent});
+                EXPECT_FALSE(FileUtils::writeFileAtomically(path, "the new bytes", 13));
+                errno = 0;
+                const std::string after = readText(path);
+                // Only the directory flush comes after the rename: the new file is then in place.
+                EXPECT_EQ(after, step == FileUtils::WriteStep::DirFsync ? "the new bytes" : "old bytes");
+                EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"quilloraitem.dat"});
+                // The second try fails only when the fault stays.
+                EXPECT_EQ(FileUtils::writeFileAtomically(path, "third", 5), !persistent);
+                const bool renamed = !persistent || step == FileUtils::WriteStep::DirFsync;
+                EXPECT_EQ(readText(path), renamed ? "third" : "old bytes");
+            }
+        }
+    }
+}
+
+TEST_F(AtomicWrite, TheNthCallOfAStepFails) {
+    const std::string a = dir.path() + "a", b = dir.path() + "b", c = dir.path() + "c";
+    FileUtils::injectWriteFault({FileUtils::WriteStep::Rename, 2, ENOSPC, false});
+    EXPECT_TRUE(FileUtils::writeFileAtomically(a, "1", 1));
+    EXPECT_FALSE(FileUtils::writeFileAtomically(b, "2", 1));
+    EXPECT_TRUE(FileUtils::writeFileAtomically(c, "3", 1));
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"a", "c"}));
+}
+
+// The other save paths built on it: PNG images (imported pictures and
+// thumbnails, catalogue pictures) and the background writer.
+TEST_F(AtomicWrite, PngImagesAndQueuedWritesFailWholeToo) {
+    const std::string png = dir.path() + "importimg_thum_03.png";
+    ASSERT_TRUE(eng::Image(2, 2, 3, std::vector<uint8_t>(12, 10)).saveToPNG(png, false));
+    const std::string before = readText(png);
+    for (FileUtils::WriteStep step : {FileUtils::WriteStep::Write, FileUtils::WriteStep::Fsync,
+                                      FileUtils::WriteStep::Rename}) {
+        SCOPED_TRACE(stepName(step));
+        FileUtils::injectWriteFault({step, 1, ENOSPC, true});
+        EXPECT_FALSE(eng::Image(3, 3, 3, std::vector<uint8_t>(27, 99)).saveToPNG(png, false));
+        EXPECT_EQ(readText(png), before);
+
+        bool reported = true, called = false;
+        eng::SaveWriter writer;
+        writer.write(dir.path() + "quilloratype.dat", {1, 2, 3}, [&](bool ok) {
+            reported = ok;
+            called = true;
+        });
+        writer.flush();
+        EXPECT_TRUE(called);
+        EXPECT_FALSE(reported);
+        EXPECT_FALSE(std::filesystem::exists(dir.path() + "quilloratype.dat"));
+    }
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"importimg_thum_03.png"});
+}
+
+TEST_F(AtomicWrite, QueuedWritesLandInTheirOrder) {
+    const std::string path = dir.path() + "quilloraitem.dat";
+    std::vector<int> done;
+    {
+        eng::SaveWriter writer;
+        for (int i = 0; i < 50; ++i) {
+            const std::string text = std::to_string(i);
+            writer.write(path, std::vector<uint8_t>(text.begin(), text.end()), [&done, i](bool ok) {
+                if (ok) done.push_back(i);
+            });
+        }
+        writer.waitFor(path);
+        EXPECT_EQ(readText(path), "49");
+        writer.write(dir.path() + "late", {1});
+    }  // the destructor still writes what was queued
+    EXPECT_EQ(done.size(), 50u);
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "late"));
+}
+
+TEST_F(AtomicWrite, TheSweepRemovesOnlyOurStaleTemporaries) {
+    for (const char* name : {".quilloraitem.dat.tmp-a1B2c3", ".1_400_001_1.tmp.tmp-ZZZZZZ", "keep.dat",
+                             ".hidden", "x.tmp-abcdef", ".short.tmp-abc", "1_400_001_1.tmp"})
+        std::ofstream(dir.path() + name) << "x";
+    std::filesystem::create_directory(dir.path() + ".dir.tmp-qwerty");
+    EXPECT_EQ(FileUtils::sweepStaleTemporaries(dir.path()), 2);
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{".dir.tmp-qwerty", ".hidden", ".short.tmp-abc",
+                                                             "1_400_001_1.tmp", "keep.dat", "x.tmp-abcdef"}));
+}
