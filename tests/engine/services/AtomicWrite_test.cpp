@@ -3,8 +3,14 @@
 // EIO or ENOSPC, leaves the old file or the new one and says so; the launch
 // sweep removes the temporaries a killed writer left behind.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -142,4 +148,46 @@ TEST_F(AtomicWrite, TheSweepRemovesOnlyOurStaleTemporaries) {
     EXPECT_EQ(FileUtils::sweepStaleTemporaries(dir.path()), 2);
     EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{".dir.tmp-qwerty", ".hidden", ".short.tmp-abc",
                                                              "1_400_001_1.tmp", "keep.dat", "x.tmp-abcdef"}));
+}
+
+// A child process saving in a loop is killed at random moments, a few hundred
+// times: every file is always whole (old or new), and the temporaries the
+// kills leave behind are all swept.
+TEST_F(AtomicWrite, KillsDuringSavesLeaveWholeFilesAndSweepableTemporaries) {
+    const std::vector<std::string> names = {"quillorainfo.dat", "quilloraitem.dat", "quillorauuid.dat",
+                                            "quilloratype.dat", "quilloraaddi.dat", "1_400_001_1.tmp"};
+    std::vector<std::string> paths;
+    for (const std::string& n : names) paths.push_back(dir.path() + n);
+    // Two versions of every file, of different sizes, so a torn file cannot pass for either.
+    const std::string a(64, 'a'), b(10112, 'b');
+    for (const std::string& p : paths) ASSERT_TRUE(FileUtils::writeFileAtomically(p, a.data(), a.size()));
+
+    std::srand(12345);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int kills = 0, leftovers = 0;
+    for (; kills < 300 && std::chrono::steady_clock::now() < deadline; ++kills) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (unsigned i = 0;; ++i) {
+                const std::string& text = (i / paths.size()) % 2 ? a : b;
+                FileUtils::writeFileAtomically(paths[i % paths.size()], text.data(), text.size());
+            }
+        }
+        ::usleep(useconds_t(std::rand() % 3000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        for (const std::string& p : paths) {
+            const std::string text = readText(p);
+            ASSERT_TRUE(text == a || text == b) << p << " has " << text.size() << " bytes after kill " << kills;
+        }
+        leftovers += FileUtils::sweepStaleTemporaries(dir.path());
+    }
+    EXPECT_GE(kills, 50);
+    std::vector<std::string> expected = names;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(filesIn(dir.path()), expected);
+    RecordProperty("kills", kills);
+    RecordProperty("temporariesSwept", leftovers);
 }
