@@ -24,6 +24,8 @@ PACKAGES=(
   xvfb xauth
   # jni.h, so that the Android JNI glue is compiled and checked here
   openjdk-17-jdk-headless
+  # fuzzing: clang with libFuzzer and the sanitizer runtimes (scripts/fuzz.sh)
+  clang libclang-rt-14-dev
 )
 
 missing=()
