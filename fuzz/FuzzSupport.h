@@ -25,7 +25,8 @@ inline void quietLog() {
 inline const std::string& scratchDir() {
     static std::string dir;
     if (dir.empty()) {
-        std::string tmpl = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/quillora-fuzz-XXXXXX";
+        std::string tmpl =
+            std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/quillora-fuzz-XXXXXX";
         if (!mkdtemp(tmpl.data())) std::abort();
         dir = tmpl + "/";
         std::atexit([] {

@@ -22,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AgreeManager::getInstance()->cdn_data_save();
     AgreeManager::closeInstance();
     eng::AutoreleasePool::instance().drain();  // what a frame would release
-    eng::Settings::destroyInstance();  // the next input starts from the stored file
+    eng::Settings::destroyInstance();          // the next input starts from the stored file
     return 0;
 }

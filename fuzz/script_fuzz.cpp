@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::unique_ptr<host::TestHost> host = std::make_unique<host::TestHost>();
     std::vector<runner::ScriptCommand> commands;
     std::string error;
-    if (!runner::parseScript(std::string(reinterpret_cast<const char*>(data), size), fuzz::scratchDir(), *host,
-                             commands, error))
+    if (!runner::parseScript(std::string(reinterpret_cast<const char*>(data), size), fuzz::scratchDir(),
+                             *host, commands, error))
         fuzz::require(!error.empty(), "a refused script says why");
     return 0;
 }

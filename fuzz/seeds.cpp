@@ -1,12 +1,11 @@
 // Writes the seed corpus of every fuzz target into DIR/<target>/: small,
 // valid examples of each input, so that fuzzing starts from the formats the
 // game really reads. Run by the build: fuzz_seeds DIR
-#include <cstdio>  // Required for: FILE, size_t (before jpeglib.h)
-#include <cstdlib>
-
 #include <jpeglib.h>
 #include <webp/encode.h>
 
+#include <cstdio>  // Required for: FILE, size_t (before jpeglib.h)
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -55,7 +54,8 @@ Bytes rgbPixels(int w, int h, int channels) {
     Bytes px;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            for (int c = 0; c < channels; ++c) px.push_back(uint8_t(c == 3 ? 200 : (x * 37 + y * 11 + c * 80)));
+            for (int c = 0; c < channels; ++c)
+                px.push_back(uint8_t(c == 3 ? 200 : (x * 37 + y * 11 + c * 80)));
     return px;
 }
 

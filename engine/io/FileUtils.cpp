@@ -250,7 +250,8 @@ int FileUtils::sweepStaleTemporaries(const std::string& dir) {
         if (!isOurTemporary(name)) continue;
         if (isRegularFile(prefix + name) && ::unlink((prefix + name).c_str()) == 0) ++removed;
     }
-    if (removed > 0) logf(LogLevel::Info, "FileUtils", "removed %d stale temporary files from %s", removed, dir.c_str());
+    if (removed > 0)
+        logf(LogLevel::Info, "FileUtils", "removed %d stale temporary files from %s", removed, dir.c_str());
     return removed;
 }
 

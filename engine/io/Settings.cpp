@@ -64,7 +64,8 @@ void Settings::load() {
     const char* begin = reinterpret_cast<const char*>(bytes.data());
     Json::Value root;
     std::string errors;
-    if (bytes.empty() || !parseJsonDocument(begin, begin + bytes.size(), &root, &errors) || !root.isObject()) {
+    if (bytes.empty() || !parseJsonDocument(begin, begin + bytes.size(), &root, &errors) ||
+        !root.isObject()) {
         logf(LogLevel::Warn, "Settings", "%s is not a JSON object, starting empty: %s", path.c_str(),
              errors.c_str());
         return;

@@ -75,8 +75,8 @@ struct SaveRetryTimer : eng::Ref {};
 SaveRetryTimer g_retryTimer;
 
 void scheduleItemSaveCheck() {
-    eng::Director::getInstance()->getScheduler()->schedule([](float) { ex_retryFailedSaves(); }, &g_retryTimer,
-                                                           0, 0, kItemRetryDelay, "itemSaveCheck");
+    eng::Director::getInstance()->getScheduler()->schedule(
+        [](float) { ex_retryFailedSaves(); }, &g_retryTimer, 0, 0, kItemRetryDelay, "itemSaveCheck");
 }
 
 void putInt32LE(unsigned char* out, int32_t v) {

@@ -52,11 +52,12 @@ bool GameLayer::quillora_file_read() {
     const int count = ex_file_read(progressPath.c_str(), saved.data(), int(saved.size()));
     if (count != 0) {
         int mended = 0;
-        const std::string fault = salvageProgressFile(saved.data(), size_t(count), m_pPicture.data(), &mended);
+        const std::string fault =
+            salvageProgressFile(saved.data(), size_t(count), m_pPicture.data(), &mended);
         if (fault.empty()) {
             if (mended > 0)
-                logf(LogLevel::Warn, "board", "progress %s: %d damaged cells set unpainted", progressPath.c_str(),
-                     mended);
+                logf(LogLevel::Warn, "board", "progress %s: %d damaged cells set unpainted",
+                     progressPath.c_str(), mended);
             memcpy(m_pProgress.data(), saved.data(), m_nProgressSize);
             for (int i = 0; i < N * N; ++i) {
                 const uint8_t v = pictureCell(i);

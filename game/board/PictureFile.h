@@ -58,6 +58,7 @@ std::string checkPictureFile(const uint8_t* data, size_t size);
 // 32, a cell whose state is neither 33 nor an index below K (or is 32 where
 // the picture has a cell) becomes 33, unpainted. `mended`, when given, is
 // the number of cells changed.
-std::string salvageProgressFile(uint8_t* progress, size_t size, const uint8_t* picture, int* mended = nullptr);
+std::string salvageProgressFile(uint8_t* progress, size_t size, const uint8_t* picture,
+                                int* mended = nullptr);
 
 }  // namespace board

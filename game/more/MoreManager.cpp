@@ -59,7 +59,8 @@ bool sameCountry(const std::string& code, const std::string& country) {
 
 bool parseJson(const std::string& document, Json::Value* root) {
     std::string errors;
-    if (!eng::parseJsonDocument(document.data(), document.data() + document.size(), root, &errors)) return false;
+    if (!eng::parseJsonDocument(document.data(), document.data() + document.size(), root, &errors))
+        return false;
     return root->isObject();
 }
 

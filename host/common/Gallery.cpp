@@ -75,7 +75,8 @@ void cmykRowToRgb(const uint8_t* cmyk, uint8_t* rgb, unsigned width, bool invert
 // decoder's own memory (a progressive file keeps all its coefficients) is
 // capped. CMYK and YCCK files are converted to RGB.
 // Only C objects and the caller's `out` and `cmykRow` live across the jump.
-bool decodeJpeg(const std::vector<uint8_t>& file, Pixels& out, std::vector<uint8_t>& cmykRow, std::string& error) {
+bool decodeJpeg(const std::vector<uint8_t>& file, Pixels& out, std::vector<uint8_t>& cmykRow,
+                std::string& error) {
     jpeg_decompress_struct info;
     JpegError err;
     info.err = jpeg_std_error(&err.mgr);
@@ -224,7 +225,8 @@ std::vector<uint8_t> fitSquare(const Pixels& src, int side) {
 bool fitPhotoPixels(const std::vector<uint8_t>& file, std::vector<uint8_t>& rgb, std::string& error) {
     Pixels photo;
     std::vector<uint8_t> cmykRow;
-    if (!(isJpeg(file) ? decodeJpeg(file, photo, cmykRow, error) : decodeOther(file, photo, error))) return false;
+    if (!(isJpeg(file) ? decodeJpeg(file, photo, cmykRow, error) : decodeOther(file, photo, error)))
+        return false;
     rgb = fitSquare(photo, kGalleryPhotoSide);
     return true;
 }

@@ -33,17 +33,22 @@ std::string readText(const std::string& path) {
 
 std::vector<std::string> filesIn(const std::string& dir) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
 const char* stepName(FileUtils::WriteStep step) {
     switch (step) {
-        case FileUtils::WriteStep::Write: return "write";
-        case FileUtils::WriteStep::Fsync: return "fsync";
-        case FileUtils::WriteStep::Rename: return "rename";
-        case FileUtils::WriteStep::DirFsync: return "directory fsync";
+        case FileUtils::WriteStep::Write:
+            return "write";
+        case FileUtils::WriteStep::Fsync:
+            return "fsync";
+        case FileUtils::WriteStep::Rename:
+            return "rename";
+        case FileUtils::WriteStep::DirFsync:
+            return "directory fsync";
     }
     return "?";
 }
@@ -99,8 +104,8 @@ TEST_F(AtomicWrite, PngImagesAndQueuedWritesFailWholeToo) {
     const std::string png = dir.path() + "importimg_thum_03.png";
     ASSERT_TRUE(eng::Image(2, 2, 3, std::vector<uint8_t>(12, 10)).saveToPNG(png, false));
     const std::string before = readText(png);
-    for (FileUtils::WriteStep step : {FileUtils::WriteStep::Write, FileUtils::WriteStep::Fsync,
-                                      FileUtils::WriteStep::Rename}) {
+    for (FileUtils::WriteStep step :
+         {FileUtils::WriteStep::Write, FileUtils::WriteStep::Fsync, FileUtils::WriteStep::Rename}) {
         SCOPED_TRACE(stepName(step));
         FileUtils::injectWriteFault({step, 1, ENOSPC, true});
         EXPECT_FALSE(eng::Image(3, 3, 3, std::vector<uint8_t>(27, 99)).saveToPNG(png, false));
@@ -180,7 +185,8 @@ TEST_F(AtomicWrite, KillsDuringSavesLeaveWholeFilesAndSweepableTemporaries) {
         ::waitpid(child, &status, 0);
         for (const std::string& p : paths) {
             const std::string text = readText(p);
-            ASSERT_TRUE(text == a || text == b) << p << " has " << text.size() << " bytes after kill " << kills;
+            ASSERT_TRUE(text == a || text == b)
+                << p << " has " << text.size() << " bytes after kill " << kills;
         }
         leftovers += FileUtils::sweepStaleTemporaries(dir.path());
     }

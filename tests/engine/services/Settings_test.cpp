@@ -127,8 +127,9 @@ TEST_F(SettingsTest, ADamagedFileStartsEmptyAndIsReplacedByTheNextFlush) {
     // Deep nesting once aborted the game at every launch.
     const std::string nested1001 = "{\"A\": 1, \"B\": " + nestedArrays(1001) + "}";
     const std::string nested100k = "{\"A\": 1, \"B\": " + nestedArrays(100000) + "}";
-    for (const std::string& text : {std::string("{ \"A\": 1, "), std::string("[1, 2]"), std::string(),
-                                    std::string("{\"A\": 1.5, \"B\": [1], \"C\": 4}"), nested1001, nested100k}) {
+    for (const std::string& text :
+         {std::string("{ \"A\": 1, "), std::string("[1, 2]"), std::string(),
+          std::string("{\"A\": 1.5, \"B\": [1], \"C\": 4}"), nested1001, nested100k}) {
         SCOPED_TRACE(text.substr(0, 40));
         std::ofstream(tmp.path() + "settings.json") << text;
         Settings* s = relaunch();

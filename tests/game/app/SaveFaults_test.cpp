@@ -33,9 +33,9 @@ AppHarness::Options unlaunched() {
 }
 
 struct SavePath {
-    const char* name;                  // file in the writable directory
-    std::function<void()> makeNew;     // changes the globals and saves
-    std::function<Bytes()> inMemory;   // the bytes the globals stand for now
+    const char* name;                 // file in the writable directory
+    std::function<void()> makeNew;    // changes the globals and saves
+    std::function<Bytes()> inMemory;  // the bytes the globals stand for now
 };
 
 Bytes int32Pair(int32_t a, int32_t b) {
@@ -105,7 +105,7 @@ TEST_F(SaveFaults, EveryFailingStepLeavesEachSaveFileOldOrNewAndTheNextLaunchRea
                 AppHarness next(unlaunched());
                 std::filesystem::copy(copy.path(), next.writableDir(),
                                       std::filesystem::copy_options::recursive |
-                                              std::filesystem::copy_options::overwrite_existing);
+                                          std::filesystem::copy_options::overwrite_existing);
                 next.launch();
                 EXPECT_EQ(ex_bFirst, 0);
                 const Bytes loaded = save.inMemory();

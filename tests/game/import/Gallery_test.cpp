@@ -200,16 +200,15 @@ TEST(GalleryFit, CmykAndYcckJpegsAreConvertedToRgb) {
     for (const J_COLOR_SPACE stored : {JCS_CMYK, JCS_YCCK}) {
         SCOPED_TRACE(stored == JCS_CMYK ? "CMYK" : "YCCK");
         // Left half red, right half dark teal.
-        const Bytes rgb = fitted(jpeg(
-            800, 800,
-            [](int x, int, uint8_t* p) {
-                if (x < 400) {
-                    p[0] = 230, p[1] = 20, p[2] = 30;
-                } else {
-                    p[0] = 10, p[1] = 90, p[2] = 100;
-                }
-            },
-            {false, stored}));
+        const Bytes rgb = fitted(jpeg(800, 800,
+                                      [](int x, int, uint8_t* p) {
+                                          if (x < 400) {
+                                              p[0] = 230, p[1] = 20, p[2] = 30;
+                                          } else {
+                                              p[0] = 10, p[1] = 90, p[2] = 100;
+                                          }
+                                      },
+                                      {false, stored}));
         const uint8_t* left = at(rgb, 150, 300);
         const uint8_t* right = at(rgb, 450, 300);
         EXPECT_NEAR(left[0], 230, 6);
