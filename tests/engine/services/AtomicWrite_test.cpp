@@ -125,7 +125,9 @@ TEST_F(AtomicWrite, PngImagesAndQueuedWritesFailWholeToo) {
     EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"importimg_thum_03.png"});
 }
 
-TEST_F(AtomicWrite, QueuedWritesLandInTheirOrder) {
+using SaveWriterThreads = AtomicWrite;
+
+TEST_F(SaveWriterThreads, QueuedWritesLandInTheirOrder) {
     const std::string path = dir.path() + "quilloraitem.dat";
     std::vector<int> done;
     {

@@ -71,6 +71,8 @@ class SaveFaults : public ::testing::Test {
 protected:
     void TearDown() override { FileUtils::clearWriteFault(); }
 };
+// The host's thread, the writer's and the engine's all take part.
+using SaveRetryThreads = SaveFaults;
 
 }  // namespace
 
@@ -117,7 +119,7 @@ TEST_F(SaveFaults, EveryFailingStepLeavesEachSaveFileOldOrNewAndTheNextLaunchRea
 
 // Gold the host granted is reported to the host at once; a full disk must not
 // lose it at the next launch.
-TEST_F(SaveFaults, AGrantOnAFullDiskIsSavedOnceTheDiskHasSpaceAgain) {
+TEST_F(SaveRetryThreads, AGrantOnAFullDiskIsSavedOnceTheDiskHasSpaceAgain) {
     struct Case {
         const char* name;
         std::function<void(AppHarness&)> retry;  // what happens once the disk has space
