@@ -20,24 +20,14 @@
 #include "engine/image/Image.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SaveWriter.h"
+#include "tests/engine/services/FileTestUtil.h"
 #include "tests/support/TempDir.h"
 
 using eng::FileUtils;
+using filetest::filesIn;
+using filetest::readText;
 
 namespace {
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> filesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 const char* stepName(FileUtils::WriteStep step) {
     switch (step) {
