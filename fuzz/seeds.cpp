@@ -1,10 +1,12 @@
 // Writes the seed corpus of every fuzz target into DIR/<target>/: small,
 // valid examples of each input, so that fuzzing starts from the formats the
 // game really reads. Run by the build: fuzz_seeds DIR
+// clang-format off
+#include <cstdio>  // Required for: FILE, size_t, which jpeglib.h uses without including them
 #include <jpeglib.h>
+// clang-format on
 #include <webp/encode.h>
 
-#include <cstdio>  // Required for: FILE, size_t (before jpeglib.h)
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

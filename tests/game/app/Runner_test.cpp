@@ -119,6 +119,8 @@ TEST(Runner, BadScriptsStopWithTheirLineNumber) {
         {"host setCharges 100\n", ":1: the game has no callback 'setCharges'"},
         {"host setGooPlayMessage \"g\\x\"\n", ":1: bad escape"},
         {"host picPngData 1 @missing.png\n", ":1: cannot read"},
+        {"host picPngData 1 @.\n", ":1: cannot read"},  // a directory
+        {"host picPngData 1 @/dev/zero\n", ":1: cannot read"},
         {"answer doExit true\n", ":1: 'doExit' answers nothing"},
         {"answer ump_getConsentOn maybe\n", ":1: 'ump_getConsentOn' answers true or false"},
         {"screenshot ../up\n", ":1: bad screenshot name"},
