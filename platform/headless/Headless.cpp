@@ -164,10 +164,10 @@ void HeadlessPlatform::step(int frames, float dt) {
     for (int i = 0; i < frames; ++i) {
         if (m_egl) m_egl->bindFrame();
         Director::getInstance()->mainLoop(dt);
-        // A real swap hands the frame to the driver and waits when frames pile
-        // up; without it the driver queues every frame's commands and memory
-        // grows with the run. Finishing each frame is that wait, done simply.
-        if (m_egl) glFinish();
+        // A real swap hands the frame's commands to the driver, which holds
+        // back the caller once a few frames are in flight; without it the
+        // driver queues every frame and memory grows with the run.
+        if (m_egl) glFlush();
         // Headless frames end with the frame's saves on disk, so that tests and
         // scripted runs see the files as each frame leaves them.
         SaveWriter::getInstance()->flush();
