@@ -91,6 +91,8 @@ TEST_F(SaveFaults, EveryFailingStepLeavesEachSaveFileOldOrNewAndTheNextLaunchRea
                     FileUtils::injectWriteFault({step, 1, ENOSPC, persistent});
                     save.makeNew();
                     ex_flushSaveFiles();
+                    // The item file's failure is never taken for saved: it waits for its retry.
+                    if (std::string(save.name) == "quilloraitem.dat") EXPECT_TRUE(ex_itemSavePending());
                     FileUtils::clearWriteFault();
                     newBytes = save.inMemory();
                     ASSERT_NE(oldBytes, newBytes);
