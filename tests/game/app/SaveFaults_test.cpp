@@ -92,7 +92,9 @@ TEST_F(SaveFaults, EveryFailingStepLeavesEachSaveFileOldOrNewAndTheNextLaunchRea
                     save.makeNew();
                     ex_flushSaveFiles();
                     // The item file's failure is never taken for saved: it waits for its retry.
-                    if (std::string(save.name) == "quilloraitem.dat") EXPECT_TRUE(ex_itemSavePending());
+                    if (std::string(save.name) == "quilloraitem.dat") {
+                        EXPECT_TRUE(ex_itemSavePending());
+                    }
                     FileUtils::clearWriteFault();
                     newBytes = save.inMemory();
                     ASSERT_NE(oldBytes, newBytes);
