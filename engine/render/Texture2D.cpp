@@ -21,6 +21,14 @@ GLenum glFormat(Texture2D::PixelFormat format) {
     return format == Texture2D::PixelFormat::RGBA8888 ? GL_RGBA : GL_RGB;
 }
 
+// True when every pixel of tightly packed RGBA rows has alpha 255.
+bool allOpaque(const void* data, size_t pixels) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < pixels; ++i)
+        if (p[i * 4 + 3] != 255) return false;
+    return true;
+}
+
 }  // namespace
 
 Texture2D* Texture2D::createWithData(const void* data, size_t length, PixelFormat format, int width,
@@ -49,6 +57,7 @@ bool Texture2D::initWithData(const void* data, size_t length, PixelFormat format
     m_width = width;
     m_height = height;
     m_format = format;
+    m_opaque = format == PixelFormat::RGB888 || allOpaque(data, size_t(width) * size_t(height));
     m_generation = renderctx::generation();
     if (m_generation == 0) return true;  // no GL: size only
 
@@ -72,6 +81,7 @@ bool Texture2D::initWithData(const void* data, size_t length, PixelFormat format
     // Row 0 of the data goes to t = 0; sprites map t = 0 to their top edge.
     glTexImage2D(GL_TEXTURE_2D, 0, glFormat(format), width, height, 0, glFormat(format), GL_UNSIGNED_BYTE,
                  data);
+    renderctx::contentChanged();
     return true;
 }
 
@@ -81,6 +91,7 @@ void Texture2D::setAliasTexParameters() {
     glBindTexture(GL_TEXTURE_2D, m_name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    renderctx::contentChanged();
 }
 
 void Texture2D::updateSubData(int x, int y, int width, int height, const void* data) {
@@ -90,11 +101,18 @@ void Texture2D::updateSubData(int x, int y, int width, int height, const void* d
              m_width, m_height);
         return;
     }
+    if (m_format == PixelFormat::RGBA8888) {
+        // A partial update of opaque pixels cannot tell whether the rest is opaque.
+        const bool opaque = allOpaque(data, size_t(width) * size_t(height));
+        const bool whole = width == m_width && height == m_height;
+        m_opaque = opaque && (m_opaque || whole);
+    }
     if (m_name == 0 || m_generation != renderctx::generation()) return;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, glFormat(m_format), GL_UNSIGNED_BYTE, data);
+    renderctx::contentChanged();
 }
 
 Texture2D::~Texture2D() {

@@ -34,6 +34,9 @@ public:
     PixelFormat getPixelFormat() const { return m_format; }
     unsigned getName() const { return m_name; }  // GL texture id, 0 without GL
     bool hasPremultipliedAlpha() const { return false; }
+    // Every texel has alpha 255 (RGB, or RGBA uploads without transparency):
+    // the renderer draws such quads without blending.
+    bool isOpaque() const { return m_opaque; }
 
     ~Texture2D() override;
 
@@ -42,6 +45,7 @@ private:
     unsigned m_generation = 0;  // the GL context the texture was made in
     int m_width = 0, m_height = 0;
     PixelFormat m_format = PixelFormat::RGBA8888;
+    bool m_opaque = false;
 };
 
 }  // namespace eng
