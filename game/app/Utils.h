@@ -12,7 +12,9 @@ void playEffect(const char* path);
 void releaseAllEffect();
 // Writes value with thousands separators ("1,234,567") into buffer (>= 14 bytes).
 void ex_getCommaNumberString(int value, char* buffer);
-// A new gray-scale program from "raw/vertex.vsh" and "raw/gray.fsh" (autoreleased).
+// The gray-scale program from "raw/vertex.vsh" and "raw/gray.fsh"
+// (autoreleased). Callers share one program for as long as any of them holds
+// it; once none does it is freed, and the next call builds a new one.
 eng::Program* ex_getGLProgram();
 // A sprite of an atlas frame; a frame missing from the content pack (the engine
 // logs it) gives an empty sprite, so a screen still builds and shows nothing there.

@@ -77,7 +77,7 @@ MenuItemSprite* TitleLayer::make_item(const char* frame, int tag) {
     return item;
 }
 
-const char* TitleLayer::language_atlas() const {
+const char* TitleLayer::language_atlas() {
     if (ex_cLanguage == 0) return "gfx/mainmenu_ko.plist";
     if (ex_cLanguage == 2) return "gfx/mainmenu_jp.plist";
     return "gfx/mainmenu_en.plist";
@@ -88,8 +88,10 @@ bool TitleLayer::init() {
 
     doAllAdOff();
 
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gfx/mainmenu.plist");
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kAtlas);
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(language_atlas());
+    // The thumbnails' program, compiled while the logo showed, stays for the screen's lifetime.
+    m_pGrayProgram = ex_getGLProgram();
 
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
     m_pTouchListener = EventListenerTouchOneByOne::create();
@@ -409,7 +411,7 @@ void TitleLayer::add_patterned_image(ui::Button* button, const unsigned char* pr
 void TitleLayer::add_gray_thumbnail(ui::Button* button, int category, int index) {
     Sprite* thumb = Sprite::create(ex_szCategoryInfo[category][index][0]);
     if (!thumb) return;
-    thumb->setProgram(ex_getGLProgram());
+    thumb->setProgram(m_pGrayProgram.get());
     thumb->setScale(kThumbnailScale);
     thumb->setPosition(175, 175);
     button->addChild(thumb, 0);
