@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Prints the frame table on two pinned cores: the headless frame figures
-# (bench/frame_table_bench.cpp), then the CPU the desktop window costs while
-# it shows the idle title and the idle board (under a virtual display).
+# (bench/frame_table_bench.cpp), the board's peak memory above the logo
+# screen's (each repetition a fresh process), then the CPU the desktop window
+# costs while it shows the idle title and the idle board (under a virtual
+# display).
 #
 #     bench/frame-table.sh [BUILD_DIR] [CORES]     # defaults: build 2,3
 set -euo pipefail
@@ -10,6 +12,14 @@ CORES=${2:-2,3}
 REPS=${REPS:-5}
 
 taskset -c "$CORES" "$BUILD/bench/frame_table_bench" --reps "$REPS" 2>/dev/null
+
+memory=()
+for _ in $(seq "$REPS"); do
+  memory+=("$(taskset -c "$CORES" "$BUILD/bench/frame_table_bench" --memory 2>/dev/null | tail -1)")
+done
+printf '%s\n' "${memory[@]}" | sort -n | awk '{ v[NR] = $1 } END {
+  m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+  printf "| board memory above the logo screen (full N = 100 grid) (MB) | %.1f | %.1f - %.1f |\n", m, v[1], v[NR] }'
 
 # CPU seconds (user + system) a process has used so far.
 cpu_seconds() {

@@ -10,10 +10,11 @@
 // K = 30 (a built-in picture and a full generated grid): creation, loading,
 // idle frames at the smallest and half scale, a colour switch, a spray-sized
 // colour change, a pinch step, the photo import, the board's peak memory
-// above the logo screen's, and per screen the draw calls, the fill (pixels
-// shaded per frame as a multiple of the screen) and how many of 60 idle
-// frames were drawn. The desktop's idle CPU is measured apart by
-// bench/frame-table.sh (it needs a window).
+// and per screen the draw calls, the fill (pixels shaded per frame as a
+// multiple of the screen) and how many of 60 idle frames were drawn.
+// bench/frame-table.sh runs this, then `--memory` in fresh processes (the
+// board's peak memory above the logo screen's) and the desktop's idle CPU
+// (it needs a window): that script prints the whole table.
 #include <GLES2/gl2.h>
 #include <unistd.h>
 
@@ -198,17 +199,20 @@ bool onTitle() {
     return s && !s->getChildren().empty() && dynamic_cast<TitleLayer*>(s->getChildren().front());
 }
 
-double g_logoRSS = 0;
-
 void measureLaunch(bool last) {
     std::filesystem::remove_all(bench().dir);
     std::filesystem::create_directories(bench().dir);
     launchApp();
     frame();
-    g_logoRSS = statusMB("VmRSS:");
-    // Every frame until the title runs; the switch is the worst of the last two.
+    // Every frame until the title runs, paced at 60 Hz as on a phone (the
+    // logo's second is real time there); the switch is the worst of the last two.
     std::vector<double> frames;
-    while (!onTitle() && frames.size() < 1200) frames.push_back(frame());
+    auto next = Clock::now();
+    while (!onTitle() && frames.size() < 1200) {
+        frames.push_back(frame());
+        next += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next);
+    }
     const double logoToTitle = frames.size() >= 2 ? std::max(frames[frames.size() - 1], frames[frames.size() - 2])
                                                   : (frames.empty() ? 0 : frames.back());
     record("logo-to-title frame", " (ms)", logoToTitle);
@@ -287,9 +291,13 @@ void settle() {
     frame();
 }
 
-double medianIdleFrame() {
+// The median of 60 idle frames; with `drawn`, each is drawn even if nothing changed.
+double medianIdleFrame(bool drawn) {
     std::vector<double> frames;
-    for (int i = 0; i < 60; ++i) frames.push_back(frame());
+    for (int i = 0; i < 60; ++i) {
+        if (drawn) eng::Director::getInstance()->setNeedsRedraw();
+        frames.push_back(frame());
+    }
     return median(frames);
 }
 
@@ -301,11 +309,13 @@ void measureBoard(bool last) {
     openBoard(kContentPicture, kContentPictureType, "content picture");
     settle();
     if (last) recordScreen("board, smallest scale");
-    record("idle frame, smallest scale", " (ms)", medianIdleFrame());
+    record("idle frame, smallest scale", " (ms)", medianIdleFrame(false));
+    record("idle frame drawn anyway, smallest scale", " (ms)", medianIdleFrame(true));
     zoomToHalf();
     settle();
     if (last) recordScreen("board, half scale");
-    record("idle frame, half scale", " (ms)", medianIdleFrame());
+    record("idle frame, half scale", " (ms)", medianIdleFrame(false));
+    record("idle frame drawn anyway, half scale", " (ms)", medianIdleFrame(true));
     {
         const int other = (std::max<int>(0, g_layer->m_cColor) + 1) % g_layer->paletteSize();
         g_layer->setBtnColor(char(other));
@@ -356,15 +366,30 @@ void measureBoard(bool last) {
         record("pinch step, move + frame (median)", " (ms)", median(steps));
     }
 
-    // The full grid: loading, and the peak memory above the logo screen.
-    resetPeakRSS();
     openBoard(fullGrid, 6, "full grid");
+    eng::Director::destroyInstance();
+}
+
+// The peak memory of the full N = 100 grid opened, zoomed and panned, above
+// the logo screen's resident memory; in a fresh process (--memory), since
+// freed memory stays with the process.
+double boardMemoryAboveLogo() {
+    std::filesystem::create_directories(bench().dir);
+    launchApp();
+    frame();
+    const double logo = statusMB("VmRSS:");
+    endApp();
+    const std::string fullGrid = bench().dir + "full100";
+    writeFullGrid(fullGrid, 100);
+    resetPeakRSS();
+    openBoard(fullGrid, 6, "full grid", false);
     zoomToHalf();
     g_layer->cb_gamebtn_touched(g_layer->m_pGameMenu->getChildByTag(5));
     frame();
     frame();
-    record("board memory above the logo screen (full N = 100 grid)", " (MB)", statusMB("VmHWM:") - g_logoRSS);
+    const double peak = statusMB("VmHWM:");
     eng::Director::destroyInstance();
+    return peak - logo;
 }
 
 // ---------------------------------------------------------------------------
@@ -421,8 +446,10 @@ void measureImport(const std::vector<uint8_t>& png) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool memoryOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) bench().reps = std::max(1, std::atoi(argv[++i]));
+        if (std::strcmp(argv[i], "--memory") == 0) memoryOnly = true;
     }
     bench().dir = (std::filesystem::temp_directory_path() /
                    ("quillora-frame-table-" + std::to_string(::getpid())) / "")
@@ -433,6 +460,13 @@ int main(int argc, char** argv) {
     if (!bench().platform->hasGL()) {
         fprintf(stderr, "no GL: the frame table needs the headless GL context\n");
         return 1;
+    }
+    if (memoryOnly) {
+        printf("%.1f\n", boardMemoryAboveLogo());
+        bench().platform.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(bench().dir, ec);
+        return 0;
     }
     const unsigned cores = std::thread::hardware_concurrency();
     cpu_set_t set;
