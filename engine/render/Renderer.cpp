@@ -437,8 +437,13 @@ void Renderer::submitQuad(Texture2D* texture, Program* program, const Vertex qua
     state.program = program;
     state.clip = d.clipStack.empty() ? -1 : d.clipStack.back();
     // Only the renderer's own programs are known to keep the texel's alpha times the colour's.
-    state.opaque = (program == d.textured.get() || program == d.color.get()) && texture->isOpaque() &&
-                   quad[0].a == 255 && quad[1].a == 255 && quad[2].a == 255 && quad[3].a == 255;
+    state.opaque = (program == d.textured.get() || program == d.color.get()) && quad[0].a == 255 &&
+                   quad[1].a == 255 && quad[2].a == 255 && quad[3].a == 255 &&
+                   (texture->isOpaque() ||
+                    texture->isOpaqueIn(std::min(std::min(quad[0].u, quad[1].u), std::min(quad[2].u, quad[3].u)),
+                                        std::min(std::min(quad[0].v, quad[1].v), std::min(quad[2].v, quad[3].v)),
+                                        std::max(std::max(quad[0].u, quad[1].u), std::max(quad[2].u, quad[3].u)),
+                                        std::max(std::max(quad[0].v, quad[1].v), std::max(quad[2].v, quad[3].v))));
     FrameList& list = d.list;
     if (list.quads.empty() || list.quads.back().texture != texture) list.held.emplace_back(texture);
     if (list.quads.empty() || list.quads.back().program != program) list.held.emplace_back(program);

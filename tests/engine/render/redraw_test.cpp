@@ -143,6 +143,43 @@ TEST_F(Redraw, OpaqueAndTransparentTexturesGiveTheBlendedPixels) {
     EXPECT_TRUE(near(at(f, 300, 100), Rgba{128, 0, 127, 255}));
 }
 
+// A sheet opaque on its left half: a frame from that half counts as opaque
+// (hides what is below), one that reaches the transparent half does not.
+TEST_F(Redraw, AFrameOfASheetIsOpaqueWhereTheSheetIs) {
+    const RefPtr<Texture2D> sheet = makeTexture(256, 128, [](int x, int) { return x < 128 ? kRed : kClear; });
+    EXPECT_FALSE(sheet->isOpaque());
+    EXPECT_TRUE(sheet->isOpaqueIn(0, 0, 100.0f / 256, 1));
+    EXPECT_FALSE(sheet->isOpaqueIn(0, 0, 130.0f / 256, 1));
+    EXPECT_FALSE(sheet->isOpaqueIn(127.5f / 256, 0, 1, 1)) << "linear filtering reads across the edge";
+
+    struct Case {
+        const char* what;
+        Rect frame;  // in sheet pixels
+        unsigned quads;
+    } cases[] = {{"opaque frame", Rect(0, 0, 100, 100), 1}, {"frame over the edge", Rect(60, 0, 100, 100), 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->removeAllChildren();
+        Sprite* below = Sprite::createWithTexture(solidTexture(40, 40, kBlue));
+        below->setPosition(300, 300);
+        scene->addChild(below);
+        Sprite* frame = Sprite::createWithTexture(sheet.get(), c.frame);
+        frame->setScale(2);
+        frame->setPosition(300, 300);  // 200 x 200 points over the blue square
+        scene->addChild(frame);
+        platform->step(1);
+        EXPECT_EQ(platform->renderer()->getQuadCount(), c.quads);
+        EXPECT_TRUE(near(at(platform->screenshot(), 280, 300), kRed));
+    }
+    // A partial update that makes a block transparent is seen; one that only repaints opaque texels keeps it.
+    std::vector<uint8_t> clear(16 * 16 * 4, 0), red(16 * 16 * 4, 0);
+    for (size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+    sheet->updateSubData(16, 16, 16, 16, clear.data());
+    EXPECT_FALSE(sheet->isOpaqueIn(0, 0, 100.0f / 256, 1));
+    sheet->updateSubData(16, 16, 16, 16, red.data());
+    EXPECT_TRUE(sheet->isOpaqueIn(0, 0, 100.0f / 256, 1));
+}
+
 // A node that clips its children to a rectangle, as a scroll view does.
 class ClipNode : public Node {
 public:
