@@ -398,20 +398,8 @@ double boardMemoryAboveLogo() {
 
 std::vector<uint8_t> importPhoto() {
     std::vector<benchsupport::Photo> set = benchsupport::loadPhotos(kImportSide);
-    std::vector<uint8_t> rgb;
-    if (!set.empty()) {
-        rgb = set.front().rgb;
-    } else {
-        rgb.resize(size_t(kImportOutdataBytes));
-        for (int y = 0; y < kImportSide; ++y)
-            for (int x = 0; x < kImportSide; ++x) {
-                uint8_t* p = &rgb[(size_t(y) * kImportSide + size_t(x)) * 3];
-                p[0] = uint8_t(x * 255 / 599);
-                p[1] = uint8_t(y * 255 / 599);
-                p[2] = uint8_t(128 + 100 * std::sin(x * 0.02) * std::cos(y * 0.03));
-            }
-    }
-    return eng::Image(kImportSide, kImportSide, 3, rgb).encodePNG(false);
+    const benchsupport::Photo photo = set.empty() ? benchsupport::syntheticPhoto(kImportSide) : set.front();
+    return eng::Image(kImportSide, kImportSide, 3, photo.rgb).encodePNG(false);
 }
 
 void measureImport(const std::vector<uint8_t>& png) {
