@@ -26,8 +26,9 @@ TEST_F(IdleTitle, DrawsNothingOnceSettledAndAgainWhenScrolled) {
     EXPECT_EQ(drawnOver(120), 0u);
     const eng::Image idle = m_app->platform().screenshot();
 
+    const unsigned before = eng::Director::getInstance()->getDrawnFrames();
     swipe(eng::Vec2(360, 500), eng::Vec2(360, 800));
-    EXPECT_GT(drawnOver(1), 0u);
+    EXPECT_GT(eng::Director::getInstance()->getDrawnFrames() - before, 5u) << "the list follows the finger";
     m_app->step(240);
     EXPECT_EQ(drawnOver(60), 0u);
     EXPECT_NE(m_app->platform().screenshot().encodePNG(false), idle.encodePNG(false));
