@@ -90,7 +90,7 @@ bool TitleLayer::init() {
 
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kAtlas);
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(language_atlas());
-    // The thumbnails' program, compiled while the logo showed, stays for the screen's lifetime.
+    // Held for the screen's lifetime, so its thumbnails share the program compiled while the logo showed.
     m_pGrayProgram = ex_getGLProgram();
 
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
@@ -411,7 +411,7 @@ void TitleLayer::add_patterned_image(ui::Button* button, const unsigned char* pr
 void TitleLayer::add_gray_thumbnail(ui::Button* button, int category, int index) {
     Sprite* thumb = Sprite::create(ex_szCategoryInfo[category][index][0]);
     if (!thumb) return;
-    thumb->setProgram(m_pGrayProgram.get());
+    thumb->setProgram(ex_getGLProgram());
     thumb->setScale(kThumbnailScale);
     thumb->setPosition(175, 175);
     button->addChild(thumb, 0);
