@@ -126,6 +126,11 @@ void Director::setNotificationNode(Node* node) {
     if (node && !node->isRunning()) node->onEnter();
 }
 
+void Director::setRenderer(Renderer* renderer) {
+    m_renderer = renderer;
+    setNeedsRedraw();
+}
+
 void Director::setNeedsRedraw() {
     if (m_renderer) m_renderer->invalidate();
 }

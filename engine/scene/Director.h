@@ -95,7 +95,8 @@ public:
         return m_notificationNode;
     }
 
-    void setRenderer(Renderer* renderer) { m_renderer = renderer; }
+    // The first frame drawn with a renderer newly attached is always drawn in full.
+    void setRenderer(Renderer* renderer);
     Renderer* getRenderer() const { return m_renderer; }
 
     // Any thread: run `fn` on the engine thread at the start of the next frame.
