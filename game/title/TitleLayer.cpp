@@ -77,7 +77,7 @@ MenuItemSprite* TitleLayer::make_item(const char* frame, int tag) {
     return item;
 }
 
-const char* TitleLayer::language_atlas() const {
+const char* TitleLayer::language_atlas() {
     if (ex_cLanguage == 0) return "gfx/mainmenu_ko.plist";
     if (ex_cLanguage == 2) return "gfx/mainmenu_jp.plist";
     return "gfx/mainmenu_en.plist";
@@ -88,8 +88,10 @@ bool TitleLayer::init() {
 
     doAllAdOff();
 
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gfx/mainmenu.plist");
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kAtlas);
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(language_atlas());
+    // Held for the screen's lifetime, so its thumbnails share the program compiled while the logo showed.
+    m_pGrayProgram = ex_getGLProgram();
 
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
     m_pTouchListener = EventListenerTouchOneByOne::create();
