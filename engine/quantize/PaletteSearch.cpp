@@ -163,18 +163,30 @@ struct Point {
     float w;
 };
 
-// Weighted k-means (Lloyd) over the bin centroids. Each round assigns every
-// point to its nearest centre and moves the centres to their means; a centre
-// that loses all its points takes the point worst served by its centre. A
-// point closer to its centre than half the distance from that centre to any
-// other keeps its centre without a search.
+// Weighted k-means (Lloyd) over the bin centroids, in the perceptual metric.
+// Each round assigns every point to its nearest centre and moves the centres
+// to their means; a centre that loses all its points takes the point worst
+// served by its centre. A point closer to its centre than half the distance
+// from that centre to any other keeps its centre without a search.
+//
+// Plain means minimise the squared error; the error that shows is the mean
+// distance itself, which squares let a few far outliers dominate. The last
+// rounds therefore weight each point by the inverse of its distance (one
+// step of iteratively reweighted least squares per round, toward the point
+// of least summed distance).
 void refine(const std::vector<Point>& points, std::vector<std::array<float, 3>>& centres) {
     const size_t k = centres.size();
     std::vector<uint8_t> owner(points.size(), 0);
     std::vector<double> sr(k), sg(k), sb(k), sw(k);
     std::vector<float> keepRadius(k);  // squared
-    constexpr int kRounds = 8;
-    for (int round = 0; round < kRounds; ++round) {
+    constexpr int kMeanRounds = 8, kMedianRounds = 4;
+    // Distances below this count as this, so that exact hits do not take all the weight.
+    constexpr float kNearDistance = 1.0f;
+    int round = 0;
+    bool settled = false;
+    while (round < kMeanRounds + kMedianRounds) {
+        if (settled && round < kMeanRounds) round = kMeanRounds;
+        const bool median = round >= kMeanRounds;
         for (size_t c = 0; c < k; ++c) {
             float nearestOther = 1e30f;
             for (size_t o = 0; o < k; ++o)
@@ -208,10 +220,11 @@ void refine(const std::vector<Point>& points, std::vector<std::array<float, 3>>&
                 owner[i] = uint8_t(best);
                 ++changed;
             }
-            sr[best] += double(p.r) * p.w;
-            sg[best] += double(p.g) * p.w;
-            sb[best] += double(p.b) * p.w;
-            sw[best] += p.w;
+            const double w = median ? p.w / std::max(std::sqrt(bestD), kNearDistance) : p.w;
+            sr[best] += double(p.r) * w;
+            sg[best] += double(p.g) * w;
+            sb[best] += double(p.b) * w;
+            sw[best] += w;
             if (bestD * p.w > worstCost) {
                 worstCost = bestD * p.w;
                 worst = i;
@@ -225,7 +238,8 @@ void refine(const std::vector<Point>& points, std::vector<std::array<float, 3>>&
                 ++changed;
             }
         }
-        if (changed == 0 && round > 0) break;
+        settled = changed == 0 && round > 0;
+        ++round;
     }
 }
 
