@@ -83,83 +83,68 @@ inline int64_t dist2(int r, int g, int b, const std::array<int, 3>& c) {
     return metricLength(r - c[0], g - c[1], b - c[2]);
 }
 
-// The metric as the squared Euclidean distance of a linear colour space:
-// u x for RGB x, u upper triangular with u'u the metric (its Cholesky factor).
-struct MetricFactor {
-    float u[3][3] = {};
-    MetricFactor() {
-        double q[3][3];
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) q[i][j] = kMetric[i][j] * double(kMetricScale);
-        const double u00 = std::sqrt(q[0][0]), u01 = q[0][1] / u00, u02 = q[0][2] / u00;
-        const double u11 = std::sqrt(q[1][1] - u01 * u01), u12 = (q[1][2] - u01 * u02) / u11;
-        const double u22 = std::sqrt(q[2][2] - u02 * u02 - u12 * u12);
-        const double m[3][3] = {{u00, u01, u02}, {0, u11, u12}, {0, 0, u22}};
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) u[i][j] = float(m[i][j]);
-    }
-};
-
-const MetricFactor& metricFactor() {
-    static const MetricFactor factor;
-    return factor;
-}
-
 // An RGB box (lo .. lo + size - 1 on each axis) seen in that linear space,
-// widened to the box of coordinate ranges: distances to it bound the
-// distances to the real (slanted) box from below and above.
+// where it is slanted, widened to the box of its coordinate ranges there:
+// distances to that bound the distances to the box from below and above.
 struct SpaceBox {
     float lo[3], hi[3];
 };
 
-SpaceBox spaceBox(const int lo[3], int size) {
-    const MetricFactor& f = metricFactor();
-    SpaceBox box{};
+// The range box of a box of this size with its low corner at the origin.
+SpaceBox shapeOf(int size) {
+    const MetricSpace& space = metricSpace();
+    SpaceBox shape{};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
-            const float a = f.u[i][j] * float(lo[j]), b = f.u[i][j] * float(lo[j] + size - 1);
-            box.lo[i] += std::min(a, b);
-            box.hi[i] += std::max(a, b);
+            const double side = space.u[i][j] * (size - 1);
+            shape.lo[i] += float(std::min(0.0, side));
+            shape.hi[i] += float(std::max(0.0, side));
         }
+    return shape;
+}
+
+SpaceBox spaceBox(const int lo[3], int size) {
+    static const SpaceBox shapes[] = {shapeOf(kSubCellSize), shapeOf(kCellSize), shapeOf(kParentSize)};
+    const SpaceBox& shape = shapes[size == kSubCellSize ? 0 : size == kCellSize ? 1 : 2];
+    const std::array<float, 3> corner = metricSpace().toSpace(lo[0], lo[1], lo[2]);
+    SpaceBox box;
+    for (int i = 0; i < 3; ++i) {
+        box.lo[i] = corner[size_t(i)] + shape.lo[i];
+        box.hi[i] = corner[size_t(i)] + shape.hi[i];
+    }
     return box;
+}
+
+// Bounds of the squared distance from palette colours (in the linear space,
+// by channel; unused slots far away) to the box.
+inline void distanceBound(const SpaceBox& box, const float (&space)[3][32], int i, float& minD, float& maxD) {
+    minD = maxD = 0;
+    for (int a = 0; a < 3; ++a) {
+        const float v = space[a][i];
+        const float below = std::max(0.0f, box.lo[a] - v) + std::max(0.0f, v - box.hi[a]);
+        const float far = std::max(v - box.lo[a], box.hi[a] - v);
+        minD += below * below;
+        maxD += far * far;
+    }
+}
+
+// All 32 slots at once, on fixed-size arrays so that the loop vectorizes.
+void distanceBounds(const SpaceBox& box, const float (&space)[3][32], float (&minD)[32], float (&maxD)[32]) {
+    for (int i = 0; i < 32; ++i) minD[i] = maxD[i] = 0;
+    for (int a = 0; a < 3; ++a)
+        for (int i = 0; i < 32; ++i) {
+            const float v = space[a][i];
+            const float below = std::max(0.0f, box.lo[a] - v) + std::max(0.0f, v - box.hi[a]);
+            const float far = std::max(v - box.lo[a], box.hi[a] - v);
+            minD[i] += below * below;
+            maxD[i] += far * far;
+        }
 }
 
 // Room for float rounding: candidate lists may hold a colour too many, never
 // one too few (the final choice is made with exact integer distances).
 inline float withSlack(float bound) {
     return bound * 1.0001f + 0.01f;
-}
-
-// The colours of `from` (their coordinates in the linear space by channel in
-// `space`) that can be among the `rank` (1 or 2) nearest at some point of the
-// box: the rank-th smallest farthest distance bounds the rank-th nearest
-// distance everywhere in the box, so a colour whose nearest distance exceeds
-// it can be ruled out.
-int boxCandidates(const float (&space)[3][32], const SpaceBox& box, const uint8_t* from, int count, int rank,
-                  uint8_t* out) {
-    float minD[32];
-    float best1 = 1e30f, best2 = 1e30f;
-    for (int i = 0; i < count; ++i) {
-        float dmin = 0, dmax = 0;
-        for (int a = 0; a < 3; ++a) {
-            const float v = space[a][from[i]];
-            const float below = std::max(0.0f, box.lo[a] - v) + std::max(0.0f, v - box.hi[a]);
-            const float far = std::max(v - box.lo[a], box.hi[a] - v);
-            dmin += below * below;
-            dmax += far * far;
-        }
-        minD[i] = dmin;
-        const bool newBest = dmax < best1;
-        best2 = newBest ? best1 : std::min(best2, dmax);
-        best1 = newBest ? dmax : best1;
-    }
-    const float bound = withSlack((rank == 2 && count > 1) ? best2 : best1);
-    int n = 0;
-    for (int i = 0; i < count; ++i) {
-        out[n] = from[i];
-        n += minD[i] <= bound;
-    }
-    return n;
 }
 
 }  // namespace
@@ -171,21 +156,29 @@ void ColourMapper::setPalette(const std::vector<Rgb>& palette) {
         m_all.push_back(uint8_t(m_colours.size()));
         m_colours.push_back({c.r, c.g, c.b});
     }
-    const MetricFactor& f = metricFactor();
-    for (int a = 0; a < 3; ++a)
-        for (int i = 0; i < 32; ++i) {
-            float v = 1e4f;
-            if (i < int(m_colours.size())) {
-                const auto& c = m_colours[size_t(i)];
-                v = f.u[a][0] * float(c[0]) + f.u[a][1] * float(c[1]) + f.u[a][2] * float(c[2]);
-            }
-            m_soa[a][i] = v;
+    for (int i = 0; i < 32; ++i) {
+        std::array<float, 3> v = {1e4f, 1e4f, 1e4f};
+        if (i < int(m_colours.size())) {
+            const auto& c = m_colours[size_t(i)];
+            v = metricSpace().toSpace(c[0], c[1], c[2]);
         }
+        for (int a = 0; a < 3; ++a) m_soa[a][i] = v[size_t(a)];
+    }
     const size_t k = m_colours.size();
     m_pairLength.assign(k * k, 0);
+    m_sides.assign(k * k, {});
     for (size_t a = 0; a < k; ++a)
-        for (size_t b = 0; b < k; ++b)
-            m_pairLength[a * k + b] = dist2(m_colours[b][0], m_colours[b][1], m_colours[b][2], m_colours[a]);
+        for (size_t b = 0; b < k; ++b) {
+            const auto& A = m_colours[a];
+            const auto& B = m_colours[b];
+            m_pairLength[a * k + b] = dist2(B[0], B[1], B[2], A);
+            const int64_t e[3] = {B[0] - A[0], B[1] - A[1], B[2] - A[2]};
+            Side& side = m_sides[a * k + b];
+            side.r = kMetric[0][0] * e[0] + kMetric[0][1] * e[1] + kMetric[0][2] * e[2];
+            side.g = kMetric[1][0] * e[0] + kMetric[1][1] * e[1] + kMetric[1][2] * e[2];
+            side.b = kMetric[2][0] * e[0] + kMetric[2][1] * e[1] + kMetric[2][2] * e[2];
+            side.offset = dist2(0, 0, 0, A) - dist2(0, 0, 0, B);
+        }
     m_parents.assign(size_t(kHistBins), kUnknown);
     m_cells.assign(size_t(1) << (3 * kCellBits), kUnknown);
     m_subCells.clear();
@@ -198,7 +191,7 @@ void ColourMapper::setPalette(const std::vector<Rgb>& palette) {
 // second nearest at the box's centre), otherwise the list of those colours.
 uint32_t ColourMapper::boxEntry(const int lo[3], int size, const uint8_t* from, int count) {
     uint8_t nearest[32];
-    const int n = boxCandidates(m_soa, spaceBox(lo, size), from, count, 1, nearest);
+    const int n = candidates(lo, size, from, count, 1, nearest);
     if (n == 1) {
         // Twice the centre, to stay in integers.
         const int cr = 2 * lo[0] + size - 1, cg = 2 * lo[1] + size - 1, cb = 2 * lo[2] + size - 1;
@@ -221,36 +214,57 @@ uint32_t ColourMapper::boxEntry(const int lo[3], int size, const uint8_t* from, 
     return entry;
 }
 
-// boxCandidates for a candidate cell over the whole palette, rank 2, on
-// fixed-size arrays (unused slots far away) so that the bounds vectorize.
-int ColourMapper::parentCandidates(const int lo[3], uint8_t* out) const {
+// The colours of `from` that can be among the `rank` (1 or 2) nearest at
+// some point of the box (lo .. lo + size - 1 on each axis). First by
+// distance bounds: the rank-th smallest farthest distance bounds the rank-th
+// nearest distance everywhere in the box, so a colour whose nearest distance
+// exceeds it is out. Then exactly, pair by pair: where |x - a|² - |x - b|²,
+// linear in x, is positive at every corner of the box, b is nearer than a
+// everywhere in it; a colour with `rank` such rivals is out.
+int ColourMapper::candidates(const int lo[3], int size, const uint8_t* from, int count, int rank,
+                             uint8_t* out) const {
     float minD[32], maxD[32];
-    const SpaceBox box = spaceBox(lo, kParentSize);
-    for (int i = 0; i < 32; ++i) {
-        float dmin = 0, dmax = 0;
-        for (int a = 0; a < 3; ++a) {
-            const float v = m_soa[a][i];
-            const float below = std::max(0.0f, box.lo[a] - v) + std::max(0.0f, v - box.hi[a]);
-            const float far = std::max(v - box.lo[a], box.hi[a] - v);
-            dmin += below * below;
-            dmax += far * far;
-        }
-        minD[i] = dmin;
-        maxD[i] = dmax;
+    const SpaceBox box = spaceBox(lo, size);
+    if (count > 8) {
+        distanceBounds(box, m_soa, minD, maxD);
+    } else {
+        for (int i = 0; i < count; ++i) distanceBound(box, m_soa, from[i], minD[from[i]], maxD[from[i]]);
     }
     float best1 = 1e30f, best2 = 1e30f;
-    for (int i = 0; i < 32; ++i) {
-        const float d = maxD[i];
+    for (int i = 0; i < count; ++i) {
+        const float d = maxD[from[i]];
         best2 = d < best1 ? best1 : std::min(best2, d);
         best1 = std::min(best1, d);
     }
-    const float bound = withSlack(m_colours.size() > 1 ? best2 : best1);
+    const float bound = withSlack((rank == 2 && count > 1) ? best2 : best1);
+    uint8_t kept[32];
     int n = 0;
-    for (int i = 0; i < int(m_colours.size()); ++i) {
-        out[n] = uint8_t(i);
-        n += minD[i] <= bound;
+    for (int i = 0; i < count; ++i) {
+        kept[n] = from[i];
+        n += minD[from[i]] <= bound;
     }
-    return n;
+    if (n <= rank) {
+        std::copy_n(kept, n, out);
+        return n;
+    }
+    const size_t k = m_colours.size();
+    const int hi[3] = {lo[0] + size - 1, lo[1] + size - 1, lo[2] + size - 1};
+    int left = 0;
+    for (int i = 0; i < n; ++i) {
+        int rivals = 0;
+        for (int j = 0; j < n && rivals < rank; ++j) {
+            if (j == i) continue;
+            const Side& s = m_sides[kept[i] * k + kept[j]];
+            // The smallest value of 2 x.side + offset over the box's corners.
+            const int64_t least = 2 * ((s.r > 0 ? lo[0] : hi[0]) * s.r + (s.g > 0 ? lo[1] : hi[1]) * s.g +
+                                       (s.b > 0 ? lo[2] : hi[2]) * s.b) +
+                                  s.offset;
+            rivals += least > 0;
+        }
+        out[left] = kept[i];
+        left += rivals < rank;
+    }
+    return left;
 }
 
 uint32_t ColourMapper::parentList(int r, int g, int b) {
@@ -258,7 +272,7 @@ uint32_t ColourMapper::parentList(int r, int g, int b) {
     if (entry == kUnknown) {
         const int lo[3] = {r & ~(kParentSize - 1), g & ~(kParentSize - 1), b & ~(kParentSize - 1)};
         uint8_t list[32];
-        const int n = parentCandidates(lo, list);
+        const int n = candidates(lo, kParentSize, m_all.data(), int(m_colours.size()), 2, list);
         entry = kList | (uint32_t(n) << 24) | uint32_t(m_pool.size());
         m_pool.insert(m_pool.end(), list, list + n);
     }
