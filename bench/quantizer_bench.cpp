@@ -89,7 +89,9 @@ std::vector<uint8_t> cellsOf(const Photo& p, const std::vector<uint8_t>& rgb) {
 
 // Cells that form a region of their own: no 4-neighbour has the same colour.
 int isolatedCells(const std::vector<uint8_t>& cells, int side) {
-    auto same = [&](int a, int b) { return std::memcmp(&cells[3 * size_t(a)], &cells[3 * size_t(b)], 3) == 0; };
+    auto same = [&](int a, int b) {
+        return std::memcmp(&cells[3 * size_t(a)], &cells[3 * size_t(b)], 3) == 0;
+    };
     int isolated = 0;
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {

@@ -357,7 +357,8 @@ void ColourMapper::map(const uint8_t* rgb, int width, int height, uint8_t* indic
             const auto& P = m_colours[p];
             const int64_t e[3] = {P[0] - A[0], P[1] - A[1], P[2] - A[2]};
             int64_t d[3];
-            for (int i = 0; i < 3; ++i) d[i] = kMetric[i][0] * e[0] + kMetric[i][1] * e[1] + kMetric[i][2] * e[2];
+            for (int i = 0; i < 3; ++i)
+                d[i] = kMetric[i][0] * e[0] + kMetric[i][1] * e[1] + kMetric[i][2] * e[2];
             PairTerms& t = terms[a * k + p];
             t = {d[0], d[1], d[2], A[0] * d[0] + A[1] * d[1] + A[2] * d[2], m_pairLength[a * k + p], 0, 0};
             if (dithering && t.length > 0) {

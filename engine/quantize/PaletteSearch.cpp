@@ -201,7 +201,7 @@ void refine(const std::vector<Point>& points, std::vector<std::array<float, 3>>&
                 if (o != c)
                     nearestOther =
                         std::min(nearestOther, euclid2(centres[c][0], centres[c][1], centres[c][2],
-                                                         centres[o][0], centres[o][1], centres[o][2]));
+                                                       centres[o][0], centres[o][1], centres[o][2]));
             keepRadius[c] = round == 0 ? -1.0f : 0.25f * nearestOther;
         }
         std::fill(sr.begin(), sr.end(), 0.0);

@@ -41,13 +41,14 @@ struct BinTotal {
 
 // Colour differences are measured in a perceptual metric: a quadratic form
 // on the RGB bytes, d'Qd, fitted by least squares to CIEDE2000 over the
-// colours of natural photographs (differences of a few to a few tens of
-// levels). It is the squared distance of a linear colour space in which
-// lightness counts about three times as much as chroma, and in which the
-// green-blue difference is the cheapest to miss. Being a norm it keeps the
-// triangle inequality, and means taken in RGB are means in that space. In
-// 1/256 units, integral so that nearest-colour decisions are exact.
-constexpr int kMetric[3][3] = {{102, -51, 16}, {-51, 256, -130}, {16, -130, 134}};
+// colours of natural photographs and differences of some 8 levels
+// (bench/fit_metric.py). Per level, it weighs green against blue most and
+// an equal change of all three channels least (about six times less). It
+// is the squared distance of a linear colour space (MetricSpace below): a
+// norm, so the triangle inequality holds, and means taken in RGB are means
+// in that space. In 1/256 units, integral so that nearest-colour decisions
+// are exact.
+constexpr int kMetric[3][3] = {{101, -50, 16}, {-50, 256, -130}, {16, -130, 132}};
 constexpr float kMetricScale = 1.0f / 256.0f;
 
 // The metric's squared length of a difference, in 1/256 units (fits 32 bits
@@ -123,7 +124,7 @@ private:
     void nearestOf(uint32_t entry, int r, int g, int b, int& nearest, int& partner) const;
 
     std::vector<std::array<int, 3>> m_colours;
-    std::vector<int64_t> m_pairLength; // metric length of b - a per ordered pair, K x K
+    std::vector<int64_t> m_pairLength;  // metric length of b - a per ordered pair, K x K
     // Per ordered pair (a, b): |x - a|² - |x - b|² = 2 x.side + offset, linear in x.
     struct Side {
         int64_t r, g, b, offset;

@@ -303,7 +303,8 @@ TEST(QuantizerDither, AMosaicOfEightPixelBlocksKeepsItsMeanColourOverTheWholeIma
     // The import's path: 75 x 75 blocks, one colour each (a gradient between
     // palette colours). The whole image keeps the mean colour by dithering;
     // each block's top-left pixel is its nearest palette colour.
-    const std::vector<Rgb> colours = {{0, 0, 0}, {64, 64, 64}, {128, 128, 128}, {192, 192, 192}, {255, 255, 255}};
+    const std::vector<Rgb> colours = {
+        {0, 0, 0}, {64, 64, 64}, {128, 128, 128}, {192, 192, 192}, {255, 255, 255}};
     QuantizerPtr q = withPalette(colours);
     Image img{600, 600, std::vector<uint8_t>(600 * 600 * 3)};
     double sourceSum = 0;
