@@ -60,6 +60,9 @@ constexpr uint32_t kUnknown = 0xFFFFFFFFu;
 constexpr uint32_t kList = 0x80000000u;
 constexpr uint32_t kSplit = 0x40000000u;
 constexpr int kSubCellSize = 2;
+// Candidate lists up to this long are pruned by the exact pairwise test
+// alone; longer ones are first cut down by distance bounds.
+constexpr int kFewCandidates = 4;
 
 // Lookup cells in Morton order: the bits of the three levels interleaved, so
 // that cells of similar colours share cache lines.
@@ -115,20 +118,9 @@ SpaceBox spaceBox(const int lo[3], int size) {
     return box;
 }
 
-// Bounds of the squared distance from palette colours (in the linear space,
-// by channel; unused slots far away) to the box.
-inline void distanceBound(const SpaceBox& box, const float (&space)[3][32], int i, float& minD, float& maxD) {
-    minD = maxD = 0;
-    for (int a = 0; a < 3; ++a) {
-        const float v = space[a][i];
-        const float below = std::max(0.0f, box.lo[a] - v) + std::max(0.0f, v - box.hi[a]);
-        const float far = std::max(v - box.lo[a], box.hi[a] - v);
-        minD += below * below;
-        maxD += far * far;
-    }
-}
-
-// All 32 slots at once, on fixed-size arrays so that the loop vectorizes.
+// Bounds of the squared distance from each palette colour (in the linear
+// space, by channel; unused slots far away) to the box, on fixed-size arrays
+// so that the loop vectorizes.
 void distanceBounds(const SpaceBox& box, const float (&space)[3][32], float (&minD)[32], float (&maxD)[32]) {
     for (int i = 0; i < 32; ++i) minD[i] = maxD[i] = 0;
     for (int a = 0; a < 3; ++a)
@@ -223,29 +215,34 @@ uint32_t ColourMapper::boxEntry(const int lo[3], int size, const uint8_t* from, 
 // everywhere in it; a colour with `rank` such rivals is out.
 int ColourMapper::candidates(const int lo[3], int size, const uint8_t* from, int count, int rank,
                              uint8_t* out) const {
-    float minD[32], maxD[32];
-    const SpaceBox box = spaceBox(lo, size);
-    if (count > 8) {
-        distanceBounds(box, m_soa, minD, maxD);
-    } else {
-        for (int i = 0; i < count; ++i) distanceBound(box, m_soa, from[i], minD[from[i]], maxD[from[i]]);
+    if (count <= rank) {
+        std::copy_n(from, count, out);
+        return count;
     }
-    float best1 = 1e30f, best2 = 1e30f;
-    for (int i = 0; i < count; ++i) {
-        const float d = maxD[from[i]];
-        best2 = d < best1 ? best1 : std::min(best2, d);
-        best1 = std::min(best1, d);
-    }
-    const float bound = withSlack((rank == 2 && count > 1) ? best2 : best1);
     uint8_t kept[32];
     int n = 0;
-    for (int i = 0; i < count; ++i) {
-        kept[n] = from[i];
-        n += minD[from[i]] <= bound;
-    }
-    if (n <= rank) {
-        std::copy_n(kept, n, out);
-        return n;
+    if (count <= kFewCandidates) {
+        // Few enough for the pairwise test alone.
+        std::copy_n(from, count, kept);
+        n = count;
+    } else {
+        float minD[32], maxD[32];
+        distanceBounds(spaceBox(lo, size), m_soa, minD, maxD);
+        float best1 = 1e30f, best2 = 1e30f;
+        for (int i = 0; i < count; ++i) {
+            const float d = maxD[from[i]];
+            best2 = d < best1 ? best1 : std::min(best2, d);
+            best1 = std::min(best1, d);
+        }
+        const float bound = withSlack(rank == 2 ? best2 : best1);
+        for (int i = 0; i < count; ++i) {
+            kept[n] = from[i];
+            n += minD[from[i]] <= bound;
+        }
+        if (n <= rank) {
+            std::copy_n(kept, n, out);
+            return n;
+        }
     }
     const size_t k = m_colours.size();
     const int hi[3] = {lo[0] + size - 1, lo[1] + size - 1, lo[2] + size - 1};
@@ -331,24 +328,31 @@ void ColourMapper::nearestOf(uint32_t entry, int r, int g, int b, int& nearest, 
 void ColourMapper::map(const uint8_t* rgb, int width, int height, uint8_t* indices, float dither) {
     if (m_colours.empty()) return;
     const size_t k = m_colours.size();
-    const bool dithering = dither > 0.0f && k > 1;
+    // Strengths below kLeastDither would dither only colours within a hair of
+    // the midpoint: they map to the nearest colour, which keeps the fixed
+    // point below in range.
+    constexpr float kLeastDither = 1.0f / 64.0f;
+    const bool dithering = dither >= kLeastDither && k > 1;
     const double gain = dithering ? 1.0 / (kBand * std::min(dither, 4.0f)) : 0.0;
 
     // For a pixel c with the pair (a, p), its share of p is s = (c - a).(p - a)
     // / |p - a|², dot product and length those of the metric. The partner is
     // chosen where the threshold t (0..63) lies below 64 * (0.5 + (s - 0.5) *
-    // gain) - 0.5: per pair a linear function of the exact integer (c - a).(p
-    // - a), kept in fixed point (32 fraction bits; the dot product is at most
-    // |c - a| |p - a|, so the product stays far inside 64 bits). Without
-    // dithering, and at the blocks' top-left pixels, the limit is
-    // 2 (c - a).(p - a) - |p - a|² against threshold 0: positive exactly when
-    // p is nearer.
+    // gain) - 0.5. Per pair that limit is a linear function of c, kept in
+    // fixed point (32 fraction bits; even at the least strength the
+    // coefficients stay below 2^49 and the limit below 2^60). Without
+    // dithering, and at the blocks' top-left pixels, the limit is the exact
+    // integer 2 (c - a).(p - a) - |p - a|² against threshold 0: positive
+    // exactly when p is nearer.
     constexpr int kFraction = 32;
     struct PairTerms {
-        int64_t r, g, b;  // the metric applied to p - a
-        int64_t base;     // a.(p - a)
-        int64_t length;   // |p - a|²
-        int64_t scale, offset;
+        int64_t r, g, b, c;  // the limit: r * R + g * G + b * B + C
+        int64_t dr, dg, db;  // the metric applied to p - a
+        int64_t base;        // a.(p - a)
+        int64_t length;      // |p - a|²
+        int64_t nearer(int64_t r0, int64_t g0, int64_t b0) const {
+            return 2 * (r0 * dr + g0 * dg + b0 * db - base) - length;
+        }
     };
     std::vector<PairTerms> terms(k * k);
     for (size_t a = 0; a < k; ++a)
@@ -360,17 +364,23 @@ void ColourMapper::map(const uint8_t* rgb, int width, int height, uint8_t* indic
             for (int i = 0; i < 3; ++i)
                 d[i] = kMetric[i][0] * e[0] + kMetric[i][1] * e[1] + kMetric[i][2] * e[2];
             PairTerms& t = terms[a * k + p];
-            t = {d[0], d[1], d[2], A[0] * d[0] + A[1] * d[1] + A[2] * d[2], m_pairLength[a * k + p], 0, 0};
-            if (dithering && t.length > 0) {
-                t.scale = std::llround(std::ldexp(64.0 * gain / double(t.length), kFraction));
-                t.offset = std::llround(std::ldexp(31.5 - 32.0 * gain, kFraction));
+            const int64_t base = A[0] * d[0] + A[1] * d[1] + A[2] * d[2];
+            const int64_t length = m_pairLength[a * k + p];
+            t = {2 * d[0], 2 * d[1], 2 * d[2], -2 * base - length, d[0], d[1], d[2], base, length};
+            if (dithering && length > 0) {
+                const double scale = std::ldexp(64.0 * gain / double(length), kFraction);
+                t.r = std::llround(double(d[0]) * scale);
+                t.g = std::llround(double(d[1]) * scale);
+                t.b = std::llround(double(d[2]) * scale);
+                t.c = std::llround(std::ldexp(31.5 - 32.0 * gain, kFraction) - double(base) * scale);
             }
         }
 
     const uint32_t* cells = m_cells.data();
     uint32_t lastColour = 0xFFFFFFFFu;
     uint8_t first = 0, second = 0;
-    int64_t limit = 0, nearestLimit = 0;
+    int64_t limit = 0;
+    const PairTerms* pair = terms.data();
     int64_t thresholds[8];
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < 8; ++x)
@@ -394,15 +404,13 @@ void ColourMapper::map(const uint8_t* rgb, int width, int height, uint8_t* indic
                     a = int(entry & 0xFF);
                     p = int((entry >> 8) & 0xFF);
                 }
-                const PairTerms& t = terms[size_t(a) * k + size_t(p)];
-                const int64_t dot = r * t.r + g * t.g + b * t.b - t.base;
-                nearestLimit = 2 * dot - t.length;
-                limit = t.scale > 0 ? dot * t.scale + t.offset : nearestLimit;
+                pair = &terms[size_t(a) * k + size_t(p)];
+                limit = r * pair->r + g * pair->g + b * pair->b + pair->c;
                 first = uint8_t(a);
                 second = uint8_t(p);
             }
             const bool sample = sampleRow && (x & 7) == 0;
-            out[x] = (sample ? 0 < nearestLimit : thresholds[x & 7] < limit) ? second : first;
+            out[x] = (sample ? 0 < pair->nearer(r, g, b) : thresholds[x & 7] < limit) ? second : first;
         }
     }
 }

@@ -330,6 +330,7 @@ TEST(QuantizerDither, StrengthZeroIsTheNearestColourAndMoreStrengthMixesMore) {
     QuantizerPtr q = withPalette({{0, 0, 0}, {100, 100, 100}});
     const Rgb colour{30, 30, 30};
     EXPECT_EQ(sharesOf(mapFlat(q.get(), colour, 64, 0.0f), 64).all, 0.0);
+    EXPECT_EQ(sharesOf(mapFlat(q.get(), colour, 64, 1.0f / 128), 64).all, 0.0);
     const double normal = sharesOf(mapFlat(q.get(), colour, 64, 1.0f), 64).all;
     const double strong = sharesOf(mapFlat(q.get(), colour, 64, 2.0f), 64).all;
     EXPECT_GT(strong, normal);
