@@ -22,7 +22,6 @@
 // each block, and a picture to paint wants clean areas of one colour rather
 // than a dither pattern spread over its cells.
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 
