@@ -100,8 +100,9 @@ struct PaletteEntry {
 };
 
 // Builds at most maxColors colours (1..32) from a non-empty histogram: variance
-// cuts (Wu) for a start, then weighted k-means over the bin centroids. The
-// result has no duplicates and no colour without pixels, heaviest first.
+// cuts (Wu) for a start, then weighted k-means over the bin centroids in the
+// perceptual metric, ending on the least summed distance. The result has no
+// duplicates and no colour without pixels, heaviest first.
 std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins, int maxColors);
 
 // Nearest-colour lookup and ordered dithering (DitherMap.cpp). Each cell of
