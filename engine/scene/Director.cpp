@@ -12,13 +12,14 @@ namespace eng {
 
 namespace {
 
-Director* g_director = nullptr;
+std::unique_ptr<Director> g_director;
 
 }  // namespace
 
 Director* Director::getInstance() {
-    if (!g_director) g_director = new Director();
-    return g_director;
+    // The constructor is private, out of make_unique's reach.
+    if (!g_director) g_director.reset(new Director());
+    return g_director.get();
 }
 
 bool Director::hasInstance() {
@@ -28,10 +29,9 @@ bool Director::hasInstance() {
 void Director::destroyInstance() {
     if (!g_director) return;
     g_director->shutdown();
-    Director* dying = g_director;
     // Nodes released while the members go away must not reach back into a half-destroyed director.
-    g_director = nullptr;
-    delete dying;
+    std::unique_ptr<Director> dying = std::move(g_director);
+    dying.reset();
     AutoreleasePool::instance().drain();
 }
 
