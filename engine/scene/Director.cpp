@@ -12,25 +12,36 @@ namespace eng {
 
 namespace {
 
-std::unique_ptr<Director> g_director;
+// Owns the director from getInstance() to destroyInstance(). The slot itself
+// is never destroyed (a union does not destroy its member): a director still
+// alive when the process exits stays as it is, reachable, since on its way
+// down it would reach the autorelease pool and other singletons that exit has
+// already torn down. Hosts and tests end with destroyInstance (shutDownEngine).
+union DirectorSlot {
+    constexpr DirectorSlot() : director() {}
+    ~DirectorSlot() {}
+    std::unique_ptr<Director> director;
+};
+
+DirectorSlot g_slot;
 
 }  // namespace
 
 Director* Director::getInstance() {
     // The constructor is private, out of make_unique's reach.
-    if (!g_director) g_director.reset(new Director());
-    return g_director.get();
+    if (!g_slot.director) g_slot.director.reset(new Director());
+    return g_slot.director.get();
 }
 
 bool Director::hasInstance() {
-    return g_director != nullptr;
+    return g_slot.director != nullptr;
 }
 
 void Director::destroyInstance() {
-    if (!g_director) return;
-    g_director->shutdown();
+    if (!g_slot.director) return;
+    g_slot.director->shutdown();
     // Nodes released while the members go away must not reach back into a half-destroyed director.
-    std::unique_ptr<Director> dying = std::move(g_director);
+    std::unique_ptr<Director> dying = std::move(g_slot.director);
     dying.reset();
     AutoreleasePool::instance().drain();
 }
