@@ -37,7 +37,7 @@ SprayPopup* SprayPopup::create() {
 
 bool SprayPopup::init() {
     if (!BasePopup::init()) return false;
-    m_cPopupKind = 15;
+    m_cPopupKind = kPopupSpray;
     m_pBoard = createPanel(Size(600, 400), centrePosition());
     return m_pBoard != nullptr;
 }
@@ -58,14 +58,14 @@ bool SprayPopup::setSprayInfo(const Color3B& colour, char index, int cells) {
 
     const bool paid = ex_cAdditem[1] >= kFreeUses;
     MenuItemSprite* use =
-        createButton(paid ? "item_use_btn_1.webp" : "item_use_btn_0.webp", 3, Vec2(W / 2, 60));
+        createButton(paid ? "item_use_btn_1.webp" : "item_use_btn_0.webp", kTagOk, Vec2(W / 2, 60));
     if (!use) return false;
     if (paid) {
         char price[16];
         ex_getCommaNumberString(kGoldPerCell * cells, price);
         if (Label* label = createLabel(price, 32, kWhite3B, Vec2(160, 42.5f))) use->addChild(label);
     }
-    MenuItemSprite* close = createButton("btn_close.webp", 2, Vec2(W, H), Vec2(1, 1));
+    MenuItemSprite* close = createButton("btn_close.webp", kTagClose, Vec2(W, H), Vec2(1, 1));
     m_pMenu = createMenu(m_pBoard, {use, close});
 
     if (Sprite* chip = Sprite::createWithSpriteFrameName("pallet_color.webp")) {

@@ -31,7 +31,7 @@ TutPopup* TutPopup::create() {
 
 bool TutPopup::init() {
     if (!BasePopup::init()) return false;
-    m_cPopupKind = 8;
+    m_cPopupKind = kPopupTut;
     m_cPage = 0;
 
     Scale9Sprite* board = createPanel(Size(600, 850), centrePosition());
@@ -45,9 +45,9 @@ bool TutPopup::init() {
     m_pTutImage->setPosition(W / 2, H / 2 + 120);
     board->addChild(m_pTutImage);
 
-    m_pNextItem = createButton("tutorial_btn_next.webp", 19, Vec2(W / 2, 10), Vec2(0.5f, 0));
-    m_pFinishItem = createButton("tutorial_btn_close.webp", 2, Vec2(W / 2, 10), Vec2(0.5f, 0));
-    MenuItemSprite* close = createButton("btn_close.webp", 2, Vec2(W, H), Vec2(1, 1));
+    m_pNextItem = createButton("tutorial_btn_next.webp", kTagTutNext, Vec2(W / 2, 10), Vec2(0.5f, 0));
+    m_pFinishItem = createButton("tutorial_btn_close.webp", kTagClose, Vec2(W / 2, 10), Vec2(0.5f, 0));
+    MenuItemSprite* close = createButton("btn_close.webp", kTagClose, Vec2(W, H), Vec2(1, 1));
     m_pMenu = createMenu(board, {m_pNextItem, m_pFinishItem, close});
     if (!m_pMenu) return false;
     m_pFinishItem->setVisible(false);
@@ -74,7 +74,7 @@ bool TutPopup::init() {
 }
 
 void TutPopup::cb_popupmenu_touched(Ref* item) {
-    if (static_cast<Node*>(item)->getTag() == 19) {
+    if (static_cast<Node*>(item)->getTag() == kTagTutNext) {
         next_page();
         return;
     }

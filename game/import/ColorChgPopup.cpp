@@ -35,7 +35,7 @@ ColorChgPopup* ColorChgPopup::createPopup() {
 
 bool ColorChgPopup::init() {
     if (!BasePopup::init()) return false;
-    m_cPopupKind = 6;
+    m_cPopupKind = kPopupColorChg;
 
     Scale9Sprite* panel = createPanel(Size(716, 1000), centrePosition());
     if (!panel) return false;
@@ -80,9 +80,10 @@ bool ColorChgPopup::init() {
     panel->addChild(curCaption, 2);
     panel->addChild(newCaption, 2);
 
-    MenuItemSprite* ok = createButton("btn_ok.webp", 1, Vec2(W / 2, 60));
-    MenuItemSprite* close = createButton("btn_close.webp", 2, Vec2(W, H), Vec2(1, 1));
-    MenuItemSprite* refresh = createButton("ingame_color_refresh.webp", 18, Vec2(47, 205), Vec2(0, 0.5f));
+    MenuItemSprite* ok = createButton("btn_ok.webp", kTagYes, Vec2(W / 2, 60));
+    MenuItemSprite* close = createButton("btn_close.webp", kTagClose, Vec2(W, H), Vec2(1, 1));
+    MenuItemSprite* refresh =
+        createButton("ingame_color_refresh.webp", kTagColorRefresh, Vec2(47, 205), Vec2(0, 0.5f));
     m_pMenu = createMenu(panel, {ok, close, refresh});
     if (!m_pMenu) return false;
 
@@ -200,7 +201,7 @@ void ColorChgPopup::setCurrentColor(const Color3B& current, const Color3B& pictu
 }
 
 void ColorChgPopup::cb_popupmenu_touched(Ref* item) {
-    if (static_cast<Node*>(item)->getTag() == 18) {
+    if (static_cast<Node*>(item)->getTag() == kTagColorRefresh) {
         // Back to the colour the picture gives this entry.
         m_curColor = m_picColor;
         m_pCurView->setColor(m_picColor);

@@ -132,8 +132,8 @@ bool BasePopup::initYesNoDialog(signed char kind, int messageId) {
     if (!panel) return false;
     const float W = panel->getContentSize().width;
 
-    MenuItemSprite* yes = createButton("btn_yes.webp", 1, Vec2(W / 2 + 200, 60));
-    MenuItemSprite* no = createButton("btn_no.webp", 2, Vec2(W / 2 - 200, 60));
+    MenuItemSprite* yes = createButton("btn_yes.webp", kTagYes, Vec2(W / 2 + 200, 60));
+    MenuItemSprite* no = createButton("btn_no.webp", kTagClose, Vec2(W / 2 - 200, 60));
     m_pMenu = createMenu(panel, {yes, no});
     if (!m_pMenu) return false;
 

@@ -7,12 +7,12 @@
 // which the opening screen registers, and the screen acts on the button's tag
 // and the kind of the top popup. The open popups of the running screen live in
 // the program-wide stack m_pPopupList; PopupStack.h gives the opening, closing
-// and clearing steps.
+// and clearing steps, PopupProtocol.h the kinds and the button tags.
 //
 // Subclass pattern:
 //     bool FooPopup::init() {
 //         if (!BasePopup::init()) return false;   // sound, sizes, dim
-//         m_cPopupKind = 9;
+//         m_cPopupKind = kPopupEmpty;
 //         eng::Node* panel = createPanel(...);    // z 1, buttons and labels in it
 //         ...
 //     }
@@ -24,6 +24,7 @@
 
 #include "engine/base/Types.h"
 #include "engine/scene/Scene.h"
+#include "game/popup/PopupProtocol.h"
 
 namespace eng {
 class Label;

@@ -18,15 +18,15 @@ ExitPopup* ExitPopup::create() {
 
 bool ExitPopup::init() {
     if (!BasePopup::init()) return false;
-    m_cPopupKind = 1;
+    m_cPopupKind = kPopupExit;
 
     Scale9Sprite* panel = createPanel(Size(600, 300), lowPosition());
     if (!panel) return false;
     const float W = panel->getContentSize().width;
 
-    MenuItemSprite* yes = createButton("btn_yes.webp", 1, Vec2(W / 2 + 200, 60));
-    MenuItemSprite* no = createButton("btn_no.webp", 2, Vec2(W / 2 - 200, 60));
-    MenuItemSprite* moregame = createButton("btn_moregame.webp", 4, Vec2(W / 2, 60));
+    MenuItemSprite* yes = createButton("btn_yes.webp", kTagYes, Vec2(W / 2 + 200, 60));
+    MenuItemSprite* no = createButton("btn_no.webp", kTagClose, Vec2(W / 2 - 200, 60));
+    MenuItemSprite* moregame = createButton("btn_moregame.webp", kTagMoreGames, Vec2(W / 2, 60));
     m_pMenu = createMenu(panel, {yes, no, moregame});
     if (!m_pMenu) return false;
 

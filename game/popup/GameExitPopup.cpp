@@ -18,15 +18,15 @@ GameExitPopup* GameExitPopup::create() {
 
 bool GameExitPopup::init() {
     if (!BasePopup::init()) return false;
-    m_cPopupKind = 5;
+    m_cPopupKind = kPopupGameExit;
 
     Scale9Sprite* panel = createPanel(Size(600, 300), lowPosition());
     if (!panel) return false;
     const float W = panel->getContentSize().width;
 
-    MenuItemSprite* yes = createButton("btn_yes.webp", 1, Vec2(W / 2 + 200, 60));
-    MenuItemSprite* no = createButton("btn_no.webp", 2, Vec2(W / 2 - 200, 60));
-    MenuItemSprite* info = createButton("btn_info.webp", 17, Vec2(W / 2, 60));
+    MenuItemSprite* yes = createButton("btn_yes.webp", kTagYes, Vec2(W / 2 + 200, 60));
+    MenuItemSprite* no = createButton("btn_no.webp", kTagClose, Vec2(W / 2 - 200, 60));
+    MenuItemSprite* info = createButton("btn_info.webp", kTagInfo, Vec2(W / 2, 60));
     m_pMenu = createMenu(panel, {yes, no, info});
     if (!m_pMenu) return false;
 

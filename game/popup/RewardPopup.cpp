@@ -24,7 +24,7 @@ RewardPopup* RewardPopup::create() {
 
 bool RewardPopup::init() {
     if (!BasePopup::init()) return false;
-    m_cPopupKind = 4;
+    m_cPopupKind = kPopupReward;
 
     Scale9Sprite* panel = createPanel(Size(600, 400), centrePosition());
     if (!panel) return false;
@@ -36,7 +36,7 @@ bool RewardPopup::init() {
     title->setPosition(W / 2, H - 50);
     panel->addChild(title);
 
-    m_pMenu = createMenu(panel, {createButton("btn_ok.webp", 3, Vec2(W / 2, 60))});
+    m_pMenu = createMenu(panel, {createButton("btn_ok.webp", kTagOk, Vec2(W / 2, 60))});
     if (!m_pMenu) return false;
 
     Sprite* coin = Sprite::createWithSpriteFrameName("img_coin.webp");
