@@ -97,13 +97,11 @@ void GameLayer::magicitem_touched() {
     setBtnColor(kMagicColor);
     // The cursor leaves the palette and frames the magic-item button.
     if (m_pColorCursor) m_pColorCursor->removeFromParent();
-    m_pColorCursor = Sprite::createWithSpriteFrameName("pallet_cursor.webp");
-    if (m_pColorCursor) {
-        m_pColorCursor->setScale(1.2f, 0.6f);
-        m_pColorCursor->setAnchorPoint(Vec2(0, 0.5f));
-        m_pColorCursor->setPosition(m_visibleOrigin.x + 15, m_visibleOrigin.y + 265);
-        addChild(m_pColorCursor, 7);
-    }
+    m_pColorCursor = ex_frameSprite("pallet_cursor.webp");
+    m_pColorCursor->setScale(1.2f, 0.6f);
+    m_pColorCursor->setAnchorPoint(Vec2(0, 0.5f));
+    m_pColorCursor->setPosition(m_visibleOrigin.x + 15, m_visibleOrigin.y + 265);
+    addChild(m_pColorCursor, 7);
     setGameItemEnabled(kColorTransTag, false);
     if (m_pSprayItem) m_pSprayItem->setEnabled(false);
 }
@@ -132,8 +130,7 @@ void GameLayer::brush_use() {
     m_pKeyListener->setEnabled(false);
     m_pPageView->setEnabled(false);
 
-    m_pBrushMark = Sprite::createWithSpriteFrameName("item_using_brush.webp");
-    if (!m_pBrushMark) m_pBrushMark = Sprite::create();  // the brush must wait even without its art
+    m_pBrushMark = ex_frameSprite("item_using_brush.webp");  // the brush waits even without its art
     m_pBrushMark->setPosition(m_visibleOrigin.x + m_visibleSize.width / 2,
                               m_visibleOrigin.y + m_visibleSize.height - 272);
     m_pBrushMark->setOpacity(200);

@@ -40,8 +40,7 @@ bool TutPopup::init() {
     const float W = board->getContentSize().width;
     const float H = board->getContentSize().height;
 
-    m_pTutImage = Sprite::createWithSpriteFrameName(kPagePictures[0]);
-    if (!m_pTutImage) return false;
+    m_pTutImage = ex_frameSprite(kPagePictures[0]);
     m_pTutImage->setPosition(W / 2, H / 2 + 120);
     board->addChild(m_pTutImage);
 
@@ -53,13 +52,11 @@ bool TutPopup::init() {
     m_pFinishItem->setVisible(false);
 
     for (int p = 0; p < kPageCount; ++p) {
-        Sprite* dot = Sprite::createWithSpriteFrameName("ingame_page_dot0.webp");
-        if (!dot) return false;
+        Sprite* dot = ex_frameSprite("ingame_page_dot0.webp");
         dot->setPosition(W / 2 - 60 + kDotStep * p, 295);
         board->addChild(dot);
     }
-    m_pPageDot = Sprite::createWithSpriteFrameName("ingame_page_dot1.webp");
-    if (!m_pPageDot) return false;
+    m_pPageDot = ex_frameSprite("ingame_page_dot1.webp");
     m_pPageDot->setPosition(W / 2 - 60, 295);
     board->addChild(m_pPageDot, 1);
 
@@ -92,13 +89,11 @@ void TutPopup::next_page() {
     }
     m_pPageDot->setPositionX(m_pPageDot->getPositionX() + kDotStep);
 
-    Sprite* picture = Sprite::createWithSpriteFrameName(kPagePictures[m_cPage]);
-    if (picture) {
-        picture->setPosition(m_pTutImage->getPosition());
-        m_pTutImage->removeFromParent();
-        m_pTutImage = picture;
-        m_pBoard->addChild(picture);
-    }
+    Sprite* picture = ex_frameSprite(kPagePictures[m_cPage]);
+    picture->setPosition(m_pTutImage->getPosition());
+    m_pTutImage->removeFromParent();
+    m_pTutImage = picture;
+    m_pBoard->addChild(picture);
 
     m_pTitleLabel->setString(ex_getLangDesc(kTitleMessage + m_cPage));
     m_pLabel->setString(ex_getLangDesc(kTextMessage + m_cPage));

@@ -12,6 +12,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Menu.h"
 #include "game/app/Platform.h"
+#include "game/app/Utils.h"
 
 using namespace eng;
 
@@ -44,9 +45,8 @@ bool ColorChgPopup::init() {
 
     // The wheel belongs to the popup, not the panel: its box is in scene
     // coordinates, where touches are.
-    m_pWheel = Sprite::createWithSpriteFrameName("ingame_color.webp");
-    m_pCursor = Sprite::createWithSpriteFrameName("ingame_color_cursor.webp");
-    if (!m_pWheel || !m_pCursor) return false;
+    m_pWheel = ex_frameSprite("ingame_color.webp");
+    m_pCursor = ex_frameSprite("ingame_color_cursor.webp");
     m_pWheel->setAnchorPoint(Vec2(0.5f, 1));
     m_pWheel->setPosition(panel->getPositionX(), panel->getPositionY() + H / 2 - kWheelTopGap);
     addChild(m_pWheel, 2);
@@ -54,11 +54,10 @@ bool ColorChgPopup::init() {
     addChild(m_pCursor, 3);
     m_pWheelImage = captureNode(m_pWheel, 1.0f);
 
-    m_pCurView = Sprite::createWithSpriteFrameName("ingame_color_view.webp");
-    m_pNewView = Sprite::createWithSpriteFrameName("ingame_color_view.webp");
-    Sprite* curLine = Sprite::createWithSpriteFrameName("ingame_color_line.webp");
-    Sprite* newLine = Sprite::createWithSpriteFrameName("ingame_color_line.webp");
-    if (!m_pCurView || !m_pNewView || !curLine || !newLine) return false;
+    m_pCurView = ex_frameSprite("ingame_color_view.webp");
+    m_pNewView = ex_frameSprite("ingame_color_view.webp");
+    Sprite* curLine = ex_frameSprite("ingame_color_line.webp");
+    Sprite* newLine = ex_frameSprite("ingame_color_line.webp");
     m_pCurView->setPosition(W / 2 + kCurrentX, 185);
     m_pNewView->setFlippedX(true);
     m_pNewView->setPosition(W / 2 + kNewX, 185);

@@ -103,7 +103,7 @@ bool ImportPopup::init() {
     const float ox = m_visibleOrigin.x, oy = m_visibleOrigin.y;
     const float w = m_visibleSize.width, h = m_visibleSize.height;
 
-    m_pBoard = Scale9Sprite::createWithSpriteFrameName("popup.webp");
+    m_pBoard = ex_frameScale9Sprite("popup.webp");
     if (!m_pBoard) return false;
     m_pBoard->setContentSize(Size(kPanelWidth, kPanelHeight));
     m_pBoard->setAnchorPoint(Vec2(0.5f, 0));
@@ -111,8 +111,7 @@ bool ImportPopup::init() {
     addChild(m_pBoard, kPanelZ);
     const float W = kPanelWidth, H = kPanelHeight;
 
-    Sprite* bar = Sprite::createWithSpriteFrameName("import_bar.webp");
-    if (!bar) return false;
+    Sprite* bar = ex_frameSprite("import_bar.webp");
     bar->setAnchorPoint(Vec2(0.5f, 1));
     bar->setPosition(W / 2, H);
     m_pBoard->addChild(bar);
@@ -131,8 +130,7 @@ bool ImportPopup::init() {
     m_pBoard->addChild(m_pScrollView, 0);
     m_pBoard->setVisible(false);
 
-    m_pLoading = Sprite::createWithSpriteFrameName("img_loading.webp");
-    if (!m_pLoading) return false;
+    m_pLoading = ex_frameSprite("img_loading.webp");
     m_pLoading->setPosition(ox + w / 2, oy + h / 2 - 77);
     addChild(m_pLoading, kLoadingZ);
 

@@ -57,16 +57,14 @@ bool ResultPopup::init() {
     for (int i = 0; i < kShapeCount; ++i) {
         char frame[32];
         std::snprintf(frame, sizeof(frame), "result_shape_%.2d.webp", i);
-        Sprite* shape = Sprite::createWithSpriteFrameName(frame);
-        if (!shape) return false;
+        Sprite* shape = ex_frameSprite(frame);
         shape->setTag(i);
         shape->setPosition(shape->getContentSize().width / 2 + kShapeStep * i, 45);
         m_pShapeStrip->addChild(shape);
     }
 
-    Sprite* cursor = Sprite::createWithSpriteFrameName("result_img_shapecursor.webp");
-    Sprite* cover = Sprite::createWithSpriteFrameName("result_img_shapecover.webp");
-    if (!cursor || !cover) return false;
+    Sprite* cursor = ex_frameSprite("result_img_shapecursor.webp");
+    Sprite* cover = ex_frameSprite("result_img_shapecover.webp");
     cursor->setPosition(W / 2, 170);
     cover->setPosition(W / 2, 230);
     board->addChild(cursor);

@@ -7,6 +7,7 @@
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Menu.h"
+#include "game/app/Utils.h"
 
 using namespace eng;
 
@@ -31,16 +32,14 @@ bool RewardPopup::init() {
     const float W = panel->getContentSize().width;
     const float H = panel->getContentSize().height;
 
-    Sprite* title = Sprite::createWithSpriteFrameName("popup_text_reward.webp");
-    if (!title) return false;
+    Sprite* title = ex_frameSprite("popup_text_reward.webp");
     title->setPosition(W / 2, H - 50);
     panel->addChild(title);
 
     m_pMenu = createMenu(panel, {createButton("btn_ok.webp", kTagOk, Vec2(W / 2, 60))});
     if (!m_pMenu) return false;
 
-    Sprite* coin = Sprite::createWithSpriteFrameName("img_coin.webp");
-    if (!coin) return false;
+    Sprite* coin = ex_frameSprite("img_coin.webp");
     coin->setPosition(W / 2, H / 2 + 35);
     panel->addChild(coin);
 

@@ -36,9 +36,8 @@ ShopPopup* ShopPopup::create() {
 }
 
 MenuItemSprite* ShopPopup::createTab(const char* frame, int tag, const Vec2& position) {
-    Sprite* normal = Sprite::createWithSpriteFrameName(frame);
-    Sprite* current = Sprite::createWithSpriteFrameName(frame);
-    if (!normal || !current) return nullptr;
+    Sprite* normal = ex_frameSprite(frame);
+    Sprite* current = ex_frameSprite(frame);
     normal->setColor(kTabColor);
     current->setColor(kTabCurrent);
     MenuItemSprite* tab = MenuItemSprite::create(normal, nullptr, current,
@@ -53,8 +52,7 @@ bool ShopPopup::init() {
     if (!BasePopup::init()) return false;
     m_cPopupKind = kPopupShop;
 
-    Sprite* board = Sprite::createWithSpriteFrameName("shop_board.webp");
-    if (!board) return false;
+    Sprite* board = ex_frameSprite("shop_board.webp");
     board->setPosition(centrePosition());
     addChild(board, 1);
     const float W = board->getContentSize().width;
