@@ -5,6 +5,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -13,6 +14,7 @@
 #include "game/app/GameData.h"
 #include "game/app/LogoLayer.h"
 #include "game/app/Platform.h"
+#include "game/import/ImportPopup.h"
 #include "game/more/MoreManager.h"
 
 namespace {
@@ -38,6 +40,10 @@ AppDelegate* AppDelegate::getInstance() {
 }
 
 AppDelegate::~AppDelegate() {
+    // Nothing the game saved is lost at the end: a failed item save gets one
+    // more try and every queued write reaches the disk.
+    ex_retryFailedSaves();
+    ex_flushSaveFiles();
     eng::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("gfx/common.plist");
     MoreManager::closeInstance();
 }
@@ -68,6 +74,13 @@ bool AppDelegate::applicationDidFinishLaunching() {
     ex_bFirst = 0;
     ex_cYoutube = 0;
 
+    // A save killed half-way leaves its temporary file behind; nothing else removes them.
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    files->sweepStaleTemporaries(files->getWritablePath());
+    // No import runs yet, so a delivered photo still here was left by an ended run.
+    for (int slot = 0; slot < ImportPopup::kSlotCount; ++slot)
+        files->removeFile(ImportPopup::tempPhotoPath(slot));
+
     // Each missing save file is written from its defaults; only a missing
     // info file marks the first launch.
     if (!ex_inforead()) {
@@ -78,6 +91,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     if (!ex_uuidInforead()) ex_uuidInfowrite();
     if (!ex_typeinforead()) ex_typeinfowrite();
     if (!ex_additemread()) ex_additemwrite();
+    ex_clampSaveValues();
 
     // Devices that need the terms agreement show its scene first; it asks for
     // the consent itself once the player agrees.
@@ -92,6 +106,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationDidEnterBackground() {
     eng::Director::getInstance()->stopAnimation();
+    // The app may be killed from the background without another word.
+    ex_retryFailedSaves();
+    ex_flushSaveFiles();
 }
 
 void AppDelegate::applicationWillEnterForeground() {

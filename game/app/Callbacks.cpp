@@ -6,12 +6,14 @@
 // start of the next frame; so the globals, the item file and the reports back
 // to the host are only ever touched on the engine thread. Two hand-overs are
 // immediate: service messages are appended under g_MsgLock, and a picked
-// photo is written to its temporary file before the slot is handed over.
+// photo is written to its temporary file before the slot is handed over (only
+// while an import has asked for one, ex_nPhotoAskedSlot).
 #include <array>
 #include <cstring>
 #include <deque>
 #include <string>
 
+#include "engine/io/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
@@ -157,8 +159,12 @@ void setPicImage(int slot, const uint8_t* png, int length) {
         galleryCancel();
         return;
     }
-    if (png && length > 0) {
-        ex_file_write(ImportPopup::tempPhotoPath(slot).c_str(), png, length);
+    const int asked = ex_nPhotoAskedSlot.load(std::memory_order_acquire);
+    if (asked < 0) return;  // nobody asked for a photo: nothing is written or handed over
+    // Only the photo of the slot asked for is stored; another slot is handed
+    // over without its bytes, and the import refuses it.
+    if (png && length > 0 && slot == asked) {
+        eng::FileUtils::writeFileAtomically(ImportPopup::tempPhotoPath(slot), png, size_t(length));
     }
     // The file is complete; the slot and the state follow it.
     onEngineThread([slot] {

@@ -134,7 +134,7 @@ void GameLayer::cb_popupbtn_touched(Ref* item) {
             switch (k) {
                 case kPopupInit:
                     buttonSound();
-                    std::remove(progressFilePath().c_str());
+                    ex_file_remove(progressFilePath().c_str());
                     close_popup();
                     pre_replaceScene();
                     break;

@@ -398,7 +398,10 @@ void TitleLayer::view_picture(int index) {
     ex_getBaseName(ex_szCategoryInfo[c][index][1], baseName, sizeof(baseName));
     std::snprintf(m_szProgressPath, sizeof(m_szProgressPath), "%s%s_1.tmp",
                   FileUtils::getInstance()->getWritablePath().c_str(), baseName);
-    const int n = ex_file_read(m_szProgressPath, m_progressBuf, kProgressBufSize);
+    int n = ex_file_read(m_szProgressPath, m_progressBuf, kProgressBufSize);
+    // The buffer is shared by all pictures: a file too short for its header
+    // would be judged by the previous picture's bytes. It is not started.
+    if (n < 3) n = 0;
 
     if (n > 0 && (m_progressBuf[1] & board::kStatusFinished)) {
         m_cPicState[index] = 3;
