@@ -1,10 +1,11 @@
 // PictureSlot: the square picture buttons of the title screen's list and of
 // the import popup's slots, and what is drawn over them.
 //
-// A slot button is kPictureSlotSide (350) points square (its frame, "paper.webp" for a picture,
-// "import_add_stage.webp" for an empty import slot), anchored at its bottom
-// centre. It neither grows when pressed nor swallows touches, so the list it
-// lies in can be dragged through it. Over its own image it shows one state:
+// A slot button is kPictureSlotSide (350) points square, the size of its
+// frame ("paper.webp" for a picture, "import_add_stage.webp" for an empty
+// import slot), and anchored at its bottom centre. It neither grows when
+// pressed nor swallows touches, so the list it lies in can be dragged through
+// it. Over its own image it shows one state:
 //
 //     new          the gray thumbnail                         (z 0 or 1)
 //     in progress  the thumbnail and the painted cells over it (z 1)
