@@ -21,7 +21,7 @@ fi
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_FUZZ=ON \
   -DQUILLORA_TESTS=OFF -DQUILLORA_BENCH=OFF -DQUILLORA_DESKTOP=OFF -DQUILLORA_BUILD_CONTENT=OFF \
   -DQUILLORA_WERROR=ON >/dev/null
-cmake --build "$BUILD" -j "$(nproc)"
+cmake --build "$BUILD" -j "$(nproc)" --target fuzz_all
 
 OUT="$BUILD/fuzz"
 run_one() {
