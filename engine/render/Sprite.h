@@ -76,6 +76,8 @@ public:
     Texture2D* addImage(const std::string& path);                // null when missing or undecodable (logged)
     Texture2D* getTextureForKey(const std::string& path) const;  // null when not loaded
     void removeTextureForKey(const std::string& path);
+    // Forgets the textures that nothing else holds (memory pressure).
+    void removeUnusedTextures();
     void removeAllTextures();
 
 private:

@@ -54,6 +54,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     }
     Texture2D* texture = Texture2D::createWithImage(image);
     if (!texture) return nullptr;
+    texture->setSourceFile(full);  // a new GL context decodes the file again
     m_textures[full] = Entry{texture, modified, bytes};
     return texture;
 }
@@ -67,6 +68,16 @@ Texture2D* TextureCache::getTextureForKey(const std::string& path) const {
 void TextureCache::removeTextureForKey(const std::string& path) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     m_textures.erase(full.empty() ? path : full);
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        // Only the cache holds it: nothing on screen or in a frame uses it.
+        if (it->second.texture->getReferenceCount() == 1)
+            it = m_textures.erase(it);
+        else
+            ++it;
+    }
 }
 
 void TextureCache::removeAllTextures() {

@@ -48,8 +48,12 @@ void PixelSprite::flushUpload() {
     ensureContent();
     const size_t rowBytes = size_t(m_width) * 4;
     if (!getTexture() || (s_wholeUploads && m_dirtyEnd > m_dirtyBegin)) {
-        eng::Texture2D* texture = eng::Texture2D::createWithData(
-            m_pixels->data(), rowBytes * m_height, eng::Texture2D::PixelFormat::RGBA8888, m_width, m_height);
+        // The buffer is the texture's source: a new GL context gets it again from there.
+        eng::Texture2D* texture = eng::Texture2D::createRefillable(
+            m_pixels->data(), rowBytes * m_height, eng::Texture2D::PixelFormat::RGBA8888, m_width, m_height,
+            [pixels = m_pixels, w = m_width, h = m_height](eng::Texture2D& t) {
+                t.updateSubData(0, 0, w, h, pixels->data());
+            });
         if (!texture) return;
         setTexture(texture);
         setTextureRect(eng::Rect(0, 0, float(m_width), float(m_height)));

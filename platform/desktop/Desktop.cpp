@@ -16,6 +16,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/Settings.h"
 #include "engine/net/HttpClient.h"
+#include "engine/render/GLContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
@@ -399,6 +400,10 @@ void DesktopPlatform::run(const std::function<void()>& beforeFrame) {
         else if (now - next > period * 4)
             next = now;  // fell far behind (a stall): do not race to catch up
     }
+}
+
+void DesktopPlatform::trimMemory() {
+    eng::trimMemory();
 }
 
 Image DesktopPlatform::screenshot() {

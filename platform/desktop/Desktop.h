@@ -75,6 +75,8 @@ public:
 
     // The last frame drawn (720 x 1280 RGBA, rows from the top).
     Image screenshot();
+    // The system is short of memory (see eng::trimMemory); the window looks the same.
+    void trimMemory();
     // Sets the window's size in window points (as the user's resize would).
     void resizeWindow(int width, int height);
     // Where window point (x, y) (SDL window coordinates, y down) lands in
