@@ -171,6 +171,10 @@ void HeadlessPlatform::step(int frames, float dt) {
     for (int i = 0; i < frames; ++i) {
         if (m_egl) m_egl->bindFrame();
         Director::getInstance()->mainLoop(dt);
+        // A frame ends drawn, as a presented one does: llvmpipe frees the
+        // textures a frame let go of only once the frame's drawing is done,
+        // and without this they pile up over frames that are never shown.
+        if (m_egl) glFinish();
     }
 }
 
