@@ -4,8 +4,11 @@
 // colours without blank cells: the logo screen runs, its resident memory is
 // the baseline; then the board opens, loads, zooms to half scale, is panned
 // over its whole width and height, zooms to scale 1, is panned again, and
-// zooms out to the smallest scale. Each case runs in its own process (the
-// peak of a process only grows). Prints one line per case:
+// zooms out to the smallest scale (the first figure); then a slow pinch goes
+// from the smallest scale to half scale and back (the second figure: at the
+// smallest scales of a pinch the whole board is on screen, cross-fading over
+// the preview). Each case runs in its own process (the peak of a process
+// only grows). Prints one line per case:
 //
 //     ./build/bench/memory_bench            # all six cases
 //     ./build/bench/memory_bench full100    # one case
@@ -20,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/event/Event.h"
 #include "engine/image/Image.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
@@ -100,8 +104,12 @@ const Case kCases[] = {
     {"full50", 50, false},   {"full75", 75, false},   {"full100", 100, false},
 };
 
-// Runs one case in this process; returns the peak above the logo in MB.
-double runCase(const Case& c) {
+struct Peaks {
+    double buttons = 0, pinch = 0;  // MB above the logo screen
+};
+
+// Runs one case in this process.
+Peaks runCase(const Case& c) {
     const std::string dir =
         (std::filesystem::temp_directory_path() / ("quillora-memory-bench-" + std::to_string(getpid()) + "/"))
             .string();
@@ -170,22 +178,40 @@ double runCase(const Case& c) {
     button(5);
     button(5);  // the smallest scale
     trace("smallest scale");
-    const long peakKb = statusKb("VmHWM");
+    Peaks peaks;
+    peaks.buttons = double(statusKb("VmHWM") - logoKb) / 1024.0;
+    // A slow pinch from the smallest scale to half scale and back, a step a frame.
+    auto* events = eng::Director::getInstance()->getEventDispatcher();
+    const eng::Vec2 centre(360, 693), axis(0.6f, 0.8f);
+    const float start = 100;  // finger distance at the smallest scale
+    events->dispatchTouches(eng::TouchPhase::Began, {{0, centre - axis * (start / 2)}, {1, centre + axis * (start / 2)}});
+    platform.step(1);
+    for (int i = 0; i <= 80; ++i) {
+        const float s = layer->m_fMinScale + (0.5f - layer->m_fMinScale) * float(i <= 40 ? i : 80 - i) / 40;
+        const float half = start * s / layer->m_fMinScale / 2;
+        events->dispatchTouches(eng::TouchPhase::Moved, {{0, centre - axis * half}, {1, centre + axis * half}});
+        platform.step(1);
+    }
+    events->dispatchTouches(eng::TouchPhase::Ended, {{0, centre}, {1, centre}});
+    platform.step(2);
+    trace("pinched");
+    peaks.pinch = double(statusKb("VmHWM") - logoKb) / 1024.0;
     eng::Director::destroyInstance();
     std::filesystem::remove_all(dir);
-    return double(peakKb - logoKb) / 1024.0;
+    return peaks;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::printf("%-12s %s\n", "case", "peak RSS above the logo screen (MB)");
+    std::printf("peak RSS above the logo screen (MB)\n%-12s %10s %10s\n", "case", "buttons", "+ pinch");
     for (const Case& c : kCases) {
         if (argc > 1 && std::strcmp(argv[1], c.name) != 0) continue;
         std::fflush(stdout);
         const pid_t child = fork();
         if (child == 0) {
-            std::printf("%-12s %.1f\n", c.name, runCase(c));
+            const Peaks p = runCase(c);
+            std::printf("%-12s %10.1f %10.1f\n", c.name, p.buttons, p.pinch);
             std::fflush(stdout);
             _exit(0);
         }

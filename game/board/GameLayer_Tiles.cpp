@@ -38,6 +38,10 @@ namespace {
 constexpr int kCell = 76;   // cell side in points and captured pixels
 constexpr int kTile = 380;  // tile side (5 cells)
 constexpr int kShape = 8;   // preview pixels per cell
+// Tiles a draw composes at most (about 0.1 ms each here): a zoom to half
+// scale needs about 40, a pinch near the smallest scale up to 400, which
+// then come over a few frames.
+constexpr int kTilesPerDraw = 48;
 const Color3B kBoardGray(235, 235, 235);
 
 // Pixels of `image` as tightly packed RGBA rows (captures are RGBA already;
@@ -384,7 +388,9 @@ void GameLayer::background_step() {
 }
 
 // Before the board is drawn: tiles on screen get their texture (or their
-// highlight) now, tiles beyond the ring around the screen let theirs go, and
+// highlight) now, up to kTilesPerDraw of them (the rest in the next frames;
+// until then the board's gray, or the preview under a fading board, shows
+// there), tiles beyond the ring around the screen let theirs go, and
 // the ring's tiles stay hidden for this draw. Visibility of the ring's tiles
 // is restored right after drawing, so the tree looks the same to everybody else.
 void GameLayer::visit(Renderer& renderer, const AffineTransform& parentWorld, uint8_t parentOpacity) {
@@ -411,7 +417,7 @@ void GameLayer::visit(Renderer& renderer, const AffineTransform& parentWorld, ui
             continue;
         }
         if (!tile_is_resident(t)) {
-            tile_make_resident(t);
+            if (m_nTileUploads - uploadsBefore < kTilesPerDraw) tile_make_resident(t);
         } else if (m_nHighlightPending[t]) {
             tile_apply_highlight(t);
             ++m_nTileUploads;
