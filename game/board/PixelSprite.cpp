@@ -38,14 +38,7 @@ void PixelSprite::invalidateRows(int firstRow, int rowCount) {
     }
 }
 
-void PixelSprite::ensureContent() {
-    if (!m_contentPending) return;
-    m_contentPending = false;
-    if (m_fill) m_fill();
-}
-
 void PixelSprite::flushUpload() {
-    ensureContent();
     const size_t rowBytes = size_t(m_width) * 4;
     if (!getTexture() || (s_wholeUploads && m_dirtyEnd > m_dirtyBegin)) {
         // The buffer is the texture's source: a new GL context gets it again from there.
