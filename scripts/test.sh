@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs all tests.
+# JOBS=N (or CMAKE_BUILD_PARALLEL_LEVEL=N) limits the parallel build and test jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+JOBS=${JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
+export JOBS
 ./scripts/setup.sh
 BUILD_DIR=build ./scripts/build.sh -DQUILLORA_WERROR=ON
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+ctest --test-dir build --output-on-failure -j "$JOBS"
 # Threading tests again under ThreadSanitizer (tests named *Threads*).
 BUILD_DIR=build-tsan ./scripts/build.sh -DQUILLORA_SANITIZE=thread -DQUILLORA_BENCH=OFF -DQUILLORA_DESKTOP=OFF \
   -DQUILLORA_BUILD_CONTENT=OFF -DQUILLORA_CONTENT_DIR="$PWD/build/content"
 # LP_NUM_THREADS=0: llvmpipe rasterises on the calling thread; its own worker
 # threads are not instrumented and only add noise to the race reports.
-LP_NUM_THREADS=0 TSAN_OPTIONS="halt_on_error=1" ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -R 'Threads'
+LP_NUM_THREADS=0 TSAN_OPTIONS="halt_on_error=1" ctest --test-dir build-tsan --output-on-failure -j "$JOBS" -R 'Threads'

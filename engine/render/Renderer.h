@@ -50,7 +50,7 @@ public:
     // A new GL context has replaced the one init() ran in (that one is gone
     // with all its objects) and is current now: the renderer makes its own
     // buffers again and takes the new context as its own. Textures and
-    // programs are made again by restoreGLContext() (engine/render/GLContext.h).
+    // programs are made again by contextReplaced() (engine/scene/EngineLifecycle.h).
     bool contextReplaced();
     // Frees what the renderer can make again on demand (the capture target).
     void trim();

@@ -76,9 +76,9 @@ public:
     Texture2D* addImage(const std::string& path);                // null when missing or undecodable (logged)
     Texture2D* getTextureForKey(const std::string& path) const;  // null when not loaded
     void removeTextureForKey(const std::string& path);
-    // Forgets the textures that nothing else holds (memory pressure).
-    void removeUnusedTextures();
     void removeAllTextures();
+    // Drops the textures nothing but the cache holds; returns how many went.
+    size_t removeUnusedTextures();
 
 private:
     struct Entry {

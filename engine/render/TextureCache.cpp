@@ -70,18 +70,21 @@ void TextureCache::removeTextureForKey(const std::string& path) {
     m_textures.erase(full.empty() ? path : full);
 }
 
-void TextureCache::removeUnusedTextures() {
-    for (auto it = m_textures.begin(); it != m_textures.end();) {
-        // Only the cache holds it: nothing on screen or in a frame uses it.
-        if (it->second.texture->getReferenceCount() == 1)
-            it = m_textures.erase(it);
-        else
-            ++it;
-    }
-}
-
 void TextureCache::removeAllTextures() {
     m_textures.clear();
+}
+
+size_t TextureCache::removeUnusedTextures() {
+    size_t dropped = 0;
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        if (it->second.texture->getReferenceCount() == 1) {
+            it = m_textures.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
 }
 
 }  // namespace eng

@@ -38,6 +38,11 @@ void PixelSprite::invalidateRows(int firstRow, int rowCount) {
     }
 }
 
+void PixelSprite::setNearestFiltering(bool on) {
+    m_nearest = on;
+    if (on && getTexture()) getTexture()->setAliasTexParameters();
+}
+
 void PixelSprite::flushUpload() {
     const size_t rowBytes = size_t(m_width) * 4;
     if (!getTexture() || (s_wholeUploads && m_dirtyEnd > m_dirtyBegin)) {
@@ -48,6 +53,7 @@ void PixelSprite::flushUpload() {
                 t.updateSubData(0, 0, w, h, pixels->data());
             });
         if (!texture) return;
+        if (m_nearest) texture->setAliasTexParameters();
         setTexture(texture);
         setTextureRect(eng::Rect(0, 0, float(m_width), float(m_height)));
         m_uploaded += rowBytes * m_height;

@@ -229,6 +229,7 @@ void ImportPopup::add_gray_thumbnail(ui::Button* button, int slot) {
 void ImportPopup::add_patterned_thumbnail(ui::Button* button, const unsigned char* progress) {
     if (Sprite* image = ex_getPatternedThumImg(progress)) {
         image->setScale(float(kSlotSide) / float(8 * progress[0]));
+        ex_sharpenWhenEnlarged(image);
         image->setPosition(kSlotCentre, kSlotCentre);
         button->addChild(image, 1);
     }
@@ -276,6 +277,7 @@ void ImportPopup::setImage(int slot) {
         if (!m_pGrayProgram) m_pGrayProgram = ex_getGLProgram();
         thumb->setProgram(m_pGrayProgram.get());
         thumb->setScale(kThumbnailScale);
+        ex_sharpenWhenEnlarged(thumb);
         thumb->setPosition(kSlotCentre, kSlotCentre);
         button->addChild(thumb, 0);
     }

@@ -402,6 +402,7 @@ void TitleLayer::add_patterned_image(ui::Button* button, const unsigned char* pr
     if (!image) return;
     const int n = progress[0];
     if (n > 0) image->setScale(float(kPictureButtonSize) / (8.0f * n));
+    ex_sharpenWhenEnlarged(image);
     image->setPosition(175, 175);
     button->addChild(image, 1);
 }
@@ -411,6 +412,7 @@ void TitleLayer::add_gray_thumbnail(ui::Button* button, int category, int index)
     if (!thumb) return;
     thumb->setProgram(ex_getGLProgram());
     thumb->setScale(kThumbnailScale);
+    ex_sharpenWhenEnlarged(thumb);
     thumb->setPosition(175, 175);
     button->addChild(thumb, 0);
 }

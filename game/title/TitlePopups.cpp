@@ -248,7 +248,7 @@ void TitleLayer::cb_popupbtn_touched(Ref* item) {
             }
             playEffect(kClick);
             ex_nGold -= price;
-            ex_nMagicItem += count;
+            ex_nMagicItem = ex_addSaturating(ex_nMagicItem, count);
             ex_itemgoldwrite();
             doGoldItemChanges();
             BasePopup* shop = topPopup();

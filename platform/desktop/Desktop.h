@@ -2,10 +2,13 @@
 // its 720 x 1280 frame into an offscreen framebuffer, which is scaled into
 // the window keeping its shape (bars fill the rest), so every window size
 // shows the same picture. Input: the left mouse button is touch 0, touch-
-// screen fingers are touches 1 and up, Escape and Backspace are the back
-// key (unless onBackKey takes it); files dropped onto the window go to
+// screen fingers are touches 1 and up; Ctrl with the left button pinches
+// (a second touch mirrored about the frame's centre); the wheel goes to the
+// scroll listeners at the pointer; + and - are the zoom keys; Escape and
+// Backspace are the back key (unless onBackKey takes it); files dropped onto the window go to
 // onDropFile; positions are mapped to design points. Effects play through
-// SDL2_mixer (MP3). The loop steps the director at a fixed 60 Hz.
+// SDL2_mixer (MP3). The loop runs at up to 60 Hz and steps the director by
+// the real time each frame took (clamped, FrameClock.h).
 // Not here: the app's start-up and the host (the runner does those), game
 // controllers, several windows, music.
 //
@@ -65,11 +68,12 @@ public:
     // The user's data directory for the game (ends with '/'); empty when unknown.
     static std::string userDataDir();
 
-    // Runs frames at 60 Hz until the window is closed, the director ends or
-    // stop() is called. `beforeFrame` (optional) runs at the start of every frame.
+    // Runs frames at up to 60 Hz, each stepping the real elapsed time, until
+    // the window is closed, the director ends or stop() is called. `beforeFrame` (optional) runs at the start of every frame.
     void run(const std::function<void()>& beforeFrame = {});
     // One iteration: pending window and input events, one director frame of
-    // `dt`, and the frame shown in the window. False once the loop should end.
+    // `dt` (scripts keep the fixed step), and the frame shown in the window.
+    // False once the loop should end.
     bool runOnce(float dt = 1.0f / 60);
     void stop() { m_stop = true; }
 
@@ -98,6 +102,7 @@ private:
     bool m_sdlVideo = false, m_sound = false;
     bool m_stop = false;
     bool m_mouseDown = false;
+    bool m_mousePinch = false;  // the left button went down with Ctrl: touches 0 and its mirror
     bool m_background = false;
     bool m_backTaken = false;  // the back key's press went to onBackKey; so does its release
     std::vector<long long> m_fingers;  // SDL finger id of touch id (slot + 1)

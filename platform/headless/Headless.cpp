@@ -10,17 +10,11 @@
 
 #include <cstdlib>
 
-#include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
-#include "engine/base/Ref.h"
 #include "engine/event/Event.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/Settings.h"
-#include "engine/net/HttpClient.h"
-#include "engine/render/GLContext.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EngineLifecycle.h"
 
 namespace eng {
 
@@ -135,20 +129,9 @@ HeadlessPlatform::HeadlessPlatform(bool withGL) {
 
 HeadlessPlatform::~HeadlessPlatform() {
     // Everything that holds GL objects goes before the context does.
-    resetEngine();
+    shutDownEngine();
     m_renderer.reset();
     if (m_egl) m_egl->close();
-}
-
-void HeadlessPlatform::resetEngine() {
-    // The HTTP worker posts to the director: it stops first.
-    HttpClient::destroyInstance();
-    Director::destroyInstance();
-    SpriteFrameCache::destroyInstance();
-    TextureCache::destroyInstance();
-    AudioEngine::destroyInstance();
-    Settings::destroyInstance();
-    AutoreleasePool::instance().drain();
 }
 
 void HeadlessPlatform::attachToDirector() {
@@ -159,11 +142,7 @@ void HeadlessPlatform::attachToDirector() {
 }
 
 void HeadlessPlatform::setUp(const std::vector<std::string>& searchPaths, const std::string& writableDir) {
-    resetEngine();
-    FileUtils::destroyInstance();
-    FileUtils* files = FileUtils::getInstance();
-    files->setSearchPaths(searchPaths);
-    files->setWritablePath(writableDir);
+    setUpEngine(searchPaths, writableDir);
     attachToDirector();
 }
 
@@ -185,7 +164,7 @@ bool HeadlessPlatform::replaceContext() {
         logLine(LogLevel::Error, "render", "no new GL context after the old one was destroyed");
         return false;
     }
-    if (!restoreGLContext()) return false;
+    if (!contextReplaced()) return false;
     // The new frame buffer starts black: it shows the current state again at once,
     // without stepping time.
     m_egl->bindFrame();
@@ -195,7 +174,7 @@ bool HeadlessPlatform::replaceContext() {
 }
 
 void HeadlessPlatform::trimMemory() {
-    eng::trimMemory();
+    eng::trimMemory(0);  // no system level: asked by a test or the runner
 }
 
 void HeadlessPlatform::touchDown(int id, const Vec2& p) {

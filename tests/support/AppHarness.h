@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/scene/Scene.h"
 #include "host/test/TestHost.h"
@@ -36,6 +37,8 @@ public:
         bool withGL = false;             // true: draw with GL (pixels, captures, screenshots)
         bool launch = true;              // false: call launch() yourself
         std::string language = "en_US";  // the host's language text
+        // Content folders searched before the build's pack (a partial pack that replaces some files).
+        std::vector<std::string> contentBefore;
     };
 
     AppHarness();

@@ -1,10 +1,10 @@
 // A lost GL context and memory pressure: every kind of GL object comes back
 // with the same pixels, nothing piles up over many replacements, and trimmed
 // textures return when drawn.
-#include "engine/render/GLContext.h"
 #include "engine/render/Label.h"
 #include "engine/render/Program.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/EngineLifecycle.h"
 #include "tests/engine/render/RenderFixture.h"
 
 namespace rendertest {
@@ -179,7 +179,7 @@ TEST_F(ContextTest, TheTextureCacheForgetsOnlyImagesNothingUses) {
     ASSERT_NE(TextureCache::getInstance()->addImage("unused.png"), nullptr);
     frame();  // the autorelease pool lets go of the new textures
 
-    trimMemory();
+    trimMemory(0);
     EXPECT_NE(TextureCache::getInstance()->getTextureForKey("used.png"), nullptr);
     EXPECT_EQ(TextureCache::getInstance()->getTextureForKey("unused.png"), nullptr);
 }

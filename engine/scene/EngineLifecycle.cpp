@@ -1,0 +1,64 @@
+// EngineLifecycle: set-up and shut-down order (see EngineLifecycle.h).
+#include "engine/scene/EngineLifecycle.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/Settings.h"
+#include "engine/net/HttpClient.h"
+#include "engine/render/Program.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
+#include "engine/scene/Director.h"
+
+namespace eng {
+
+void setUpEngine(const std::vector<std::string>& searchPaths, const std::string& writableDir) {
+    shutDownEngine();
+    FileUtils::destroyInstance();
+    FileUtils* files = FileUtils::getInstance();
+    files->setSearchPaths(searchPaths);
+    files->setWritablePath(writableDir);
+}
+
+void shutDownEngine() {
+    HttpClient::destroyInstance();
+    Director::destroyInstance();
+    SpriteFrameCache::destroyInstance();
+    TextureCache::destroyInstance();
+    AudioEngine::destroyInstance();
+    Settings::destroyInstance();
+    AutoreleasePool::instance().drain();
+}
+
+bool contextReplaced() {
+    Renderer* renderer = renderctx::current();
+    if (!renderer || !renderer->contextReplaced()) {
+        logLine(LogLevel::Error, "render", "a new GL context without a renderer: nothing is made again");
+        return false;
+    }
+    Program::restoreAll();
+    Texture2D::restoreAll();
+    logf(LogLevel::Info, "render", "the GL context was replaced: %zu programs and %zu textures made again",
+         Program::liveCount(), Texture2D::counts().resident);
+    return true;
+}
+
+void trimMemory(int level) {
+    const size_t dropped = TextureCache::getInstance()->removeUnusedTextures();
+    size_t gone = 0;
+    if (Renderer* renderer = renderctx::current()) {
+        renderer->trim();
+        // What the last frame drew stays; everything else comes back when drawn.
+        const size_t before = Texture2D::counts().residentBytes;
+        Texture2D::dropUnused(renderer->getFrameNumber());
+        gone = before - Texture2D::counts().residentBytes;
+    }
+    logf(LogLevel::Info, "render", "trim memory (level %d): %zu unused images forgotten, %zu KB of GL textures freed",
+         level, dropped, gone / 1024);
+}
+
+}  // namespace eng
