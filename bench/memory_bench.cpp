@@ -184,12 +184,14 @@ Peaks runCase(const Case& c) {
     auto* events = eng::Director::getInstance()->getEventDispatcher();
     const eng::Vec2 centre(360, 693), axis(0.6f, 0.8f);
     const float start = 100;  // finger distance at the smallest scale
-    events->dispatchTouches(eng::TouchPhase::Began, {{0, centre - axis * (start / 2)}, {1, centre + axis * (start / 2)}});
+    events->dispatchTouches(eng::TouchPhase::Began,
+                            {{0, centre - axis * (start / 2)}, {1, centre + axis * (start / 2)}});
     platform.step(1);
     for (int i = 0; i <= 80; ++i) {
         const float s = layer->m_fMinScale + (0.5f - layer->m_fMinScale) * float(i <= 40 ? i : 80 - i) / 40;
         const float half = start * s / layer->m_fMinScale / 2;
-        events->dispatchTouches(eng::TouchPhase::Moved, {{0, centre - axis * half}, {1, centre + axis * half}});
+        events->dispatchTouches(eng::TouchPhase::Moved,
+                                {{0, centre - axis * half}, {1, centre + axis * half}});
         platform.step(1);
     }
     events->dispatchTouches(eng::TouchPhase::Ended, {{0, centre}, {1, centre}});

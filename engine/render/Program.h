@@ -54,10 +54,10 @@ public:
 
 private:
     unsigned m_program = 0, m_vertex = 0, m_fragment = 0;
-    unsigned m_generation = 0;  // the GL context the program was made in
-    std::string m_name;         // source file names, for log lines
+    unsigned m_generation = 0;                     // the GL context the program was made in
+    std::string m_name;                            // source file names, for log lines
     std::string m_vertexSource, m_fragmentSource;  // kept to build the program again
-    bool m_standard = false;  // built by create*: standard attributes and uniforms
+    bool m_standard = false;                       // built by create*: standard attributes and uniforms
     bool m_linked = false;
     int m_mvp = -1, m_sampler = -1;
     std::string m_log;

@@ -224,7 +224,8 @@ Texture2D::Counts Texture2D::counts() {
         c.keptBytes += texture->m_kept.size();
         if (texture->isResident()) {
             ++c.resident;
-            c.residentBytes += size_t(texture->m_width) * texture->m_height * bytesPerPixel(texture->m_format);
+            c.residentBytes +=
+                size_t(texture->m_width) * texture->m_height * bytesPerPixel(texture->m_format);
         }
     }
     return c;

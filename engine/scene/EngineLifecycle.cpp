@@ -57,8 +57,9 @@ void trimMemory(int level) {
         Texture2D::dropUnused(renderer->getFrameNumber());
         gone = before - Texture2D::counts().residentBytes;
     }
-    logf(LogLevel::Info, "render", "trim memory (level %d): %zu unused images forgotten, %zu KB of GL textures freed",
-         level, dropped, gone / 1024);
+    logf(LogLevel::Info, "render",
+         "trim memory (level %d): %zu unused images forgotten, %zu KB of GL textures freed", level, dropped,
+         gone / 1024);
 }
 
 }  // namespace eng

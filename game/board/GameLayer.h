@@ -302,14 +302,15 @@ private:
     std::vector<eng::Sprite*> m_pTileSprites;  // children of m_pBoardNode, by tile number
     int m_nTileUploads = 0;                    // tile textures made or highlighted so far
     size_t m_nTileUploadBytes = 0;
-    bool m_bDrawWasBusy = false;               // the last draw made tiles itself
-    std::vector<uint32_t> m_nHighlightPending;  // per tile with a texture: colours whose cells await their image
+    bool m_bDrawWasBusy = false;  // the last draw made tiles itself
+    std::vector<uint32_t>
+        m_nHighlightPending;  // per tile with a texture: colours whose cells await their image
     // Cell images (76 x 76 RGBA): plain and highlighted numbers by colour,
     // right cells by colour, wrong cells by picture colour * K + painted colour.
     std::vector<std::vector<uint8_t>> m_pNumberPixels[2];
     std::vector<board::PixelBuffer> m_pMatchPixels;
     std::vector<board::PixelBuffer> m_pMismatchPixels;
-    board::PixelBuffer m_pTileScratch;                             // one tile's pixels while composing
+    board::PixelBuffer m_pTileScratch;                              // one tile's pixels while composing
     std::shared_ptr<char> m_pAlive = std::make_shared<char>('\0');  // tile textures' refills check it
     int m_nPreviewDirtyBegin = INT32_MAX;  // preview rows written but not yet handed to m_pPreview
     int m_nPreviewDirtyEnd = 0;

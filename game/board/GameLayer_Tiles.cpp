@@ -217,7 +217,8 @@ void GameLayer::tile_compose(int t, uint8_t* out) {
             const uint8_t* cell = cellPixels((row0 + i) * N + col0 + j);
             if (!cell) continue;
             uint8_t* block = out + size_t(kCell) * i * stride + size_t(kCell) * j * 4;
-            for (int y = 0; y < kCell; ++y) memcpy(block + y * stride, cell + size_t(y) * kCell * 4, kCell * 4);
+            for (int y = 0; y < kCell; ++y)
+                memcpy(block + y * stride, cell + size_t(y) * kCell * 4, kCell * 4);
         }
     }
 }
@@ -325,7 +326,8 @@ void GameLayer::tile_apply_highlight(int t) {
     for (int i = 0; i < 5; ++i) {
         for (int j = 0; j < 5; ++j) {
             const int cell = (row0 + i) * N + col0 + j;
-            if (cellState(cell) == kCellUnpainted && (mask & (1u << pictureCell(cell)))) tile_write_cell(cell);
+            if (cellState(cell) == kCellUnpainted && (mask & (1u << pictureCell(cell))))
+                tile_write_cell(cell);
         }
     }
 }

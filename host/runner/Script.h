@@ -51,7 +51,21 @@ public:
 };
 
 struct ScriptCommand {
-    enum class Kind { Frames, Tap, Down, Move, Up, Drag, Back, Host, Answer, Screenshot, Settle, LoseContext, TrimMemory };
+    enum class Kind {
+        Frames,
+        Tap,
+        Down,
+        Move,
+        Up,
+        Drag,
+        Back,
+        Host,
+        Answer,
+        Screenshot,
+        Settle,
+        LoseContext,
+        TrimMemory
+    };
     Kind kind = Kind::Frames;
     int line = 0;
     std::vector<double> numbers;             // in the order the command takes them

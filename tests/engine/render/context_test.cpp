@@ -90,12 +90,12 @@ protected:
         owned = std::make_shared<std::vector<uint8_t>>(16 * 16 * 4, 0);
         for (size_t i = 0; i < owned->size(); i += 4) (*owned)[i] = (*owned)[i + 3] = 255;
         refills = 0;
-        Texture2D* refillable = Texture2D::createRefillable(
-            owned->data(), owned->size(), Texture2D::PixelFormat::RGBA8888, 16, 16,
-            [this, pixels = owned](Texture2D& t) {
-                ++refills;
-                t.updateSubData(0, 0, 16, 16, pixels->data());
-            });
+        Texture2D* refillable =
+            Texture2D::createRefillable(owned->data(), owned->size(), Texture2D::PixelFormat::RGBA8888, 16,
+                                        16, [this, pixels = owned](Texture2D& t) {
+                                            ++refills;
+                                            t.updateSubData(0, 0, 16, 16, pixels->data());
+                                        });
         place(Sprite::createWithTexture(refillable), 400, 300)->setScale(4);
     }
 

@@ -67,10 +67,10 @@ TEST_F(TileTest, ComposedTilesAreThePixelsOfARenderedTile) {
     TestPicture p = makePicture(10, {kRed, kGreen, kBlue}, [](int r, int c) { return (r * 10 + c) % 3; });
     p.at(1, 1) = 32;  // a blank cell inside a tile
     std::vector<uint8_t> states = freshStates(p);
-    states[1] = 1;            // right
-    states[2] = 0;            // number 3 painted red: wrong
-    states[3 * 10 + 3] = 2;   // number 1 painted blue: wrong
-    states[4 * 10 + 2] = 2;   // right
+    states[1] = 1;           // right
+    states[2] = 0;           // number 3 painted red: wrong
+    states[3 * 10 + 3] = 2;  // number 1 painted blue: wrong
+    states[4 * 10 + 2] = 2;  // right
     writePicture("compose", p);
     writeFile(progressPath("compose"), progressBytes(p, states));
     ASSERT_NE(open("compose"), nullptr);
@@ -90,7 +90,8 @@ TEST_F(TileTest, ComposedTilesAreThePixelsOfARenderedTile) {
                 image = eng::Sprite::createWithSpriteFrameName(frame);
                 if (v == layer->m_cColor) image->setColor(eng::kGray3B);
             } else {
-                image = s == v ? layer->getMatchColorGrid(char(v)) : layer->getMismatchColorGrid(char(v), char(s));
+                image = s == v ? layer->getMatchColorGrid(char(v))
+                               : layer->getMismatchColorGrid(char(v), char(s));
             }
             image->setAnchorPoint(Vec2(0, 0));
             image->setPosition(float(76 * j), float(304 - 76 * i));
@@ -163,7 +164,8 @@ TEST_F(TileTest, AReplacedContextShowsTheSameBoardAtEveryZoomLevel) {
     layer->colorBtnColorChange(Color3B(250, 220, 10));
     platform.step();
     const eng::Image after = platform.screenshot();
-    for (auto [rr, cc] : {std::pair{r, c}, std::pair{r, c + 1}, std::pair{r + 1, c}, std::pair{r + 1, c + 1}}) {
+    for (auto [rr, cc] :
+         {std::pair{r, c}, std::pair{r, c + 1}, std::pair{r + 1, c}, std::pair{r + 1, c + 1}}) {
         SCOPED_TRACE(testing::Message() << rr << "," << cc);
         for (auto [x, y] : {std::pair{38, 38}, std::pair{20, 60}, std::pair{70, 5}}) {
             const Vec2 at = cellPoint(rr, cc, (x + 0.5f) / 76, (y + 0.5f) / 76);

@@ -20,11 +20,12 @@ protected:
         std::copy(a.begin(), a.end(), palette.begin());
         std::copy(b.begin(), b.end(), palette.begin() + 3);
         Bytes cells(kImportCellCount);
-        for (int i = 0; i < kImportCellCount; ++i) cells[size_t(i)] = uint8_t(((i / 75) / 5 + (i % 75) / 5) % 2);
-        writeFile(ImportPopup::slotPath(slot, ".dat"), ex_makeImportPictureFile(palette.data(), cells.data()));
-        writeFile(ImportPopup::slotPath(slot, ".png"), photoPng(600, 600, [&](int x, int y) {
-                      return ((y / 40) + (x / 40)) % 2 ? b : a;
-                  }));
+        for (int i = 0; i < kImportCellCount; ++i)
+            cells[size_t(i)] = uint8_t(((i / 75) / 5 + (i % 75) / 5) % 2);
+        writeFile(ImportPopup::slotPath(slot, ".dat"),
+                  ex_makeImportPictureFile(palette.data(), cells.data()));
+        writeFile(ImportPopup::slotPath(slot, ".png"),
+                  photoPng(600, 600, [&](int x, int y) { return ((y / 40) + (x / 40)) % 2 ? b : a; }));
         writeFile(ImportPopup::thumbnailPath(slot), photoPng(200, 200, [](int x, int) {
                       return Rgb{uint8_t(x), 90, 200};
                   }));
@@ -52,7 +53,8 @@ protected:
         const eng::Image after = platform.screenshot();
         ASSERT_EQ(after.pixels().size(), before.pixels().size());
         size_t differing = 0;
-        for (size_t i = 0; i < before.pixels().size(); ++i) differing += before.pixels()[i] != after.pixels()[i];
+        for (size_t i = 0; i < before.pixels().size(); ++i)
+            differing += before.pixels()[i] != after.pixels()[i];
         EXPECT_EQ(differing, 0u) << "bytes that differ in the new context";
         if (differing) {
             before.saveToPNG(path(std::string(what) + "-before.png"), false);
