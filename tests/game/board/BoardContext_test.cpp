@@ -14,13 +14,13 @@ namespace {
 
 const Color3B kRed(200, 40, 40), kGreen(40, 160, 60), kBlue(40, 60, 200);
 
-// 50 x 50 in three colours with a blank corner; about half is painted, some of it wrong.
-TestPicture halfPainted(std::vector<uint8_t>& states) {
-    TestPicture p = makePicture(50, {kRed, kGreen, kBlue},
+// N x N in three colours with a blank corner; about half is painted, some of it wrong.
+TestPicture halfPainted(std::vector<uint8_t>& states, int N = 50) {
+    TestPicture p = makePicture(N, {kRed, kGreen, kBlue},
                                 [](int r, int c) { return r < 3 && c < 3 ? 32 : (r / 2 + c / 3) % 3; });
     states = freshStates(p);
-    for (int i = 0; i < 50 * 50; ++i) {
-        if (states[i] == 32 || (i / 50 + i % 50) % 2) continue;
+    for (int i = 0; i < N * N; ++i) {
+        if (states[i] == 32 || (i / N + i % N) % 2) continue;
         states[i] = i % 7 == 0 ? uint8_t((p.cells[i] + 1) % 3) : p.cells[i];
     }
     return p;
@@ -28,9 +28,9 @@ TestPicture halfPainted(std::vector<uint8_t>& states) {
 
 class TileTest : public BoardTest {
 protected:
-    GameLayer* openHalfPainted(const std::string& name) {
+    GameLayer* openHalfPainted(const std::string& name, int N = 50) {
         std::vector<uint8_t> states;
-        const TestPicture p = halfPainted(states);
+        const TestPicture p = halfPainted(states, N);
         writePicture(name, p);
         writeFile(progressPath(name), progressBytes(p, states));
         open(name);
@@ -110,18 +110,18 @@ TEST_F(TileTest, ComposedTilesAreThePixelsOfARenderedTile) {
 }
 
 TEST_F(TileTest, OnlyTilesNearTheScreenHoldATextureAndCellsPaintedAwayShowWhenTheyReturn) {
-    ASSERT_NE(openHalfPainted("away"), nullptr);
+    ASSERT_NE(openHalfPainted("away", 100), nullptr);
     EXPECT_EQ(residentTiles(), 0) << "the smallest scale shows the preview, not the tiles";
     zoomToHalf();
     const int held = residentTiles();
     EXPECT_GT(held, 20);
-    EXPECT_LT(held, layer->tileCount() * 3 / 4);
-    const int far = 3 * 10 + 1;  // tile row 3, column 1: left of the screen and of its ring
+    EXPECT_LT(held, layer->tileCount() / 4);
+    const int far = 3 * 20 + 1;  // tile row 3, column 1: left of the screen and of its ring
     ASSERT_FALSE(layer->tile_is_resident(far));
 
     // The spray paints every cell of a colour, also in tiles that have no texture.
     const int r = 5 * 3 + 2, c = 5 * 1 + 2;
-    const int colour = layer->pictureCell(r * 50 + c);
+    const int colour = layer->pictureCell(r * 100 + c);
     layer->sprayitem_proc(char(colour));
     ASSERT_EQ(state(r, c), colour);
     platform.step();
@@ -136,9 +136,15 @@ TEST_F(TileTest, OnlyTilesNearTheScreenHoldATextureAndCellsPaintedAwayShowWhenTh
     EXPECT_TRUE(near(pixel(platform.screenshot(), shown.x, shown.y), layer->paletteColor(colour), 1));
     EXPECT_EQ(tilePixel(r, c), layer->paletteColor(colour));
 
-    // Tiles that went far from the screen let their textures go.
+    // Panned over the whole board, it keeps only the textures near the screen.
+    const Vec2 home = layer->m_pBoardNode->getPosition();
+    for (int dy = -1500; dy <= 1500; dy += 500)
+        for (int dx = -1500; dx <= 1500; dx += 300) {
+            layer->m_pBoardNode->setPosition(home + Vec2(float(dx), float(dy)));
+            platform.step();
+        }
     settle();
-    EXPECT_LT(residentTiles(), layer->tileCount() * 3 / 4);
+    EXPECT_LT(residentTiles(), layer->tileCount() / 4);
 }
 
 TEST_F(TileTest, AReplacedContextShowsTheSameBoardAtEveryZoomLevel) {
