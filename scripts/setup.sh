@@ -24,6 +24,8 @@ PACKAGES=(
   xvfb xauth x11-apps netpbm
   # a JDK: jni.h for the Android library, java and javac for its tests on a JVM
   openjdk-17-jdk-headless
+  # fuzzing: clang with libFuzzer and the sanitizer runtimes (scripts/fuzz.sh)
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -77,8 +77,9 @@ void Program::restoreAll() {
         // The old handles died with their context.
         p->m_program = p->m_vertex = p->m_fragment = 0;
         const std::string vertex = p->m_vertexSource, fragment = p->m_fragmentSource;
-        if (p->initWithSources(vertex, fragment) && p->m_standard) {
-            p->bindStandardAttribs();
+        // The same steps as the first time: sources, attributes, link, uniforms.
+        if (p->initWithSources(vertex, fragment)) {
+            if (p->m_standard) p->bindStandardAttribs();
             if (p->link()) p->updateUniforms();
         }
     }
@@ -101,7 +102,6 @@ Program* Program::getDefaultColor() {
 Program* Program::createWithFilenames(const std::string& vertexFile, const std::string& fragmentFile) {
     // An unusable program is still returned: a sprite given it draws nothing, as documented.
     return createRef<Program>([&](Program& p) {
-        p.m_standard = true;
         if (p.initWithFilenames(vertexFile, fragmentFile)) {
             p.bindStandardAttribs();
             if (p.link()) p.updateUniforms();
@@ -112,7 +112,6 @@ Program* Program::createWithFilenames(const std::string& vertexFile, const std::
 
 Program* Program::createWithSources(const std::string& vertexSource, const std::string& fragmentSource) {
     return createRef<Program>([&](Program& p) {
-        p.m_standard = true;
         if (p.initWithSources(vertexSource, fragmentSource)) {
             p.bindStandardAttribs();
             if (p.link()) p.updateUniforms();
@@ -169,6 +168,7 @@ bool Program::isUsable() const {
 }
 
 void Program::bindStandardAttribs() {
+    m_standard = true;
     if (!m_program) return;
     glBindAttribLocation(m_program, kAttribPosition, "a_position");
     glBindAttribLocation(m_program, kAttribColor, "a_color");
@@ -193,6 +193,7 @@ bool Program::link() {
         return false;
     }
     m_linked = true;
+    renderctx::contentChanged();
     return true;
 }
 

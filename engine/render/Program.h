@@ -57,7 +57,7 @@ private:
     unsigned m_generation = 0;                     // the GL context the program was made in
     std::string m_name;                            // source file names, for log lines
     std::string m_vertexSource, m_fragmentSource;  // kept to build the program again
-    bool m_standard = false;                       // built by create*: standard attributes and uniforms
+    bool m_standard = false;                       // bindStandardAttribs was called
     bool m_linked = false;
     int m_mvp = -1, m_sampler = -1;
     std::string m_log;

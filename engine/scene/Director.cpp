@@ -132,6 +132,15 @@ void Director::setNotificationNode(Node* node) {
     if (node && !node->isRunning()) node->onEnter();
 }
 
+void Director::setRenderer(Renderer* renderer) {
+    m_renderer = renderer;
+    setNeedsRedraw();
+}
+
+void Director::setNeedsRedraw() {
+    if (m_renderer) m_renderer->invalidate();
+}
+
 void Director::post(std::function<void()> fn) {
     if (!fn) return;
     std::lock_guard<std::mutex> guard(m_postLock);
@@ -156,13 +165,15 @@ void Director::mainLoop(float dt) {
     }
     for (auto& fn : work) fn();
 
+    m_lastFrameDrawn = false;
     if (m_animating) {
         m_scheduler->update(dt);
         m_actionManager->update(dt);
         if (m_renderer && (m_runningScene || m_notificationNode)) {
             const int w = m_frameSize.width > 0 ? int(m_frameSize.width) : int(m_designSize.width);
             const int h = m_frameSize.height > 0 ? int(m_frameSize.height) : int(m_designSize.height);
-            m_renderer->renderScene(m_runningScene, w, h);
+            m_lastFrameDrawn = m_renderer->renderScene(m_runningScene, w, h);
+            if (m_lastFrameDrawn) ++m_drawnFrames;
         }
         m_totalTime += dt;
     }

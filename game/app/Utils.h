@@ -17,7 +17,9 @@ void releaseAllEffect();
 int32_t ex_addSaturating(int32_t have, int32_t add);
 // Writes value with thousands separators ("1,234,567") into buffer (>= 14 bytes).
 void ex_getCommaNumberString(int value, char* buffer);
-// A new gray-scale program from "raw/vertex.vsh" and "raw/gray.fsh" (autoreleased).
+// The gray-scale program from "raw/vertex.vsh" and "raw/gray.fsh"
+// (autoreleased). Callers share one program for as long as any of them holds
+// it; once none does it is freed, and the next call builds a new one.
 eng::Program* ex_getGLProgram();
 // Pictures of cells drawn enlarged (scale above 1) keep sharp squares:
 // nearest filtering for the sprite's texture. Smaller ones keep smooth filtering.

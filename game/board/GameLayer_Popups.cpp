@@ -145,7 +145,7 @@ void GameLayer::cb_popupbtn_touched(Ref* item) {
             switch (k) {
                 case kReset:
                     buttonSound();
-                    std::remove(progressFilePath().c_str());
+                    ex_file_remove(progressFilePath().c_str());
                     close_popup();
                     pre_replaceScene();
                     break;

@@ -76,7 +76,10 @@ ImportPopup::~ImportPopup() {
     unscheduleUpdate();
     release_alloc_memory();
     if (m_cPhase == 2) {
-        // Gone in the middle of an import: the next one starts from idle.
+        // Gone in the middle of an import: the next one starts from idle,
+        // and a photo that arrives late is not wanted any more.
+        ex_nPhotoAskedSlot.store(-1, std::memory_order_release);
+        if (m_nImportSlot >= 0) FileUtils::getInstance()->removeFile(tempPhotoPath(m_nImportSlot));
         ex_cImportIdx = -1;
         ex_cImgproc.store(-1, std::memory_order_release);
     }

@@ -77,7 +77,7 @@ MenuItemSprite* TitleLayer::make_item(const char* frame, int tag) {
     return item;
 }
 
-const char* TitleLayer::language_atlas() const {
+const char* TitleLayer::language_atlas() {
     if (ex_cLanguage == 0) return "gfx/mainmenu_ko.plist";
     if (ex_cLanguage == 2) return "gfx/mainmenu_jp.plist";
     return "gfx/mainmenu_en.plist";
@@ -88,8 +88,10 @@ bool TitleLayer::init() {
 
     doAllAdOff();
 
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gfx/mainmenu.plist");
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kAtlas);
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(language_atlas());
+    // Held for the screen's lifetime, so its thumbnails share the program compiled while the logo showed.
+    m_pGrayProgram = ex_getGLProgram();
 
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
     m_pTouchListener = EventListenerTouchOneByOne::create();
@@ -432,7 +434,10 @@ void TitleLayer::view_picture(int index) {
     ex_getBaseName(ex_szCategoryInfo[c][index][1], baseName, sizeof(baseName));
     std::snprintf(m_szProgressPath, sizeof(m_szProgressPath), "%s%s_1.tmp",
                   FileUtils::getInstance()->getWritablePath().c_str(), baseName);
-    const int n = ex_file_read(m_szProgressPath, m_progressBuf, kProgressBufSize);
+    int n = ex_file_read(m_szProgressPath, m_progressBuf, kProgressBufSize);
+    // The buffer is shared by all pictures: a file too short for its header
+    // would be judged by the previous picture's bytes. It is not started.
+    if (n < 3) n = 0;
 
     if (n > 0 && (m_progressBuf[1] & 0x20)) {
         m_cPicState[index] = 3;

@@ -13,6 +13,7 @@
 #include "engine/base/Types.h"
 #include "engine/event/Event.h"
 #include "engine/render/LayerColor.h"
+#include "engine/render/Program.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Widget.h"
 
@@ -27,6 +28,9 @@ class PopupStack;
 class TitleLayer : public eng::LayerColor {
 public:
     static eng::Scene* createScene();
+    // The atlases the title screen loads: its own, and its texts' for the language.
+    static constexpr const char* kAtlas = "gfx/mainmenu.plist";
+    static const char* language_atlas();
     static TitleLayer* create();
     TitleLayer();
     ~TitleLayer() override;
@@ -91,9 +95,9 @@ private:
     void set_controls_enabled(bool enabled);  // the three menus and the list
     bool goo_panel_open() const;
     bool opt_panel_open() const;
-    const char* language_atlas() const;
 
 public:
+    eng::RefPtr<eng::Program> m_pGrayProgram;
     eng::Size m_visibleSize;
     eng::Vec2 m_visibleOrigin;
     eng::Sprite* m_pDim = nullptr;

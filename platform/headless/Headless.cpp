@@ -12,6 +12,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/event/Event.h"
+#include "engine/io/SaveWriter.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EngineLifecycle.h"
@@ -151,9 +152,12 @@ void HeadlessPlatform::step(int frames, float dt) {
         if (m_egl) m_egl->bindFrame();
         Director::getInstance()->mainLoop(dt);
         // A frame ends drawn, as a presented one does: llvmpipe frees the
-        // textures a frame let go of only once the frame's drawing is done,
-        // and without this they pile up over frames that are never shown.
+        // textures a frame let go of only once the frame's drawing is done
+        // (a flush alone leaves them piling up over frames never shown).
         if (m_egl) glFinish();
+        // Headless frames end with the frame's saves on disk, so that tests and
+        // scripted runs see the files as each frame leaves them.
+        SaveWriter::getInstance()->flush();
     }
 }
 
@@ -168,8 +172,7 @@ bool HeadlessPlatform::replaceContext() {
     // The new frame buffer starts black: it shows the current state again at once,
     // without stepping time.
     m_egl->bindFrame();
-    Director* director = Director::getInstance();
-    m_renderer->renderScene(director->getRunningScene(), kFrameWidth, kFrameHeight);
+    m_renderer->renderScene(Director::getInstance()->getRunningScene(), kFrameWidth, kFrameHeight);
     return true;
 }
 

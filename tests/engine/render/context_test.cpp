@@ -82,9 +82,17 @@ protected:
         ASSERT_FALSE(capture.empty());
         place(Sprite::createWithTexture(Texture2D::createWithImage(capture)), 10, 300);
 
-        // A program built from sources.
+        // Programs built from sources, in one call and step by step.
         Sprite* swapped = place(Sprite::createWithTexture(quadrantTexture(40, 40)), 200, 300);
         swapped->setProgram(Program::createWithSources(kVertex, kSwapFragment));
+        Program* stepwise = createRef<Program>([](Program& p) {
+            if (p.initWithSources(kVertex, kSwapFragment)) {
+                p.bindStandardAttribs();
+                if (p.link()) p.updateUniforms();
+            }
+            return true;
+        });
+        place(Sprite::createWithTexture(quadrantTexture(40, 40)), 300, 300)->setProgram(stepwise);
 
         // A refillable texture: its owner gives the pixels again.
         owned = std::make_shared<std::vector<uint8_t>>(16 * 16 * 4, 0);
