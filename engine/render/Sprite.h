@@ -97,12 +97,21 @@ public:
     bool isDecodingAhead() const { return !m_decoding.empty(); }
 
 private:
+    // A file's time, size and inode when it was read; files are replaced by
+    // rename, so a new inode is a new file even within one time tick.
+    struct FileStamp {
+        long long modified = 0;
+        unsigned long long bytes = 0;
+        unsigned long long inode = 0;
+        bool operator==(const FileStamp& o) const {
+            return modified == o.modified && bytes == o.bytes && inode == o.inode;
+        }
+    };
     struct Entry {
         RefPtr<Texture2D> texture;
-        long long modified = 0;  // file time, size and inode when loaded
-        unsigned long long bytes = 0;
-        unsigned long long inode = 0;  // files are replaced by rename: a new inode is a new file
+        FileStamp stamp;  // of the file when loaded
     };
+    static FileStamp fileStamp(const std::string& path);
     struct Decoding;
     Texture2D* finishDecoding(std::map<std::string, std::unique_ptr<Decoding>>::iterator it);
     std::map<std::string, Entry> m_textures;

@@ -18,17 +18,18 @@ namespace {
 
 std::unique_ptr<TextureCache> g_textureCache;
 
-bool fileStamp(const std::string& path, long long& modified, unsigned long long& bytes,
-               unsigned long long& inode) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
-    modified = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
-    bytes = (unsigned long long)st.st_size;
-    inode = (unsigned long long)st.st_ino;
-    return true;
-}
-
 }  // namespace
+
+// A file that cannot be read gives the zero stamp.
+TextureCache::FileStamp TextureCache::fileStamp(const std::string& path) {
+    FileStamp stamp;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return stamp;
+    stamp.modified = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    stamp.bytes = (unsigned long long)st.st_size;
+    stamp.inode = (unsigned long long)st.st_ino;
+    return stamp;
+}
 
 TextureCache* TextureCache::getInstance() {
     if (!g_textureCache) g_textureCache = std::make_unique<TextureCache>();
@@ -42,8 +43,7 @@ void TextureCache::destroyInstance() {
 // An image decoding on its worker, with the file's stamp when it was read.
 struct TextureCache::Decoding {
     std::future<std::unique_ptr<Image>> image;  // null when undecodable
-    long long modified = 0;
-    unsigned long long bytes = 0, inode = 0;
+    FileStamp stamp;
 };
 
 TextureCache::TextureCache() = default;
@@ -54,7 +54,7 @@ void TextureCache::decodeAhead(const std::string& path) {
     const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty() || m_textures.count(full) || m_decoding.count(full)) return;
     auto decoding = std::make_unique<Decoding>();
-    fileStamp(full, decoding->modified, decoding->bytes, decoding->inode);
+    decoding->stamp = fileStamp(full);
     // The file is read here (the engine thread owns the file utilities); only decoding moves.
     std::vector<uint8_t> data = FileUtils::getInstance()->getDataFromFile(full);
     if (data.empty()) return;
@@ -79,7 +79,7 @@ Texture2D* TextureCache::finishDecoding(std::map<std::string, std::unique_ptr<De
     Texture2D* texture = Texture2D::createWithImage(*image);
     if (!texture) return nullptr;
     texture->setSourceFile(full);  // a new GL context decodes the file again
-    m_textures[full] = Entry{texture, decoding->modified, decoding->bytes, decoding->inode};
+    m_textures[full] = Entry{texture, decoding->stamp};
     return texture;
 }
 
@@ -103,17 +103,12 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         logLine(LogLevel::Error, "render", "image not found: " + path);
         return nullptr;
     }
-    long long modified = 0;
-    unsigned long long bytes = 0, inode = 0;
-    fileStamp(full, modified, bytes, inode);
+    const FileStamp stamp = fileStamp(full);
     auto it = m_textures.find(full);
-    if (it != m_textures.end() && it->second.modified == modified && it->second.bytes == bytes &&
-        it->second.inode == inode)
-        return it->second.texture.get();
+    if (it != m_textures.end() && it->second.stamp == stamp) return it->second.texture.get();
     auto decoding = m_decoding.find(full);
     if (decoding != m_decoding.end()) {
-        const bool current = decoding->second->modified == modified && decoding->second->bytes == bytes &&
-                             decoding->second->inode == inode;
+        const bool current = decoding->second->stamp == stamp;
         Texture2D* texture = finishDecoding(decoding);
         if (texture && current) return texture;
     }
@@ -126,7 +121,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     Texture2D* texture = Texture2D::createWithImage(image);
     if (!texture) return nullptr;
     texture->setSourceFile(full);  // a new GL context decodes the file again
-    m_textures[full] = Entry{texture, modified, bytes, inode};
+    m_textures[full] = Entry{texture, stamp};
     return texture;
 }
 

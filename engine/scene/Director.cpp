@@ -12,26 +12,37 @@ namespace eng {
 
 namespace {
 
-Director* g_director = nullptr;
+// Owns the director from getInstance() to destroyInstance(). The slot itself
+// is never destroyed (a union does not destroy its member): a director still
+// alive when the process exits stays as it is, reachable, since on its way
+// down it would reach the autorelease pool and other singletons that exit has
+// already torn down. Hosts and tests end with destroyInstance (shutDownEngine).
+union DirectorSlot {
+    constexpr DirectorSlot() : director() {}
+    ~DirectorSlot() {}
+    std::unique_ptr<Director> director;
+};
+
+DirectorSlot g_slot;
 
 }  // namespace
 
 Director* Director::getInstance() {
-    if (!g_director) g_director = new Director();
-    return g_director;
+    // The constructor is private, out of make_unique's reach.
+    if (!g_slot.director) g_slot.director.reset(new Director());
+    return g_slot.director.get();
 }
 
 bool Director::hasInstance() {
-    return g_director != nullptr;
+    return g_slot.director != nullptr;
 }
 
 void Director::destroyInstance() {
-    if (!g_director) return;
-    g_director->shutdown();
-    Director* dying = g_director;
+    if (!g_slot.director) return;
+    g_slot.director->shutdown();
     // Nodes released while the members go away must not reach back into a half-destroyed director.
-    g_director = nullptr;
-    delete dying;
+    std::unique_ptr<Director> dying = std::move(g_slot.director);
+    dying.reset();
     AutoreleasePool::instance().drain();
 }
 

@@ -106,6 +106,7 @@ public:
     void post(std::function<void()> fn);
 
 private:
+    friend std::default_delete<Director>;
     Director();
     ~Director();
     void setNextScene();

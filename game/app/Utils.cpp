@@ -8,6 +8,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/render/Program.h"
+#include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "game/app/GameData.h"
@@ -89,4 +90,11 @@ eng::Program* ex_getGLProgram() {
 eng::Sprite* ex_frameSprite(const char* frame) {
     eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(frame);
     return sprite ? sprite : eng::Sprite::create();
+}
+
+eng::Scale9Sprite* ex_frameScale9Sprite(const char* frame) {
+    if (eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName(frame)) return panel;
+    eng::Scale9Sprite* empty = eng::createRef<eng::Scale9Sprite>();  // draws nothing without a frame
+    if (empty) empty->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    return empty;
 }

@@ -86,10 +86,8 @@ private:
     void view_picture(int index);
     // Adds the patterned image of `length` bytes of progress data over button (350 points wide, z 1).
     void add_patterned_image(eng::ui::Button* button, const unsigned char* progress, int length);
+    // Adds the gray thumbnail of picture `index` of `category` (z 0).
     void add_gray_thumbnail(eng::ui::Button* button, int category, int index);
-    void add_clear_mark(eng::ui::Button* button);
-    // Removes the thumbnails and marks added to a picture button, keeping its own image.
-    static void clear_picture_button(eng::ui::Button* button);
     eng::ui::Button* picture_button(int index) const;
     eng::MenuItemSprite* make_item(const char* frame, int tag);
     void set_controls_enabled(bool enabled);  // the three menus and the list
