@@ -284,24 +284,30 @@ void BM_PinchStep(benchmark::State& state) {
     dispatcher->dispatchTouches(eng::TouchPhase::Ended, {{0, home}, {1, home}});
 }
 
-// One whole tile uploaded into its existing texture (glTexSubImage2D of 380 x 380 RGBA).
+// One whole tile composed on the CPU from the cached cell images and
+// uploaded into a texture (glTexSubImage2D of 380 x 380 RGBA).
 void BM_TileUpload(benchmark::State& state) {
     openBoard("mixed50");
-    board::PixelSprite* tile = bench().layer->tileSprite(60);
+    GameLayer* layer = bench().layer;
+    eng::RefPtr<eng::Texture2D> texture;
     for (auto _ : state) {
-        tile->invalidateAll();
-        tile->flushUpload();
+        const board::PixelBuffer pixels = layer->tilePixels(60);
+        if (!texture)
+            texture = eng::Texture2D::createWithData(pixels.data(), pixels.size(),
+                                                     eng::Texture2D::PixelFormat::RGBA8888, 380, 380);
+        else
+            texture->updateSubData(0, 0, 380, 380, pixels.data());
     }
 }
 
-// One tile's 25 unpainted cells rewritten in its buffer (the highlight's pixel work).
+// One tile composed with its 25 unpainted cells in the other highlight (the highlight's pixel work).
 void BM_TileHighlightWrite(benchmark::State& state) {
     openBoard("two50");
     GameLayer* layer = bench().layer;
     int i = 0;
     for (auto _ : state) {
         layer->setBtnColor(char(i++ & 1));
-        layer->tilePixels(60);
+        benchmark::DoNotOptimize(layer->tilePixels(60));
     }
 }
 

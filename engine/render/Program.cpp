@@ -6,6 +6,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -49,15 +50,43 @@ GLuint compile(GLenum type, const std::string& source, std::string& log) {
     return shader;
 }
 
+std::unordered_set<Program*>& allPrograms() {
+    static std::unordered_set<Program*> programs;
+    return programs;
+}
+
 }  // namespace
 
-Program::Program() = default;
+Program::Program() {
+    allPrograms().insert(this);
+}
 
 Program::~Program() {
+    allPrograms().erase(this);
     if (m_generation == 0 || m_generation != renderctx::generation()) return;
     if (m_vertex) glDeleteShader(m_vertex);
     if (m_fragment) glDeleteShader(m_fragment);
     if (m_program) glDeleteProgram(m_program);
+}
+
+void Program::restoreAll() {
+    const unsigned now = renderctx::generation();
+    if (now == 0) return;
+    for (Program* p : allPrograms()) {
+        if (p->m_generation == now || p->m_vertexSource.empty()) continue;
+        // The old handles died with their context.
+        p->m_program = p->m_vertex = p->m_fragment = 0;
+        const std::string vertex = p->m_vertexSource, fragment = p->m_fragmentSource;
+        // The same steps as the first time: sources, attributes, link, uniforms.
+        if (p->initWithSources(vertex, fragment)) {
+            if (p->m_standard) p->bindStandardAttribs();
+            if (p->link()) p->updateUniforms();
+        }
+    }
+}
+
+size_t Program::liveCount() {
+    return allPrograms().size();
 }
 
 Program* Program::getDefault() {
@@ -106,6 +135,8 @@ bool Program::initWithFilenames(const std::string& vertexFile, const std::string
 
 bool Program::initWithSources(const std::string& vertexSource, const std::string& fragmentSource) {
     m_linked = false;
+    m_vertexSource = vertexSource;
+    m_fragmentSource = fragmentSource;
     m_generation = renderctx::generation();
     if (m_generation == 0) {
         m_log = "no GL context";
@@ -137,6 +168,7 @@ bool Program::isUsable() const {
 }
 
 void Program::bindStandardAttribs() {
+    m_standard = true;
     if (!m_program) return;
     glBindAttribLocation(m_program, kAttribPosition, "a_position");
     glBindAttribLocation(m_program, kAttribColor, "a_color");

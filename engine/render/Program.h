@@ -3,6 +3,9 @@
 // renderer when present: u_MVPMatrix (mat4), u_texture (sampler2D, unit 0).
 // A missing or failing source logs the compiler's message under "render" and
 // leaves the program unusable; sprites using it then draw nothing.
+// A program keeps its sources, so that a new GL context (the old one and its
+// programs destroyed, as on a phone sent to the background) builds it again
+// with the same handle-free object: restoreAll() does that for every program.
 //
 //     Program* gray = Program::createWithFilenames("raw/vertex.vsh", "raw/gray.fsh");
 //     sprite->setProgram(gray);
@@ -30,6 +33,10 @@ public:
     static Program* createWithFilenames(const std::string& vertexFile, const std::string& fragmentFile);
     static Program* createWithSources(const std::string& vertexSource, const std::string& fragmentSource);
 
+    // A new context is current: every program with sources is built again in it.
+    static void restoreAll();
+    static size_t liveCount();
+
     Program();
     ~Program() override;
     bool initWithFilenames(const std::string& vertexFile, const std::string& fragmentFile);
@@ -47,8 +54,10 @@ public:
 
 private:
     unsigned m_program = 0, m_vertex = 0, m_fragment = 0;
-    unsigned m_generation = 0;  // the GL context the program was made in
-    std::string m_name;         // source file names, for log lines
+    unsigned m_generation = 0;                     // the GL context the program was made in
+    std::string m_name;                            // source file names, for log lines
+    std::string m_vertexSource, m_fragmentSource;  // kept to build the program again
+    bool m_standard = false;                       // bindStandardAttribs was called
     bool m_linked = false;
     int m_mvp = -1, m_sampler = -1;
     std::string m_log;

@@ -329,11 +329,10 @@ Renderer::~Renderer() {
     renderctx::detach(this);
 }
 
-bool Renderer::init() {
-    renderctx::attach(this);
+// The vertex buffer and the fixed index buffer of quads.
+bool Renderer::makeBuffers() {
     Impl& d = *m_impl;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &d.maxTextureSize);
-
     glGenBuffers(1, &d.vertexBuffer);
     glGenBuffers(1, &d.indexBuffer);
     std::vector<uint16_t> indices(kMaxQuadsPerBatch * 6);
@@ -351,6 +350,13 @@ bool Renderer::init() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
                  GL_STATIC_DRAW);
+    return true;
+}
+
+bool Renderer::init() {
+    renderctx::attach(this);
+    Impl& d = *m_impl;
+    makeBuffers();
     d.list.vertices.reserve(4096);
 
     d.textured = Program::createWithSources(kVertexSource, kTexturedFragmentSource);
@@ -372,6 +378,26 @@ bool Renderer::init() {
     return true;
 }
 
+bool Renderer::contextReplaced() {
+    Impl& d = *m_impl;
+    if (!d.ready) return false;
+    // The old names died with their context: forget them, delete nothing.
+    d.list.clear();
+    d.lastFrame.clear();
+    d.clipStack.clear();
+    d.capture = OffscreenTarget();
+    d.captureBusy = false;
+    d.vertexBuffer = d.indexBuffer = 0;
+    renderctx::attach(this);
+    invalidate();  // the new framebuffer holds nothing of the last frame
+    return makeBuffers();
+}
+
+void Renderer::trim() {
+    Impl& d = *m_impl;
+    if (d.ready && !d.captureBusy && renderctx::current() == this) d.capture.destroy();
+}
+
 Program* Renderer::defaultProgram() const {
     return m_impl->textured.get();
 }
@@ -391,6 +417,7 @@ bool Renderer::renderScene(Scene* scene, int pixelW, int pixelH) {
     m_quads = 0;
     m_fill = 0;
     if (!d.ready) return false;
+    ++m_frame;
     d.pointsW = kDesignWidth;
     d.pointsH = kDesignHeight;
     d.pixelsW = pixelW;
@@ -431,6 +458,7 @@ void Renderer::submitQuad(Texture2D* texture, Program* program, const Vertex qua
     if (!d.ready) return;
     if (!program) program = texture ? d.textured.get() : d.color.get();
     if (!program->isUsable()) return;
+    if (texture) texture->prepareForDraw(m_frame);  // made again here if it was dropped
     if (!texture || texture->getName() == 0) texture = d.white.get();
     QuadState state;
     state.texture = texture;

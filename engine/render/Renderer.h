@@ -55,6 +55,15 @@ public:
 
     // Needs a current GL ES 2 context.
     bool init();
+    // A new GL context has replaced the one init() ran in (that one is gone
+    // with all its objects) and is current now: the renderer makes its own
+    // buffers again and takes the new context as its own. Textures and
+    // programs are made again by contextReplaced() (engine/scene/EngineLifecycle.h).
+    bool contextReplaced();
+    // Frees what the renderer can make again on demand (the capture target).
+    void trim();
+    // Counts the frames drawn; textures note the frame that last drew them.
+    unsigned getFrameNumber() const { return m_frame; }
     // Draws `scene` into the current framebuffer of size (pixelW, pixelH),
     // mapping the 720 x 1280 design area onto it. False when the frame equals
     // the last one drawn and was skipped: the framebuffer is left as it is.
@@ -99,6 +108,8 @@ private:
     unsigned m_drawCalls = 0, m_quads = 0;
     double m_fill = 0;
     bool m_invalid = true;
+    unsigned m_frame = 1;
+    bool makeBuffers();
     friend Image captureNode(Node* node, float scale);
 };
 

@@ -1,12 +1,15 @@
 // Texture2D: uploads pixels to a GL ES 2 texture (linear filtering, clamp to
-// edge). Without a GL context only the size is kept, so code that builds
-// sprites can run in tests that draw nothing.
+// edge) and makes it again from its source when the GL context was replaced
+// or the texture was dropped to save memory. Without a GL context only the
+// size is kept, so code that builds sprites can run in tests that draw nothing.
 #include "engine/render/Texture2D.h"
 
 #include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_set>
 
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
@@ -15,6 +18,12 @@
 namespace eng {
 
 namespace {
+
+// Every texture alive, so that a new context can make them all again.
+std::unordered_set<Texture2D*>& allTextures() {
+    static std::unordered_set<Texture2D*> textures;
+    return textures;
+}
 
 int bytesPerPixel(Texture2D::PixelFormat format) {
     return format == Texture2D::PixelFormat::RGBA8888 ? 4 : 3;
@@ -28,6 +37,15 @@ constexpr int kBlock = 16;  // side of the squares whose opacity is kept
 
 }  // namespace
 
+Texture2D::Texture2D() {
+    allTextures().insert(this);
+}
+
+Texture2D::~Texture2D() {
+    releaseName();
+    allTextures().erase(this);
+}
+
 Texture2D* Texture2D::createWithData(const void* data, size_t length, PixelFormat format, int width,
                                      int height) {
     return createRef<Texture2D>(
@@ -38,6 +56,18 @@ Texture2D* Texture2D::createWithImage(const Image& image) {
     if (image.empty()) return nullptr;
     PixelFormat format = image.hasAlpha() ? PixelFormat::RGBA8888 : PixelFormat::RGB888;
     return createWithData(image.getData(), image.getDataLen(), format, image.getWidth(), image.getHeight());
+}
+
+Texture2D* Texture2D::createRefillable(const void* data, size_t length, PixelFormat format, int width,
+                                       int height, Refill refill) {
+    return createRef<Texture2D>([&](Texture2D& t) {
+        if (!t.initWithData(data, length, format, width, height)) return false;
+        t.m_kept.clear();
+        t.m_kept.shrink_to_fit();
+        t.m_refill = std::move(refill);
+        t.m_source = Source::Refill;
+        return true;
+    });
 }
 
 bool Texture2D::initWithData(const void* data, size_t length, PixelFormat format, int width, int height) {
@@ -51,6 +81,7 @@ bool Texture2D::initWithData(const void* data, size_t length, PixelFormat format
              data ? length : size_t(0));
         return false;
     }
+    releaseName();
     m_width = width;
     m_height = height;
     m_format = format;
@@ -59,35 +90,100 @@ bool Texture2D::initWithData(const void* data, size_t length, PixelFormat format
     m_clearBlock.assign(size_t(m_blocksW) * size_t(m_blocksH), 0);
     if (format == PixelFormat::RGBA8888) markClearBlocks(0, 0, width, height, data, true);
     updateOpacity();
-    m_generation = renderctx::generation();
-    if (m_generation == 0) return true;  // no GL: size only
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    m_kept.assign(bytes, bytes + needed);
+    m_source = Source::Kept;
+    m_file.clear();
+    m_refill = nullptr;
+    if (renderctx::generation() == 0) return true;  // no GL: size only
+    return makeName(data);
+}
 
+void Texture2D::setSourceFile(const std::string& fullPath) {
+    m_file = fullPath;
+    m_source = Source::File;
+    m_kept.clear();
+    m_kept.shrink_to_fit();
+    m_refill = nullptr;
+}
+
+// A GL texture of this size and format in the current context, holding
+// `data` (or undefined pixels when data is null).
+bool Texture2D::makeName(const void* data) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (width > maxSize || height > maxSize) {
-        logf(LogLevel::Error, "render", "texture of %dx%d exceeds the GL limit of %d", width, height,
+    if (m_width > maxSize || m_height > maxSize) {
+        logf(LogLevel::Error, "render", "texture of %dx%d exceeds the GL limit of %d", m_width, m_height,
              maxSize);
         return false;
     }
     GLuint name = 0;
     glGenTextures(1, &name);
     m_name = name;
+    m_generation = renderctx::generation();
+    const GLint filter = m_nearest ? GL_NEAREST : GL_LINEAR;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // Row 0 of the data goes to t = 0; sprites map t = 0 to their top edge.
-    glTexImage2D(GL_TEXTURE_2D, 0, glFormat(format), width, height, 0, glFormat(format), GL_UNSIGNED_BYTE,
-                 data);
-    renderctx::contentChanged();
+    glTexImage2D(GL_TEXTURE_2D, 0, glFormat(m_format), m_width, m_height, 0, glFormat(m_format),
+                 GL_UNSIGNED_BYTE, data);
+    renderctx::contentChanged();  // made or made again: the next frame must draw
     return true;
 }
 
+// Deletes the GL texture while its context is current; a name of a context
+// that is gone died with it.
+void Texture2D::releaseName() {
+    if (m_name != 0 && m_generation == renderctx::generation()) {
+        GLuint name = m_name;
+        glDeleteTextures(1, &name);
+    }
+    m_name = 0;
+    m_generation = 0;
+}
+
+bool Texture2D::isResident() const {
+    return m_name != 0 && m_generation == renderctx::generation();
+}
+
+bool Texture2D::remake() {
+    if (m_width <= 0 || renderctx::generation() == 0) return false;
+    releaseName();
+    switch (m_source) {
+        case Source::None:
+            return false;
+        case Source::Kept:
+            return makeName(m_kept.data());
+        case Source::File: {
+            Image image;
+            if (!image.initWithImageFile(m_file) || image.getWidth() != m_width ||
+                image.getHeight() != m_height) {
+                logLine(LogLevel::Error, "render", "texture not made again from " + m_file);
+                return makeName(nullptr);
+            }
+            return makeName(image.getData());
+        }
+        case Source::Refill:
+            if (!makeName(nullptr)) return false;
+            if (m_refill) m_refill(*this);
+            return true;
+    }
+    return false;
+}
+
+void Texture2D::prepareForDraw(unsigned frame) {
+    m_lastDrawn = frame;
+    if (!isResident()) remake();
+}
+
 void Texture2D::setAliasTexParameters() {
-    if (m_name == 0 || m_generation != renderctx::generation()) return;
+    m_nearest = true;
+    if (!isResident()) return;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m_name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -106,7 +202,16 @@ void Texture2D::updateSubData(int x, int y, int width, int height, const void* d
         markClearBlocks(x, y, width, height, data, false);
         updateOpacity();
     }
-    if (m_name == 0 || m_generation != renderctx::generation()) return;
+    const size_t bpp = size_t(bytesPerPixel(m_format));
+    if (m_source == Source::Kept && !m_kept.empty()) {
+        // The kept copy is what a new context gets: it follows every change.
+        const uint8_t* src = static_cast<const uint8_t*>(data);
+        for (int r = 0; r < height; ++r)
+            std::memcpy(&m_kept[((size_t(y) + r) * m_width + x) * bpp], src + size_t(r) * width * bpp,
+                        size_t(width) * bpp);
+    }
+    // A texture that is not resident gets its whole content when it is made again.
+    if (!isResident()) return;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -167,11 +272,32 @@ bool Texture2D::isOpaqueIn(float u0, float v0, float u1, float v1) const {
     return clear == 0;
 }
 
-Texture2D::~Texture2D() {
-    if (m_name != 0 && m_generation == renderctx::generation()) {
-        GLuint name = m_name;
-        glDeleteTextures(1, &name);
+void Texture2D::restoreAll() {
+    if (renderctx::generation() == 0) return;
+    for (Texture2D* texture : allTextures()) {
+        if (!texture->isResident()) texture->remake();
     }
+}
+
+void Texture2D::dropUnused(unsigned frame) {
+    for (Texture2D* texture : allTextures()) {
+        if (texture->m_source == Source::None || texture->m_lastDrawn == frame) continue;
+        texture->releaseName();
+    }
+}
+
+Texture2D::Counts Texture2D::counts() {
+    Counts c;
+    for (const Texture2D* texture : allTextures()) {
+        ++c.live;
+        c.keptBytes += texture->m_kept.size();
+        if (texture->isResident()) {
+            ++c.resident;
+            c.residentBytes +=
+                size_t(texture->m_width) * texture->m_height * bytesPerPixel(texture->m_format);
+        }
+    }
+    return c;
 }
 
 }  // namespace eng

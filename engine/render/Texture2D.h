@@ -2,10 +2,25 @@
 // filtering, clamp to edge. Pixel rows are given from the top; the texture
 // maps row 0 to the top of a sprite. Without a GL context (core tests) the
 // texture keeps only its size.
+//
+// Every texture knows how to make itself again, because a phone may destroy
+// the GL context (and every texture in it) when the app goes to the
+// background, and memory pressure may drop textures that are not on screen:
+//   - made from data (createWithData, createWithImage): a copy of the pixels
+//     is kept, and updateSubData keeps it current;
+//   - loaded from an image file (setSourceFile, used by the texture cache):
+//     the file is decoded again;
+//   - refillable (createRefillable): its owner keeps the pixels, or what
+//     makes them, and a callback fills the remade texture with updateSubData.
+// A texture that is not resident (new context, or dropped by trimming) is
+// made again when it is next drawn or when all are restored; game code never
+// sees the difference. Engine thread only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -18,11 +33,18 @@ class Image;
 class Texture2D : public Ref {
 public:
     enum class PixelFormat { RGBA8888, RGB888 };
+    using Refill = std::function<void(Texture2D&)>;
 
     static Texture2D* createWithData(const void* data, size_t length, PixelFormat format, int width,
                                      int height);
     static Texture2D* createWithImage(const Image& image);
+    // `data` is uploaded now but not kept; when the texture is made again,
+    // `refill` gets it with undefined pixels and writes them all (updateSubData).
+    static Texture2D* createRefillable(const void* data, size_t length, PixelFormat format, int width,
+                                       int height, Refill refill);
     bool initWithData(const void* data, size_t length, PixelFormat format, int width, int height);
+    // The texture holds the decoded pixels of this file: nothing is kept in memory.
+    void setSourceFile(const std::string& fullPath);
     // Nearest filtering from now on: scaled up, each texel is a sharp square
     // (maps of cells); the default is linear.
     void setAliasTexParameters();
@@ -33,7 +55,7 @@ public:
     int getPixelsHigh() const { return m_height; }
     Size getContentSize() const { return Size(float(m_width), float(m_height)); }
     PixelFormat getPixelFormat() const { return m_format; }
-    unsigned getName() const { return m_name; }  // GL texture id, 0 without GL
+    unsigned getName() const { return m_name; }  // GL texture id, 0 without GL or while not resident
     bool hasPremultipliedAlpha() const { return false; }
     // Every texel has alpha 255 (RGB, or RGBA uploads without transparency):
     // the renderer draws such quads without blending.
@@ -43,13 +65,43 @@ public:
     // frame of an atlas can be opaque where the sheet is not.
     bool isOpaqueIn(float u0, float v0, float u1, float v1) const;
 
+    // Has a GL texture in the current context.
+    bool isResident() const;
+    // Called by the renderer for every textured quad: makes the texture
+    // again if it is not resident and notes that it is on screen now.
+    void prepareForDraw(unsigned frame);
+
+    // ---- all textures (the renderer and the memory functions use these)
+    // A new context is current: every texture is made again in it.
+    static void restoreAll();
+    // Frees the GL textures that can be made again and were not drawn in
+    // `frame` (the last one drawn).
+    static void dropUnused(unsigned frame);
+    // How many textures exist, how many are resident, and their pixel bytes.
+    struct Counts {
+        size_t live = 0, resident = 0, residentBytes = 0, keptBytes = 0;
+    };
+    static Counts counts();
+
+    Texture2D();
     ~Texture2D() override;
 
 private:
+    enum class Source { None, Kept, File, Refill };
+    bool makeName(const void* data);
+    void releaseName();
+    bool remake();
+
     unsigned m_name = 0;
     unsigned m_generation = 0;  // the GL context the texture was made in
     int m_width = 0, m_height = 0;
     PixelFormat m_format = PixelFormat::RGBA8888;
+    bool m_nearest = false;
+    unsigned m_lastDrawn = 0;  // the frame that last drew the texture
+    Source m_source = Source::None;
+    std::vector<uint8_t> m_kept;  // Source::Kept: the pixels
+    std::string m_file;           // Source::File: the image file
+    Refill m_refill;              // Source::Refill
     // Which squares of 16 x 16 texels hold any transparency, and their summed counts.
     void markClearBlocks(int x, int y, int width, int height, const void* data, bool whole);
     void updateOpacity();

@@ -78,6 +78,7 @@ Texture2D* TextureCache::finishDecoding(std::map<std::string, std::unique_ptr<De
     if (!image) return nullptr;
     Texture2D* texture = Texture2D::createWithImage(*image);
     if (!texture) return nullptr;
+    texture->setSourceFile(full);  // a new GL context decodes the file again
     m_textures[full] = Entry{texture, decoding->stamp};
     return texture;
 }
@@ -119,6 +120,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     }
     Texture2D* texture = Texture2D::createWithImage(image);
     if (!texture) return nullptr;
+    texture->setSourceFile(full);  // a new GL context decodes the file again
     m_textures[full] = Entry{texture, stamp};
     return texture;
 }

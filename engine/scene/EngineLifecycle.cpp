@@ -8,7 +8,11 @@
 #include "engine/io/SaveWriter.h"
 #include "engine/io/Settings.h"
 #include "engine/net/HttpClient.h"
+#include "engine/render/Program.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 
 namespace eng {
@@ -32,14 +36,32 @@ void shutDownEngine() {
     AutoreleasePool::instance().drain();
 }
 
-void contextReplaced() {
-    logLine(LogLevel::Warn, "render",
-            "the GL context was replaced: textures and programs made before are lost");
+bool contextReplaced() {
+    Renderer* renderer = renderctx::current();
+    if (!renderer || !renderer->contextReplaced()) {
+        logLine(LogLevel::Error, "render", "a new GL context without a renderer: nothing is made again");
+        return false;
+    }
+    Program::restoreAll();
+    Texture2D::restoreAll();
+    logf(LogLevel::Info, "render", "the GL context was replaced: %zu programs and %zu textures made again",
+         Program::liveCount(), Texture2D::counts().resident);
+    return true;
 }
 
 void trimMemory(int level) {
     const size_t dropped = TextureCache::getInstance()->removeUnusedTextures();
-    logf(LogLevel::Info, "render", "trim memory (level %d): %zu unused textures dropped", level, dropped);
+    size_t gone = 0;
+    if (Renderer* renderer = renderctx::current()) {
+        renderer->trim();
+        // What the last frame drew stays; everything else comes back when drawn.
+        const size_t before = Texture2D::counts().residentBytes;
+        Texture2D::dropUnused(renderer->getFrameNumber());
+        gone = before - Texture2D::counts().residentBytes;
+    }
+    logf(LogLevel::Info, "render",
+         "trim memory (level %d): %zu unused images forgotten, %zu KB of GL textures freed", level, dropped,
+         gone / 1024);
 }
 
 }  // namespace eng

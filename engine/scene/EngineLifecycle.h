@@ -37,12 +37,20 @@ namespace eng {
 void setUpEngine(const std::vector<std::string>& searchPaths, const std::string& writableDir);
 void shutDownEngine();
 
-// The GL context was lost and a new one is current: the GL objects the
-// engine holds are stale and must be made again in the new context.
-void contextReplaced();
+// A new GL context has replaced the old one (that one is gone with every
+// object in it) and is current now: the renderer's buffers, every program
+// and every texture are made again in it (each knows its source: the file of
+// a loaded texture, the kept pixels of a made one, its owner for a
+// refillable one, the sources of a program), so the next frame looks as
+// before and game code never notices. Call it only for a context that is
+// really new: the names of a context that survived would be leaked. False
+// when there is no renderer.
+bool contextReplaced();
 
 // The system asks for memory back (its trim level, passed through for the
-// log): drops what can be made again without changing what is on screen.
+// log): drops what can be made again without changing what is on screen:
+// decoded images nothing uses, the GL textures not drawn in the last frame
+// (made again when next drawn) and the renderer's capture target.
 void trimMemory(int level);
 
 }  // namespace eng

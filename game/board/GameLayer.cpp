@@ -42,12 +42,7 @@ GameLayer* GameLayer::create() {
     return createRef<GameLayer>();
 }
 
-GameLayer::~GameLayer() {
-    // The tiles' postponed work refers to this layer.
-    for (board::PixelSprite* tile : m_pTileSprites) {
-        if (tile) tile->setContentCallback(nullptr);
-    }
-}
+GameLayer::~GameLayer() = default;
 
 bool GameLayer::init() {
     if (!LayerColor::initWithColor(kBoardGray4B)) return false;
@@ -76,9 +71,7 @@ bool GameLayer::init() {
         return true;
     }
 
-    m_pTilePixels.assign(tileCount(), nullptr);
     m_nHighlightPending.assign(tileCount(), 0);
-    m_bTileOpaque.assign(tileCount(), false);
     m_pTileSprites.assign(tileCount(), nullptr);
     const int N = gridSide();
     const float fit = N == 100 ? 720.0f : 600.0f;

@@ -1,8 +1,9 @@
 // GameLayer: the colouring board, the screen on which one picture is painted.
 //
 // The board joins the picture file and the player's progress file into the
-// board model, draws the grid as (N/5)^2 tiles of 5 x 5 cells captured into
-// pixel buffers (two tiles per frame behind a turning loading image), shows a
+// board model, draws the grid as (N/5)^2 tiles of 5 x 5 cells composed from
+// cached cell images (two tiles per frame behind a turning loading image;
+// textures only for the tiles near the screen), shows a
 // gray preview of the whole picture at the smallest zoom, and paints cells by
 // tap, long press and drag, with pinch and button zoom, pan and a paged
 // palette that highlights the selected colour's cells.
@@ -122,8 +123,9 @@ public:
     bool isPictureRefused() const { return m_bPictureRefused; }
     bool isLeaveRequested() const { return m_bLeaveRequested; }
 
-    // Benchmark switch: draw every tile, also those off screen (the
-    // straightforward way), to compare against drawing only visible ones.
+    // Benchmark switch: draw every tile, also those off screen, each with a
+    // texture (the straightforward way), to compare against drawing and
+    // holding only those near the screen.
     static void setTileCulling(bool on) { s_bCullTiles = on; }
 
     // ---- board state. Public so that the board's popups and items (built
@@ -147,10 +149,6 @@ public:
     // Board and preview
     eng::Sprite* m_pBoardNode = nullptr;
     board::PixelSprite* m_pPreview = nullptr;
-    // (N/5)^2 entries, null for all-blank tiles. Highlight changes reach a
-    // buffer when it is drawn, read through tilePixels() or in the
-    // background of later frames; painted cells are written at once.
-    std::vector<board::PixelBufferPtr> m_pTilePixels;
     board::PixelBufferPtr m_pPreviewPixels;            // 8N x 8N RGBA
     std::vector<std::vector<uint8_t>> m_pShapePixels;  // K entries of 8 x 8 RGBA
     signed char m_cPixelBytes = 0;
@@ -211,12 +209,15 @@ public:
     eng::Color3B pictureColor(int colour) const;  // the picture file's palette
     eng::Vec2 homePosition() const;               // (C, Oy + 693)
     std::string progressFilePath() const;
-    board::PixelSprite* tileSprite(int t) const {
-        return m_pTileSprites.empty() ? nullptr : m_pTileSprites[t];
-    }
-    // Tile t's pixels with every postponed highlight applied; null for an all-blank tile.
-    const board::PixelBuffer* tilePixels(int t);
-    // True while some tile or the preview still has postponed work (highlights or uploads).
+    // Tile t's sprite (null for an all-blank tile); it has a texture only while near the screen.
+    eng::Sprite* tileSprite(int t) const { return m_pTileSprites.empty() ? nullptr : m_pTileSprites[t]; }
+    // Tile t's 380 x 380 RGBA pixels as the board model makes them (what its
+    // texture holds when it has one); empty for an all-blank tile.
+    board::PixelBuffer tilePixels(int t);
+    bool tile_is_resident(int t) const;
+    // Bytes sent to tile textures so far (tests and benchmarks of the upload policy).
+    size_t tileUploadBytes() const { return m_nTileUploadBytes; }
+    // True while a tile near the screen has no texture yet or the preview waits for its upload.
     bool hasBackgroundWork() const;
 
     GameLayer() = default;
@@ -237,11 +238,16 @@ private:
 
     // tiles and preview
     void tile_build(int t);
-    void tile_write_cell(int cell, const uint8_t* pixels, int bytesPerPixel);
-    void tile_write_cell(int cell, const eng::Image& image);
+    void tile_compose(int t, uint8_t* out);
+    void tile_make_resident(int t);
+    void tile_evict(int t);
+    bool tile_in_view(int t, int margin) const;
+    void tile_write_cell(int cell);
     void tile_redraw(int t);
     void tile_apply_highlight(int t);
     const std::vector<uint8_t>& numberPixels(int colour, bool highlighted);
+    const uint8_t* cellPixels(int cell);  // the cell's 76 x 76 RGBA image; null when blank
+    void forgetCellImages(int colour);
     void background_step();
     void preview_rebuild();
     eng::Sprite* numberImage(int index);
@@ -293,13 +299,19 @@ private:
     void setColorButtonContent(eng::ui::Button* button, int colour);
     void markColorFinished(int colour);
 
-    std::vector<board::PixelSprite*> m_pTileSprites;  // children of m_pBoardNode, by tile number
-    std::vector<bool> m_bTileOpaque;                  // per tile: every pixel has alpha 255
-    int m_nHighlightApplies = 0;                      // tiles brought up to date so far
-    bool m_bDrawWasBusy = false;                      // the last draw applied highlights itself
-    std::vector<uint32_t> m_nHighlightPending;  // per tile: colours whose unpainted cells await their image
-    std::vector<std::vector<uint8_t>> m_pNumberPixels[2];  // plain and highlighted number images, by colour
-    int m_nBackgroundTile = 0;                             // where the background work goes on
+    std::vector<eng::Sprite*> m_pTileSprites;  // children of m_pBoardNode, by tile number
+    int m_nTileUploads = 0;                    // tile textures made or highlighted so far
+    size_t m_nTileUploadBytes = 0;
+    bool m_bDrawWasBusy = false;  // the last draw made tiles itself
+    std::vector<uint32_t>
+        m_nHighlightPending;  // per tile with a texture: colours whose cells await their image
+    // Cell images (76 x 76 RGBA): plain and highlighted numbers by colour,
+    // right cells by colour, wrong cells by picture colour * K + painted colour.
+    std::vector<std::vector<uint8_t>> m_pNumberPixels[2];
+    std::vector<board::PixelBuffer> m_pMatchPixels;
+    std::vector<board::PixelBuffer> m_pMismatchPixels;
+    board::PixelBuffer m_pTileScratch;                              // one tile's pixels while composing
+    std::shared_ptr<char> m_pAlive = std::make_shared<char>('\0');  // tile textures' refills check it
     int m_nPreviewDirtyBegin = INT32_MAX;  // preview rows written but not yet handed to m_pPreview
     int m_nPreviewDirtyEnd = 0;
     eng::RefPtr<eng::Program> m_pGrayProgram;  // gray shader shared by the board's gray sprites

@@ -165,7 +165,6 @@ void GameLayer::brush_touch_proc(const Vec2& point) {
     if (board_cell_at(point, r, c)) {
         const int N = gridSide();
         const int D = tilesPerRow();
-        std::vector<Image> right(paletteSize());  // one right-colour capture per colour
         std::set<int> tiles;
         for (int i = r - kBrushReach; i <= r + kBrushReach; ++i) {
             for (int j = c - kBrushReach; j <= c + kBrushReach; ++j) {
@@ -174,8 +173,7 @@ void GameLayer::brush_touch_proc(const Vec2& point) {
                 const uint8_t v = pictureCell(cell);
                 if (v == kCellBlank || cellState(cell) == v) continue;
                 cellState(cell) = v;
-                if (right[v].empty()) right[v] = captureCell(getMatchColorGrid(char(v)));
-                tile_write_cell(cell, right[v]);
+                tile_write_cell(cell);
                 tiles.insert(j / 5 + (i / 5) * D);
                 previewimg_colored(uint8_t(j), uint8_t(i), v, false);
                 checkMatchGrid(char(v));
@@ -238,7 +236,6 @@ void GameLayer::spray_use() {
 void GameLayer::sprayitem_proc(char index) {
     const int colour = uint8_t(index);
     if (colour >= paletteSize()) return;
-    const Image right = captureCell(getMatchColorGrid(index));
     const int N = gridSide();
     const int D = tilesPerRow();
     for (int t = 0; t < tileCount(); ++t) {
@@ -251,7 +248,7 @@ void GameLayer::sprayitem_proc(char index) {
                 // Unpainted cells of this number and those painted wrong.
                 if (pictureCell(cell) != colour || state == kCellBlank || state == colour) continue;
                 cellState(cell) = uint8_t(colour);
-                tile_write_cell(cell, right);
+                tile_write_cell(cell);
                 previewimg_colored(uint8_t(col0 + j), uint8_t(row0 + i), uint8_t(colour), false);
                 checkMatchGrid(index);
                 changed = true;

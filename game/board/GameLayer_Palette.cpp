@@ -154,11 +154,11 @@ void GameLayer::cb_pageview_event(Ref*, ui::PageView::EventType type) {
 // ---------------------------------------------------------------------------
 
 // The plain number image of the old colour and the gray-tinted one of the
-// new colour go into every unpainted cell of those numbers, each tile
-// redrawn once. For a whole picture that is up to 10,000 cell images, more
-// than a frame can copy: each tile notes the change and applies it when it
-// is drawn (so the screen is never behind), when its pixels are read, or in
-// the background of the next frames.
+// new colour go into every unpainted cell of those numbers. Tiles without a
+// texture are composed with the new highlight when they come near the
+// screen; a tile with one notes the change and applies it when it is drawn
+// (so the screen is never behind), or lets its texture go if it is not on
+// screen.
 void GameLayer::setBtnColor(char index) {
     const int K = paletteSize();
     const signed char old = m_cColor;
@@ -179,7 +179,7 @@ void GameLayer::setBtnColor(char index) {
     const int N = gridSide();
     const int D = tilesPerRow();
     for (int t = 0; t < tileCount(); ++t) {
-        if (!m_pTileSprites[t]) continue;
+        if (!tile_is_resident(t)) continue;
         uint32_t unpainted = 0;
         const int row0 = 5 * (t / D), col0 = 5 * (t % D);
         for (int i = 0; i < 5; ++i) {
@@ -190,7 +190,6 @@ void GameLayer::setBtnColor(char index) {
         }
         if (!(unpainted & mask)) continue;
         m_nHighlightPending[t] |= unpainted & mask;
-        m_pTileSprites[t]->markContentPending();
     }
 }
 
@@ -232,25 +231,18 @@ void GameLayer::colorBtnColorChange(const Color3B& colour) {
     if (ui::Button* button = colorButton(c)) button->setColor(next);
 
     // Cells painted with c, right or wrong, take the new colour.
-    const Image right = captureCell(getMatchColorGrid(char(c)));
-    std::vector<Image> wrong(K);
+    forgetCellImages(c);
     const int N = gridSide();
     const int D = tilesPerRow();
     for (int t = 0; t < tileCount(); ++t) {
-        if (!m_pTilePixels[t]) continue;
+        if (!tile_is_resident(t)) continue;
         bool written = false;
         const int row0 = 5 * (t / D), col0 = 5 * (t % D);
         for (int i = 0; i < 5; ++i) {
             for (int j = 0; j < 5; ++j) {
                 const int cell = (row0 + i) * N + col0 + j;
                 if (cellState(cell) != c) continue;
-                const int v = pictureCell(cell);
-                if (v == c) {
-                    tile_write_cell(cell, right);
-                } else {
-                    if (wrong[v].empty()) wrong[v] = captureCell(getMismatchColorGrid(char(v), char(c)));
-                    tile_write_cell(cell, wrong[v]);
-                }
+                tile_write_cell(cell);
                 written = true;
             }
         }

@@ -295,12 +295,14 @@ void GameLayer::pre_replaceScene(bool fullAd) {
     PopupStack::clearAll();
 
     // The board's buffers go now; the tile and preview sprites keep what they
-    // show until the scene is replaced.
+    // show until the scene is replaced (a tile made again meanwhile shows gray).
     m_pTileSprites.clear();
     m_pPicture.clear();
     m_pPicture.shrink_to_fit();
-    m_pTilePixels.clear();
-    m_pTilePixels.shrink_to_fit();
+    for (auto& cache : m_pNumberPixels) std::vector<std::vector<uint8_t>>().swap(cache);
+    std::vector<board::PixelBuffer>().swap(m_pMatchPixels);
+    std::vector<board::PixelBuffer>().swap(m_pMismatchPixels);
+    board::PixelBuffer().swap(m_pTileScratch);
     m_pPreviewPixels.reset();
     m_pShapePixels.clear();
     m_pShapePixels.shrink_to_fit();

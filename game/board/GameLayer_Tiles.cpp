@@ -1,9 +1,15 @@
 // GameLayer: cell images, tiles and the preview.
 //
-// Each 5 x 5 block of cells is drawn once into a 380 x 380 pixel buffer (a
-// tile) shown by a PixelSprite; changing a cell copies its new 76 x 76 image
-// into the buffer and the sprite uploads the changed rows when it is next
-// drawn. The preview holds the whole picture at 8 pixels per cell.
+// Each 5 x 5 block of cells is a tile of 380 x 380 pixels. A tile's pixels
+// are a function of the picture, the progress and the highlight: they are
+// composed on the CPU from the 76 x 76 cell images (captured once per board
+// and kept), uploaded to a texture, and not kept. Only the tiles on screen
+// and a ring of one tile around them have a texture; the others get theirs
+// again from the board model when they come near the screen, so a cell
+// painted while its tile was away shows when it comes back, and a new GL
+// context or a trim of memory gets every tile back the same way. Changing a
+// cell of a tile that has a texture uploads that cell's 76 x 76 block. The
+// preview holds the whole picture at 8 pixels per cell, in a kept buffer.
 //
 // Index
 //   [SECTION] cell images
@@ -20,6 +26,7 @@
 #include "engine/render/Program.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "game/app/GameData.h"
 #include "game/board/GameLayer.h"
 
@@ -31,6 +38,10 @@ namespace {
 constexpr int kCell = 76;   // cell side in points and captured pixels
 constexpr int kTile = 380;  // tile side (5 cells)
 constexpr int kShape = 8;   // preview pixels per cell
+// Tiles a draw composes at most (about 0.1 ms each here): a zoom to half
+// scale needs about 40, a pinch near the smallest scale up to 400, which
+// then come over a few frames.
+constexpr int kTilesPerDraw = 48;
 const Color3B kBoardGray(235, 235, 235);
 
 // Pixels of `image` as tightly packed RGBA rows (captures are RGBA already;
@@ -49,51 +60,19 @@ PixelBuffer toRGBA(const Image& image) {
     return out;
 }
 
-// Copies red, green and blue of a 76 x 76 image into a block of an RGBA
-// tile; the tile's alpha stays as it is, so the tile stays opaque.
-bool isOpaqueRGBA(const uint8_t* pixels, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        if (pixels[4 * i + 3] != 255) return false;
-    }
-    return true;
-}
-
-void copyCellRGB(uint8_t* block, size_t blockStride, const uint8_t* src, int srcBytesPerPixel,
-                 bool blockOpaque) {
-    if (srcBytesPerPixel == 4 && blockOpaque && isOpaqueRGBA(src, size_t(kCell) * kCell)) {
-        // Both opaque: whole rows, the alpha stays 255 either way.
-        for (int y = 0; y < kCell; ++y)
-            memcpy(block + y * blockStride, src + size_t(y) * kCell * 4, kCell * 4);
-        return;
-    }
-    if (srcBytesPerPixel == 4) {
-        // Four bytes at a time: keep the destination's alpha byte, take the
-        // source's colour bytes (byte order r, g, b, a in memory).
-        uint32_t alphaMask;
-        const uint8_t maskBytes[4] = {0, 0, 0, 0xff};
-        memcpy(&alphaMask, maskBytes, 4);
-        for (int y = 0; y < kCell; ++y) {
-            uint8_t* d = block + y * blockStride;
-            const uint8_t* s = src + size_t(y) * kCell * 4;
-            for (int x = 0; x < kCell; ++x) {
-                uint32_t dv, sv;
-                memcpy(&dv, d + 4 * x, 4);
-                memcpy(&sv, s + 4 * x, 4);
-                dv = (dv & alphaMask) | (sv & ~alphaMask);
-                memcpy(d + 4 * x, &dv, 4);
-            }
+// The board's gray, opaque: a blank cell and the ground of every tile.
+const PixelBuffer& grayCell() {
+    static const PixelBuffer gray = [] {
+        PixelBuffer p(size_t(kCell) * kCell * 4);
+        for (size_t i = 0; i < p.size(); i += 4) {
+            p[i] = kBoardGray.r;
+            p[i + 1] = kBoardGray.g;
+            p[i + 2] = kBoardGray.b;
+            p[i + 3] = 255;
         }
-        return;
-    }
-    for (int y = 0; y < kCell; ++y) {
-        uint8_t* d = block + y * blockStride;
-        const uint8_t* s = src + size_t(y) * kCell * srcBytesPerPixel;
-        for (int x = 0; x < kCell; ++x) {
-            d[4 * x] = s[srcBytesPerPixel * x];
-            d[4 * x + 1] = s[srcBytesPerPixel * x + 1];
-            d[4 * x + 2] = s[srcBytesPerPixel * x + 2];
-        }
-    }
+        return p;
+    }();
+    return gray;
 }
 
 // A node of exactly `size` points holding `image` stretched over it, so that
@@ -188,111 +167,169 @@ Image GameLayer::captureCell(Node* image) {
 // [SECTION] tiles
 // ---------------------------------------------------------------------------
 
+// The cell images, each captured once per board and kept (a few per colour).
+// A right or wrong image depends on the current palette: a colour change
+// forgets the ones of that colour (forgetCellImages).
+const uint8_t* GameLayer::cellPixels(int cell) {
+    const uint8_t s = cellState(cell);
+    if (s == kCellBlank) return nullptr;
+    const int v = pictureCell(cell);
+    const int K = paletteSize();
+    if (v >= K) return grayCell().data();  // refused at reading; never drawn wrong
+    if (s == kCellUnpainted) return numberPixels(v, !m_bLoading && v == m_cColor).data();
+    auto capture = [this](Sprite* image) {
+        const Image captured = captureCell(image);
+        return captured.empty() ? grayCell() : toRGBA(captured);
+    };
+    if (s == v) {
+        if (m_pMatchPixels.size() != size_t(K)) m_pMatchPixels.resize(K);
+        if (m_pMatchPixels[v].empty()) m_pMatchPixels[v] = capture(getMatchColorGrid(char(v)));
+        return m_pMatchPixels[v].data();
+    }
+    if (s >= K) return grayCell().data();
+    if (m_pMismatchPixels.size() != size_t(K) * K) m_pMismatchPixels.resize(size_t(K) * K);
+    PixelBuffer& wrong = m_pMismatchPixels[size_t(v) * K + s];
+    if (wrong.empty()) wrong = capture(getMismatchColorGrid(char(v), char(s)));
+    return wrong.data();
+}
+
+void GameLayer::forgetCellImages(int colour) {
+    const int K = paletteSize();
+    if (colour < int(m_pMatchPixels.size())) PixelBuffer().swap(m_pMatchPixels[colour]);
+    if (m_pMismatchPixels.size() != size_t(K) * K) return;
+    for (int v = 0; v < K; ++v) PixelBuffer().swap(m_pMismatchPixels[size_t(v) * K + colour]);
+}
+
+// Tile t's 380 x 380 RGBA pixels from the board model: the gray ground and
+// each cell's image at (76 j, 76 i), row i from the top.
+void GameLayer::tile_compose(int t, uint8_t* out) {
+    const size_t stride = size_t(kTile) * 4;
+    const uint8_t* gray = grayCell().data();
+    for (int y = 0; y < kTile; ++y) {
+        for (int j = 0; j < 5; ++j) memcpy(out + y * stride + j * kCell * 4, gray, kCell * 4);
+    }
+    if (m_pProgress.empty() || m_pPicture.empty()) return;  // left the board: the model is gone
+    const int N = gridSide();
+    const int D = tilesPerRow();
+    const int row0 = 5 * (t / D), col0 = 5 * (t % D);
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) {
+            const uint8_t* cell = cellPixels((row0 + i) * N + col0 + j);
+            if (!cell) continue;
+            uint8_t* block = out + size_t(kCell) * i * stride + size_t(kCell) * j * 4;
+            for (int y = 0; y < kCell; ++y)
+                memcpy(block + y * stride, cell + size_t(y) * kCell * 4, kCell * 4);
+        }
+    }
+}
+
+PixelBuffer GameLayer::tilePixels(int t) {
+    if (t < 0 || t >= int(m_pTileSprites.size()) || !m_pTileSprites[t]) return PixelBuffer();
+    PixelBuffer pixels(size_t(kTile) * kTile * 4);
+    tile_compose(t, pixels.data());
+    return pixels;
+}
+
+// Loading makes the tile's sprite (none for an all-blank tile) and captures
+// the cell images it needs; its texture comes when it is near the screen.
 void GameLayer::tile_build(int t) {
     const int N = gridSide();
     const int D = tilesPerRow();
     const int row0 = 5 * (t / D), col0 = 5 * (t % D);
-
-    Sprite* tile = Sprite::createWithColor(kBoardGray, Size(kTile, kTile));
     int placed = 0;
     for (int i = 0; i < 5; ++i) {
         for (int j = 0; j < 5; ++j) {
-            const int cell = (row0 + i) * N + col0 + j;
-            const uint8_t s = cellState(cell);
-            if (s == kCellBlank) continue;
-            const uint8_t v = pictureCell(cell);
-            // Unpainted cells get the plain number now; the selected colour
-            // is highlighted when loading ends.
-            Sprite* image = s == kCellUnpainted ? numberImage(v)
-                            : s == v            ? getMatchColorGrid(char(v))
-                                                : getMismatchColorGrid(char(v), char(s));
-            image->setAnchorPoint(Vec2(0, 0));
-            image->setPosition(float(kCell * j), float(304 - kCell * i));
-            tile->addChild(image);
-            ++placed;
+            if (cellPixels((row0 + i) * N + col0 + j)) ++placed;
         }
     }
-    if (placed == 0) return;  // all blank: no buffer, no sprite
+    if (placed == 0) return;  // all blank: no sprite
+    m_cPixelBytes = 4;        // cell images and tiles are RGBA
 
-    const Image image = captureNode(tile, 1.0f);
-    PixelBufferPtr pixels;
-    if (image.getWidth() == kTile && image.getHeight() == kTile) {
-        if (m_cPixelBytes == 0) m_cPixelBytes = static_cast<signed char>(image.getBitPerPixel() / 8);
-        pixels = std::make_shared<PixelBuffer>(toRGBA(image));
-        // Cell writes keep the tile's alpha, so an opaque tile stays opaque.
-        m_bTileOpaque[t] = isOpaqueRGBA(pixels->data(), size_t(kTile) * kTile);
-    } else {
-        logf(LogLevel::Error, "board", "tile %d capture failed (%dx%d)", t, image.getWidth(),
-             image.getHeight());
-        pixels = std::make_shared<PixelBuffer>(size_t(kTile) * kTile * 4, 0);
-    }
-    // Tile buffers are RGBA whatever the capture gave (RGB captures are widened).
-    m_cPixelBytes = 4;
-    m_pTilePixels[t] = pixels;
-
-    PixelSprite* sprite = PixelSprite::create(pixels, kTile, kTile);
+    Sprite* sprite = Sprite::create();
+    sprite->setTextureRect(Rect(0, 0, kTile, kTile));
     sprite->setAnchorPoint(Vec2(0, 0));
     sprite->setTag(t);
     sprite->setPosition(float((t % D) * kTile), float((D - 1 - t / D) * kTile));
     sprite->setOpacity(m_pBoardNode->getOpacity());
-    sprite->setContentCallback([this, t] { tile_apply_highlight(t); });
-    // The texture is made now, two tiles a frame, so that the first zoom
-    // does not have to make them all at once.
-    sprite->flushUpload();
+    sprite->setVisible(false);  // shown while it has a texture
     m_pBoardNode->addChild(sprite);
     m_pTileSprites[t] = sprite;
 }
 
-void GameLayer::tile_write_cell(int cell, const uint8_t* pixels, int bytesPerPixel) {
+bool GameLayer::tile_is_resident(int t) const {
+    const Sprite* sprite = m_pTileSprites[t];
+    return sprite && sprite->getTexture() && sprite->getTexture()->isResident();
+}
+
+// Gives tile t a texture of its pixels composed now. The texture makes
+// itself again the same way when GL loses it (a new context, a trim).
+void GameLayer::tile_make_resident(int t) {
+    Sprite* sprite = m_pTileSprites[t];
+    if (!sprite) return;
+    m_pTileScratch.resize(size_t(kTile) * kTile * 4);
+    tile_compose(t, m_pTileScratch.data());
+    m_nHighlightPending[t] = 0;
+    std::weak_ptr<char> alive = m_pAlive;
+    Texture2D* texture = Texture2D::createRefillable(
+        m_pTileScratch.data(), m_pTileScratch.size(), Texture2D::PixelFormat::RGBA8888, kTile, kTile,
+        [this, alive, t](Texture2D& remade) {
+            if (alive.expired()) return;  // the board is gone; nothing draws this any more
+            m_pTileScratch.resize(size_t(kTile) * kTile * 4);
+            tile_compose(t, m_pTileScratch.data());
+            if (t < int(m_nHighlightPending.size())) m_nHighlightPending[t] = 0;
+            remade.updateSubData(0, 0, kTile, kTile, m_pTileScratch.data());
+        });
+    if (!texture) return;
+    sprite->setTexture(texture);
+    sprite->setTextureRect(Rect(0, 0, kTile, kTile));
+    sprite->setVisible(true);
+    ++m_nTileUploads;
+    m_nTileUploadBytes += m_pTileScratch.size();
+}
+
+void GameLayer::tile_evict(int t) {
+    Sprite* sprite = m_pTileSprites[t];
+    if (!sprite) return;
+    sprite->setTexture(nullptr);
+    sprite->setVisible(false);
+    m_nHighlightPending[t] = 0;  // composed afresh when it comes back
+}
+
+// Cell `cell` changed in the model: a tile with a texture gets the cell's
+// new 76 x 76 block at once; one without gets it when it is composed.
+void GameLayer::tile_write_cell(int cell) {
     const int N = gridSide();
     const int r = cell / N, c = cell % N;
     const int t = c / 5 + (r / 5) * tilesPerRow();
-    if (t >= int(m_pTilePixels.size()) || !m_pTilePixels[t] || !pixels) return;
-    const size_t stride = size_t(kTile) * 4;
-    const int y0 = kCell * (r % 5);
-    uint8_t* block = m_pTilePixels[t]->data() + y0 * stride + size_t(kCell) * (c % 5) * 4;
-    copyCellRGB(block, stride, pixels, bytesPerPixel, m_bTileOpaque[t]);
-    if (m_pTileSprites[t]) m_pTileSprites[t]->invalidateRows(y0, kCell);
+    if (t >= int(m_pTileSprites.size()) || !tile_is_resident(t)) return;
+    const uint8_t* pixels = cellPixels(cell);
+    m_nTileUploadBytes += size_t(kCell) * kCell * 4;
+    m_pTileSprites[t]->getTexture()->updateSubData(kCell * (c % 5), kCell * (r % 5), kCell, kCell,
+                                                   pixels ? pixels : grayCell().data());
 }
 
-void GameLayer::tile_write_cell(int cell, const Image& image) {
-    if (image.empty()) return;
-    tile_write_cell(cell, image.getData(), image.getChannels());
-}
-
-// The tile's changed rows go up with its next draw; like a new sprite it
-// takes the board's opacity of this moment (the board may be cross-fading).
+// Like a new sprite, a changed tile takes the board's opacity of this
+// moment (the board may be cross-fading).
 void GameLayer::tile_redraw(int t) {
-    PixelSprite* sprite = m_pTileSprites[t];
-    if (!sprite) return;
-    sprite->setOpacity(m_pBoardNode->getOpacity());
-    if (PixelSprite::wholeUploads()) sprite->flushUpload();  // benchmark: a new texture at once
+    if (Sprite* sprite = m_pTileSprites[t]) sprite->setOpacity(m_pBoardNode->getOpacity());
 }
 
 // Writes the images of a tile's unpainted cells whose colour's highlight
 // changed since the tile was last brought up to date.
 void GameLayer::tile_apply_highlight(int t) {
-    // Leaving the board frees the buffers while the tiles may still be drawn.
-    if (t >= int(m_nHighlightPending.size()) || t >= int(m_pTilePixels.size())) return;
     const uint32_t mask = m_nHighlightPending[t];
     m_nHighlightPending[t] = 0;
-    if (!mask || !m_pTilePixels[t]) return;
+    if (!mask || !tile_is_resident(t)) return;
     const int N = gridSide();
     const int D = tilesPerRow();
     const int row0 = 5 * (t / D), col0 = 5 * (t % D);
-    bool written = false;
     for (int i = 0; i < 5; ++i) {
         for (int j = 0; j < 5; ++j) {
             const int cell = (row0 + i) * N + col0 + j;
-            if (cellState(cell) != kCellUnpainted) continue;
-            const int v = pictureCell(cell);
-            if (!(mask & (1u << v))) continue;
-            tile_write_cell(cell, numberPixels(v, v == m_cColor).data(), 4);
-            written = true;
+            if (cellState(cell) == kCellUnpainted && (mask & (1u << pictureCell(cell))))
+                tile_write_cell(cell);
         }
     }
-    if (written) tile_redraw(t);
-    ++m_nHighlightApplies;
 }
 
 // The number images do not depend on the palette, so each is captured once per board.
@@ -303,7 +340,7 @@ const std::vector<uint8_t>& GameLayer::numberPixels(int colour, bool highlighted
         std::vector<uint8_t> pixels = getImageData(char(colour), highlighted ? &kGray3B : nullptr);
         const int in = m_cPixelBytes ? m_cPixelBytes : 4;
         if (in != 4) {
-            // Tile writes take RGBA; widen whatever the capture gave.
+            // Tiles take RGBA; widen whatever the capture gave.
             std::vector<uint8_t> rgba(size_t(kCell) * kCell * 4, 255);
             for (int p = 0; p < kCell * kCell; ++p)
                 for (int ch = 0; ch < 3; ++ch) rgba[p * 4 + ch] = pixels[p * in + ch];
@@ -314,24 +351,32 @@ const std::vector<uint8_t>& GameLayer::numberPixels(int colour, bool highlighted
     return cache[colour];
 }
 
-const PixelBuffer* GameLayer::tilePixels(int t) {
-    if (t < 0 || t >= int(m_pTilePixels.size()) || !m_pTilePixels[t]) return nullptr;
-    if (m_pTileSprites[t]) m_pTileSprites[t]->ensureContent();
-    return m_pTilePixels[t].get();
+// Tiles that touch the screen grown by `margin` tiles on every side; none
+// while the board is hidden. With culling off (a benchmark) every tile counts.
+bool GameLayer::tile_in_view(int t, int margin) const {
+    if (!s_bCullTiles) return true;
+    if (!m_pBoardNode || !m_pBoardNode->isVisible()) return false;
+    const float s = m_pBoardNode->getScale();
+    const Vec2 p = m_pBoardNode->getPosition();
+    const float half = s * kCell * gridSide() / 2;
+    const float left = p.x - half, bottom = p.y - half, side = kTile * s;
+    const int D = tilesPerRow();
+    const Rect screen(m_visibleOrigin.x - margin * side, m_visibleOrigin.y - margin * side,
+                      m_visibleSize.width + 2 * margin * side, m_visibleSize.height + 2 * margin * side);
+    return Rect(left + (t % D) * side, bottom + (D - 1 - t / D) * side, side, side).intersectsRect(screen);
 }
 
 bool GameLayer::hasBackgroundWork() const {
-    for (PixelSprite* tile : m_pTileSprites) {
-        if (tile && tile->hasPendingUpload()) return true;
+    for (int t = 0; t < int(m_pTileSprites.size()); ++t) {
+        if (m_pTileSprites[t] && !tile_is_resident(t) && tile_in_view(t, 1)) return true;
     }
     return m_pPreview && m_pPreview->hasPendingUpload();
 }
 
-// A few milliseconds a frame go to the postponed work of tiles and of the
-// preview that nobody has drawn yet (hidden or off screen), so that a later
-// zoom finds them ready instead of doing it all in one frame.
+// A few milliseconds a frame go to the preview's postponed upload and to
+// the tiles of the ring around the screen, so that a pan finds them ready.
 void GameLayer::background_step() {
-    // A frame whose draw already brought visible tiles up to date has spent its time.
+    // A frame whose draw already made tiles has spent its time.
     if (m_bDrawWasBusy) {
         m_bDrawWasBusy = false;
         return;
@@ -339,44 +384,50 @@ void GameLayer::background_step() {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(3000);
     if (m_pPreview && m_pPreview->hasPendingUpload()) m_pPreview->flushUpload();
-    const int count = int(m_pTileSprites.size());
-    for (int k = 0; k < count && Clock::now() < deadline; ++k) {
-        const int t = (m_nBackgroundTile + k) % count;
-        PixelSprite* tile = m_pTileSprites[t];
-        if (!tile || !tile->hasPendingUpload()) continue;
-        tile->flushUpload();
-        m_nBackgroundTile = (t + 1) % count;
+    for (int t = 0; t < int(m_pTileSprites.size()) && Clock::now() < deadline; ++t) {
+        if (m_pTileSprites[t] && !tile_is_resident(t) && tile_in_view(t, 1)) tile_make_resident(t);
     }
 }
 
-// Only tiles that can be seen are drawn, so only they upload their changes;
-// the others keep theirs until they come into view. Visibility is restored
-// right after drawing, so the tree looks the same to everybody else.
+// Before the board is drawn: tiles on screen get their texture (or their
+// highlight) now, up to kTilesPerDraw of them (the rest in the next frames;
+// until then the board's gray, or the preview under a fading board, shows
+// there), tiles beyond the ring around the screen let theirs go, and
+// the ring's tiles stay hidden for this draw. Visibility of the ring's tiles
+// is restored right after drawing, so the tree looks the same to everybody else.
 void GameLayer::visit(Renderer& renderer, const AffineTransform& parentWorld, uint8_t parentOpacity) {
-    if (!s_bCullTiles || !m_pBoardNode || !m_pBoardNode->isVisible() || m_pTileSprites.empty()) {
+    if (!m_pBoardNode || m_pTileSprites.empty()) {
         LayerColor::visit(renderer, parentWorld, parentOpacity);
         return;
     }
-    const float s = m_pBoardNode->getScale();
-    const Vec2 p = m_pBoardNode->getPosition();
-    const float half = s * kCell * gridSide() / 2;
-    const float left = p.x - half, bottom = p.y - half, side = kTile * s;
-    const Rect screen(m_visibleOrigin.x, m_visibleOrigin.y, m_visibleSize.width, m_visibleSize.height);
-    std::vector<PixelSprite*> culled;
-    const int D = tilesPerRow();
+    const int uploadsBefore = m_nTileUploads;
+    std::vector<Sprite*> ring;
     for (int t = 0; t < int(m_pTileSprites.size()); ++t) {
-        PixelSprite* tile = m_pTileSprites[t];
-        if (!tile || !tile->isVisible()) continue;
-        const Rect r(left + (t % D) * side, bottom + (D - 1 - t / D) * side, side, side);
-        if (!r.intersectsRect(screen)) {
-            tile->setVisible(false);
-            culled.push_back(tile);
+        Sprite* tile = m_pTileSprites[t];
+        if (!tile) continue;
+        if (!tile_in_view(t, 1)) {
+            if (tile->getTexture()) tile_evict(t);
+            continue;
+        }
+        if (!tile_in_view(t, 0)) {
+            // A ring tile whose highlight changed is composed afresh when needed.
+            if (m_nHighlightPending[t]) tile_evict(t);
+            if (tile->isVisible()) {
+                tile->setVisible(false);
+                ring.push_back(tile);
+            }
+            continue;
+        }
+        if (!tile_is_resident(t)) {
+            if (m_nTileUploads - uploadsBefore < kTilesPerDraw) tile_make_resident(t);
+        } else if (m_nHighlightPending[t]) {
+            tile_apply_highlight(t);
+            ++m_nTileUploads;
         }
     }
-    const int appliesBefore = m_nHighlightApplies;
     LayerColor::visit(renderer, parentWorld, parentOpacity);
-    m_bDrawWasBusy = m_nHighlightApplies != appliesBefore;
-    for (PixelSprite* tile : culled) tile->setVisible(true);
+    m_bDrawWasBusy = m_nTileUploads != uploadsBefore;
+    for (Sprite* tile : ring) tile->setVisible(true);
 }
 
 // ---------------------------------------------------------------------------

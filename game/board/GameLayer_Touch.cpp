@@ -177,23 +177,19 @@ void GameLayer::gridColorChange(const Vec2& point) {
     const uint8_t v = pictureCell(cell);
     if (state == kCellBlank || state == v || state == uint8_t(m_cColor)) return;
 
-    Image image;
     if (m_cColor == v) {
         cellState(cell) = v;
         checkMatchGrid(char(v));
-        image = captureCell(getMatchColorGrid(char(v)));
     } else if (m_cColor == kMagicColor) {
         // The magic item always paints the right colour.
         cellState(cell) = v;
         --ex_nMagicItem;
         view_magicitem_num();
         checkMatchGrid(char(v));
-        image = captureCell(getMatchColorGrid(char(v)));
     } else {
         cellState(cell) = uint8_t(m_cColor);
-        image = captureCell(getMismatchColorGrid(char(v), m_cColor));
     }
-    tile_write_cell(cell, image);
+    tile_write_cell(cell);
     tile_redraw(c / 5 + (r / 5) * tilesPerRow());
     previewimg_colored(uint8_t(c), uint8_t(r), cellState(cell), true);
 }

@@ -57,7 +57,7 @@ void GameLayer::placeBoard(const Vec2& position) {
 
 void GameLayer::setBoardOpacity(uint8_t opacity) {
     m_pBoardNode->setOpacity(opacity);
-    for (board::PixelSprite* tile : m_pTileSprites) {
+    for (Sprite* tile : m_pTileSprites) {
         if (tile) tile->setOpacity(opacity);
     }
 }

@@ -38,23 +38,20 @@ void PixelSprite::invalidateRows(int firstRow, int rowCount) {
     }
 }
 
-void PixelSprite::ensureContent() {
-    if (!m_contentPending) return;
-    m_contentPending = false;
-    if (m_fill) m_fill();
-}
-
 void PixelSprite::setNearestFiltering(bool on) {
     m_nearest = on;
     if (on && getTexture()) getTexture()->setAliasTexParameters();
 }
 
 void PixelSprite::flushUpload() {
-    ensureContent();
     const size_t rowBytes = size_t(m_width) * 4;
     if (!getTexture() || (s_wholeUploads && m_dirtyEnd > m_dirtyBegin)) {
-        eng::Texture2D* texture = eng::Texture2D::createWithData(
-            m_pixels->data(), rowBytes * m_height, eng::Texture2D::PixelFormat::RGBA8888, m_width, m_height);
+        // The buffer is the texture's source: a new GL context gets it again from there.
+        eng::Texture2D* texture = eng::Texture2D::createRefillable(
+            m_pixels->data(), rowBytes * m_height, eng::Texture2D::PixelFormat::RGBA8888, m_width, m_height,
+            [pixels = m_pixels, w = m_width, h = m_height](eng::Texture2D& t) {
+                t.updateSubData(0, 0, w, h, pixels->data());
+            });
         if (!texture) return;
         if (m_nearest) texture->setAliasTexParameters();
         setTexture(texture);

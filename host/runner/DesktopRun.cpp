@@ -51,6 +51,11 @@ public:
         events->dispatchKey(eng::KeyCode::Back, false);
     }
     eng::Image screenshot() override { return m_desktop.screenshot(); }
+    bool loseContext(std::string& reason) override {
+        reason = "lose-context needs the headless backend (--headless)";
+        return false;
+    }
+    void trimMemory() override { m_desktop.trimMemory(); }
     bool ended() const override {
         return !m_open || eng::Director::getInstance()->isEnded() || interrupted();
     }

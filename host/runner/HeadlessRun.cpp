@@ -55,6 +55,12 @@ public:
     void backKey() override { m_platform.backKey(); }
     eng::Image screenshot() override { return m_platform.screenshot(); }
     bool ended() const override { return eng::Director::getInstance()->isEnded() || interrupted(); }
+    bool loseContext(std::string& reason) override {
+        if (m_platform.replaceContext()) return true;
+        reason = m_platform.hasGL() ? "no new GL context could be made" : "there is no GL context to lose";
+        return false;
+    }
+    void trimMemory() override { m_platform.trimMemory(); }
 
 private:
     eng::HeadlessPlatform& m_platform;

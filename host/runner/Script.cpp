@@ -264,6 +264,14 @@ bool parseCommand(const std::vector<Token>& tokens, const std::string& baseDir, 
         cmd.kind = K::Settle;
         return wantArgs(0, "no arguments");
     }
+    if (word == "lose-context") {
+        cmd.kind = K::LoseContext;
+        return wantArgs(0, "no arguments");
+    }
+    if (word == "trim-memory") {
+        cmd.kind = K::TrimMemory;
+        return wantArgs(0, "no arguments");
+    }
     if (word == "screenshot") {
         cmd.kind = K::Screenshot;
         if (!wantArgs(1, "NAME")) return false;
@@ -462,6 +470,17 @@ bool runScript(const std::vector<ScriptCommand>& commands, ScriptTarget& target,
                     host.setAnswer(cmd.name, cmd.answer.intValue);
                 else
                     host.setAnswer(cmd.name, cmd.answer.boolValue);
+                break;
+            case K::LoseContext: {
+                std::string reason;
+                if (!target.loseContext(reason)) {
+                    error = std::to_string(cmd.line) + ": " + reason;
+                    return false;
+                }
+                break;
+            }
+            case K::TrimMemory:
+                target.trimMemory();
                 break;
             case K::Screenshot: {
                 const eng::Image frame = target.screenshot();

@@ -2,7 +2,10 @@
 // points (720 x 1280, y upwards). Commands:
 //   frames N | tap X Y | down ID X Y | move ID X Y | up ID X Y
 //   drag ID X0 Y0 X1 Y1 STEPS | back | host NAME ARG... | answer METHOD VALUE
-//   screenshot NAME | settle
+//   screenshot NAME | settle | lose-context | trim-memory
+// lose-context destroys the GL context and makes a new one before the next
+// frame (as a phone may in the background); trim-memory is the system's
+// request to free memory.
 // Texts and byte arrays are JSON strings ("g\u0001", UTF-8) or @PATH (a file's
 // bytes, relative to the script's folder). The whole script is parsed before
 // it runs, so a bad line stops the run before anything happens.
@@ -42,10 +45,27 @@ public:
     virtual eng::Image screenshot() = 0;
     // True once the app has ended; the script stops there.
     virtual bool ended() const = 0;
+    // Replaces the GL context by a new one; false with a reason when the backend cannot.
+    virtual bool loseContext(std::string& reason) = 0;
+    virtual void trimMemory() = 0;
 };
 
 struct ScriptCommand {
-    enum class Kind { Frames, Tap, Down, Move, Up, Drag, Back, Host, Answer, Screenshot, Settle };
+    enum class Kind {
+        Frames,
+        Tap,
+        Down,
+        Move,
+        Up,
+        Drag,
+        Back,
+        Host,
+        Answer,
+        Screenshot,
+        Settle,
+        LoseContext,
+        TrimMemory
+    };
     Kind kind = Kind::Frames;
     int line = 0;
     std::vector<double> numbers;             // in the order the command takes them

@@ -437,6 +437,10 @@ void DesktopPlatform::run(const std::function<void()>& beforeFrame) {
     }
 }
 
+void DesktopPlatform::trimMemory() {
+    eng::trimMemory(0);  // no system level: asked by the runner
+}
+
 Image DesktopPlatform::screenshot() {
     if (!m_window || !m_renderer) return Image();
     m_gl->bindFrame();

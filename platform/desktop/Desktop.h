@@ -69,7 +69,8 @@ public:
     static std::string userDataDir();
 
     // Runs frames at up to 60 Hz, each stepping the real elapsed time, until
-    // the window is closed, the director ends or stop() is called. `beforeFrame` (optional) runs at the start of every frame.
+    // the window is closed, the director ends or stop() is called. `beforeFrame` (optional) runs at the start
+    // of every frame.
     void run(const std::function<void()>& beforeFrame = {});
     // One iteration: pending window and input events, one director frame of
     // `dt` (scripts keep the fixed step), and the frame shown in the window.
@@ -79,6 +80,8 @@ public:
 
     // The last frame drawn (720 x 1280 RGBA, rows from the top).
     Image screenshot();
+    // The system is short of memory (see eng::trimMemory); the window looks the same.
+    void trimMemory();
     // Sets the window's size in window points (as the user's resize would).
     void resizeWindow(int width, int height);
     // Where window point (x, y) (SDL window coordinates, y down) lands in
@@ -103,7 +106,7 @@ private:
     bool m_mousePinch = false;  // the left button went down with Ctrl: touches 0 and its mirror
     bool m_presentAgain = true;  // present the next frame even if it is not drawn
     bool m_background = false;
-    bool m_backTaken = false;  // the back key's press went to onBackKey; so does its release
+    bool m_backTaken = false;          // the back key's press went to onBackKey; so does its release
     std::vector<long long> m_fingers;  // SDL finger id of touch id (slot + 1)
     std::vector<bool> m_fingerUsed;
 };

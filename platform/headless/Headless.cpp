@@ -48,6 +48,15 @@ struct HeadlessPlatform::Egl {
             return false;
         }
         eglBindAPI(EGL_OPENGL_ES_API);
+        if (!makeContext()) {
+            close();
+            return false;
+        }
+        return true;
+    }
+
+    // A GL ES 2 context, current, with the frame's framebuffer object.
+    bool makeContext() {
         const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_NONE};
         EGLConfig config = nullptr;
         EGLint count = 0;
@@ -58,7 +67,6 @@ struct HeadlessPlatform::Egl {
             eglCreateContext(display, count > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttribs);
         if (context == EGL_NO_CONTEXT || !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
             logf(LogLevel::Error, "render", "EGL GL ES 2 context failed (0x%x)", eglGetError());
-            close();
             return false;
         }
         glGenTextures(1, &colour);
@@ -72,7 +80,6 @@ struct HeadlessPlatform::Egl {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             logLine(LogLevel::Error, "render", "headless framebuffer is incomplete");
-            close();
             return false;
         }
         glViewport(0, 0, kFrameWidth, kFrameHeight);
@@ -86,15 +93,17 @@ struct HeadlessPlatform::Egl {
         glViewport(0, 0, kFrameWidth, kFrameHeight);
     }
 
+    // Destroys the context and so every GL object in it, as a phone does.
+    void destroyContext() {
+        if (context == EGL_NO_CONTEXT) return;
+        fbo = colour = 0;
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(display, context);
+        context = EGL_NO_CONTEXT;
+    }
+
     void close() {
-        if (context != EGL_NO_CONTEXT) {
-            if (fbo) glDeleteFramebuffers(1, &fbo);
-            if (colour) glDeleteTextures(1, &colour);
-            fbo = colour = 0;
-            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            eglDestroyContext(display, context);
-            context = EGL_NO_CONTEXT;
-        }
+        destroyContext();
         if (display != EGL_NO_DISPLAY) {
             eglTerminate(display);
             eglReleaseThread();
@@ -142,14 +151,33 @@ void HeadlessPlatform::step(int frames, float dt) {
     for (int i = 0; i < frames; ++i) {
         if (m_egl) m_egl->bindFrame();
         Director::getInstance()->mainLoop(dt);
-        // A real swap hands the frame's commands to the driver, which holds
-        // back the caller once a few frames are in flight; without it the
-        // driver queues every frame and memory grows with the run.
-        if (m_egl) glFlush();
+        // A frame ends drawn, as a presented one does: llvmpipe frees the
+        // textures a frame let go of only once the frame's drawing is done
+        // (a flush alone leaves them piling up over frames never shown).
+        if (m_egl) glFinish();
         // Headless frames end with the frame's saves on disk, so that tests and
         // scripted runs see the files as each frame leaves them.
         SaveWriter::getInstance()->flush();
     }
+}
+
+bool HeadlessPlatform::replaceContext() {
+    if (!m_hasGL) return false;
+    m_egl->destroyContext();
+    if (!m_egl->makeContext()) {
+        logLine(LogLevel::Error, "render", "no new GL context after the old one was destroyed");
+        return false;
+    }
+    if (!contextReplaced()) return false;
+    // The new frame buffer starts black: it shows the current state again at once,
+    // without stepping time.
+    m_egl->bindFrame();
+    m_renderer->renderScene(Director::getInstance()->getRunningScene(), kFrameWidth, kFrameHeight);
+    return true;
+}
+
+void HeadlessPlatform::trimMemory() {
+    eng::trimMemory(0);  // no system level: asked by a test or the runner
 }
 
 void HeadlessPlatform::touchDown(int id, const Vec2& p) {

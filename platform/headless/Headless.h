@@ -49,6 +49,14 @@ public:
     // The last frame drawn (720 x 1280 RGBA, rows from the top).
     Image screenshot();
 
+    // Destroys the GL context with every object in it and makes a new one,
+    // as a phone may do while the app is in the background; the engine makes
+    // its objects again before the next frame. False when there is no GL or
+    // no new context could be made.
+    bool replaceContext();
+    // The system is short of memory (see eng::trimMemory).
+    void trimMemory();
+
 private:
     void attachToDirector();
 

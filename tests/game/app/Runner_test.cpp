@@ -124,6 +124,7 @@ TEST(Runner, BadScriptsStopWithTheirLineNumber) {
         {"answer doExit true\n", ":1: 'doExit' answers nothing"},
         {"answer ump_getConsentOn maybe\n", ":1: 'ump_getConsentOn' answers true or false"},
         {"screenshot ../up\n", ":1: bad screenshot name"},
+        {"frames 1\nlose-context now\n", ":2: 'lose-context' takes no arguments"},
     };
     for (const auto& c : cases) {
         testsupport::TempDir dir;
@@ -220,4 +221,22 @@ TEST(Runner, TheBoardOptionOpensAPictureDirectly) {
     EXPECT_NE(bad.err.find("--type needs a picture kind from 0 to 6"), std::string::npos) << bad.err;
     bad = runQuillora(dir, "--headless --board=");
     EXPECT_EQ(bad.status, 2);
+}
+
+// lose-context destroys the GL context and makes a new one; the board is drawn
+// the same in it, and the game goes on (a trim of memory too).
+TEST(Runner, ABoardLooksTheSameAfterItsContextIsLost) {
+    testsupport::TempDir dir;
+    const std::string script = writeScript(dir,
+                                           "frames 60\nback\nframes 2\nscreenshot before\n"
+                                           "lose-context\nscreenshot after\n"
+                                           "trim-memory\nframes 2\nlose-context\nframes 2\n");
+    const RunResult r =
+        runQuillora(dir, "--headless --board img/1/1_400_001 --type 0 --script " + script +
+                             " --screenshots " + dir.path() + " --content " + testsupport::contentDir());
+    ASSERT_EQ(r.status, 0) << r.err;
+    eng::Image before, after;
+    ASSERT_TRUE(before.initWithImageFile(dir.path() + "before.png"));
+    ASSERT_TRUE(after.initWithImageFile(dir.path() + "after.png"));
+    EXPECT_TRUE(before.pixels() == after.pixels());
 }

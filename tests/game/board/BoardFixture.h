@@ -224,20 +224,22 @@ protected:
 
     uint8_t state(int r, int c) const { return layer->cellState(r * layer->gridSide() + c); }
 
-    // RGB of pixel (x, y) inside cell (r, c)'s 76 x 76 block of its tile buffer.
+    // RGB of pixel (x, y) inside cell (r, c)'s 76 x 76 block of its tile's pixels.
     Color3B tilePixel(int r, int c, int x = 38, int y = 38) const {
-        const int D = layer->tilesPerRow();
-        const board::PixelBuffer* buf = layer->tilePixels(c / 5 + (r / 5) * D);
-        const uint8_t* p = buf->data() + ((size_t(76 * (r % 5) + y) * 380) + 76 * (c % 5) + x) * 4;
+        const std::vector<uint8_t> block = tileBlockRGB(r, c);
+        const uint8_t* p = &block[(size_t(y) * 76 + x) * 3];
         return Color3B(p[0], p[1], p[2]);
     }
     // The cell's whole RGB block, for comparing with an image buffer.
     std::vector<uint8_t> tileBlockRGB(int r, int c) const {
+        const int D = layer->tilesPerRow();
+        const board::PixelBuffer tile = layer->tilePixels(c / 5 + (r / 5) * D);
         std::vector<uint8_t> out;
+        if (tile.empty()) return out;
         for (int y = 0; y < 76; ++y)
             for (int x = 0; x < 76; ++x) {
-                const Color3B p = tilePixel(r, c, x, y);
-                out.insert(out.end(), {p.r, p.g, p.b});
+                const uint8_t* p = &tile[((size_t(76 * (r % 5) + y) * 380) + 76 * (c % 5) + x) * 4];
+                out.insert(out.end(), {p[0], p[1], p[2]});
             }
         return out;
     }

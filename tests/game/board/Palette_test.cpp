@@ -260,9 +260,9 @@ TEST_F(PaletteTest, SelectingAFinishedColourTurnsTheSprayOff) {
     EXPECT_TRUE(layer->m_pSprayItem->isEnabled());
 }
 
-// A highlight change over many tiles is applied tile by tile: what is drawn
-// is never behind, the rest follows within a few frames, and a cell painted
-// in between keeps its paint.
+// A highlight change over many tiles: what is drawn is never behind, a tile
+// away from the screen shows it when it is made from the model, and a cell
+// painted in between keeps its paint.
 TEST_F(PaletteTest, HighlightChangesReachTheScreenAtOnceAndEveryTileSoonAfter) {
     const TestPicture p = makePicture(50, testPalette(2), [](int r, int c) { return (r + c) % 2; });
     ASSERT_NE(openLoaded("big", p), nullptr);
@@ -283,9 +283,9 @@ TEST_F(PaletteTest, HighlightChangesReachTheScreenAtOnceAndEveryTileSoonAfter) {
     EXPECT_TRUE(near(pixel(shot, onScreen.x, onScreen.y), want, 1)) << pixel(shot, onScreen.x, onScreen.y);
 
     settle();
-    // Every buffer is now up to date without asking, off-screen tiles included.
-    const int far = 0;  // the tile of cell (1, 0), far off screen
-    const std::vector<uint8_t>& raw = *layer->m_pTilePixels[far];
+    const int far = 0;  // the tile of cell (1, 0), far off screen: no texture
+    EXPECT_FALSE(layer->tile_is_resident(far));
+    const board::PixelBuffer raw = layer->tilePixels(far);
     for (int y = 0; y < 76; ++y)
         ASSERT_EQ(0, memcmp(&raw[(size_t(76 + y) * 380) * 4], &gray[size_t(y) * 76 * 4], 76 * 4)) << y;
     EXPECT_EQ(tilePixel(25, 26), layer->paletteColor(1)) << "the paint stays";

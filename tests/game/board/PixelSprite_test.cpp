@@ -65,24 +65,17 @@ TEST_F(PixelSpriteTest, UploadsOnlyInvalidatedRowsOnceWhenDrawn) {
     EXPECT_EQ(sprite->uploadedBytes(), 2u * 100 * 50 * 4 + 100 * 4);
 }
 
-TEST_F(PixelSpriteTest, PostponedWritesRunBeforeTheDrawThatShowsThem) {
+TEST_F(PixelSpriteTest, ANewGLContextGetsTheBufferAsItIsNow) {
     auto pixels = std::make_shared<PixelBuffer>(20 * 20 * 4, 255);
     PixelSprite* sprite = PixelSprite::create(pixels, 20, 20);
     sprite->setAnchorPoint(eng::Vec2(0, 0));
     scene->addChild(sprite);
     platform.step();
-    int runs = 0;
-    sprite->setContentCallback([&] {
-        ++runs;
-        for (size_t i = 0; i < pixels->size(); i += 4) (*pixels)[i] = 0;  // cyan
-        sprite->invalidateAll();
-    });
-    sprite->markContentPending();
-    EXPECT_TRUE(sprite->hasPendingUpload());
-    platform.step();
-    EXPECT_EQ(runs, 1);
+    for (size_t i = 0; i < pixels->size(); i += 4) (*pixels)[i] = 0;  // cyan, not yet uploaded
+    sprite->invalidateAll();
+
+    ASSERT_TRUE(platform.replaceContext());
     EXPECT_EQ(at(platform.screenshot(), 5, 5), eng::Color3B(0, 255, 255));
     platform.step();
-    EXPECT_EQ(runs, 1) << "once per marking";
-    EXPECT_FALSE(sprite->hasPendingUpload());
+    EXPECT_EQ(at(platform.screenshot(), 5, 5), eng::Color3B(0, 255, 255));
 }

@@ -95,17 +95,15 @@ TEST_F(BoardTest, FirstPlayClearsTheFirstFlagInsteadOfShowingTheBanner) {
     EXPECT_EQ(hostCallCount("doBannerAdOn"), 0);
 }
 
-TEST_F(BoardTest, AllBlankTilesGetNeitherBufferNorSprite) {
+TEST_F(BoardTest, AllBlankTilesGetNeitherPixelsNorSprite) {
     ASSERT_NE(openLoaded("tiles", tilePicture()), nullptr);
-    ASSERT_EQ(layer->m_pTilePixels.size(), 4u);
-    EXPECT_EQ(layer->m_pTilePixels[1], nullptr);
+    EXPECT_TRUE(layer->tilePixels(1).empty());
     EXPECT_EQ(layer->m_pBoardNode->getChildByTag(1), nullptr);
     EXPECT_EQ(layer->m_pBoardNode->getChildrenCount(), 3u);
     EXPECT_EQ(layer->m_cPixelBytes, 4);
     for (int t : {0, 2, 3}) {
         SCOPED_TRACE(t);
-        ASSERT_NE(layer->m_pTilePixels[t], nullptr);
-        EXPECT_EQ(layer->m_pTilePixels[t]->size(), 380u * 380 * 4);
+        EXPECT_EQ(layer->tilePixels(t).size(), 380u * 380 * 4);
         eng::Node* tile = layer->m_pBoardNode->getChildByTag(t);
         ASSERT_NE(tile, nullptr);
         EXPECT_EQ(tile->getPosition(), Vec2(float((t % 2) * 380), float((1 - t / 2) * 380)));
@@ -113,7 +111,7 @@ TEST_F(BoardTest, AllBlankTilesGetNeitherBufferNorSprite) {
     }
 }
 
-TEST_F(BoardTest, TileBuffersHoldRightWrongPlainAndHighlightedCells) {
+TEST_F(BoardTest, TilePixelsHoldRightWrongPlainAndHighlightedCells) {
     const TestPicture p = tilePicture();
     std::vector<uint8_t> states = freshStates(p);
     states[1] = 1;  // (0, 1) right, green
@@ -136,7 +134,7 @@ TEST_F(BoardTest, TileBuffersHoldRightWrongPlainAndHighlightedCells) {
     EXPECT_EQ(tileBlockRGB(0, 0), rgbOf(layer->getImageData(0, &eng::kGray3B)));
     EXPECT_NE(tileBlockRGB(0, 0), rgbOf(layer->getImageData(0, nullptr)));
     // The tile stays opaque where cells were written.
-    EXPECT_EQ((*layer->tilePixels(0))[(38 * 380 + 38) * 4 + 3], 255);
+    EXPECT_EQ(layer->tilePixels(0)[(38 * 380 + 38) * 4 + 3], 255);
 }
 
 TEST_F(BoardTest, ScreenShowsTilesAtScaleOneAndThePreviewAtTheSmallestScale) {

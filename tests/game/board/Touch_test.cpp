@@ -44,12 +44,7 @@ protected:
         const float half = s * 76 * layer->gridSide() / 2;
         return {int((b.y + half - p.y) / (76 * s)), int((p.x - (b.x - half)) / (76 * s))};
     }
-    size_t uploaded() const {
-        size_t n = 0;
-        for (auto* t : layer->m_pBoardNode->getChildren())
-            n += static_cast<board::PixelSprite*>(t)->uploadedBytes();
-        return n;
-    }
+    size_t uploaded() const { return layer->tileUploadBytes(); }
 };
 
 TEST_F(TouchTest, TableOfTapsAtHalfScale) {

@@ -1,0 +1,244 @@
+// The board's tiles: composed on the CPU exactly as a rendered tile, held on
+// the GPU only near the screen, and the same after a lost GL context or a
+// trim of memory, at every zoom level and in the middle of loading.
+#include <cstdio>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "tests/game/board/BoardFixture.h"
+
+using namespace boardtest;
+using eng::Color3B;
+
+namespace {
+
+const Color3B kRed(200, 40, 40), kGreen(40, 160, 60), kBlue(40, 60, 200);
+
+// N x N in three colours with a blank corner; about half is painted, some of it wrong.
+TestPicture halfPainted(std::vector<uint8_t>& states, int N = 50) {
+    TestPicture p = makePicture(N, {kRed, kGreen, kBlue},
+                                [](int r, int c) { return r < 3 && c < 3 ? 32 : (r / 2 + c / 3) % 3; });
+    states = freshStates(p);
+    for (int i = 0; i < N * N; ++i) {
+        if (states[i] == 32 || (i / N + i % N) % 2) continue;
+        states[i] = i % 7 == 0 ? uint8_t((p.cells[i] + 1) % 3) : p.cells[i];
+    }
+    return p;
+}
+
+class TileTest : public BoardTest {
+protected:
+    GameLayer* openHalfPainted(const std::string& name, int N = 50) {
+        std::vector<uint8_t> states;
+        const TestPicture p = halfPainted(states, N);
+        writePicture(name, p);
+        writeFile(progressPath(name), progressBytes(p, states));
+        open(name);
+        if (layer) finishLoading();
+        return layer;
+    }
+    // Half scale, with the ring of tiles around the screen made.
+    void zoomToHalf() {
+        tapGameButton(6);
+        ASSERT_FLOAT_EQ(layer->m_pBoardNode->getScale(), 0.5f);
+        settle();
+    }
+    int residentTiles() const {
+        int n = 0;
+        for (int t = 0; t < layer->tileCount(); ++t) n += layer->tile_is_resident(t) ? 1 : 0;
+        return n;
+    }
+    // A whole frame drawn again after the GL context was replaced.
+    void expectSameAfterReplacement(const char* what) {
+        SCOPED_TRACE(what);
+        platform.step();
+        const eng::Image before = platform.screenshot();
+        ASSERT_TRUE(platform.replaceContext());
+        EXPECT_TRUE(platform.screenshot().pixels() == before.pixels()) << "the new context draws differently";
+        platform.step();
+        EXPECT_TRUE(platform.screenshot().pixels() == before.pixels());
+    }
+};
+
+}  // namespace
+
+// A tile as the board used to draw it: a gray sprite with one image per cell.
+TEST_F(TileTest, ComposedTilesAreThePixelsOfARenderedTile) {
+    TestPicture p = makePicture(10, {kRed, kGreen, kBlue}, [](int r, int c) { return (r * 10 + c) % 3; });
+    p.at(1, 1) = 32;  // a blank cell inside a tile
+    std::vector<uint8_t> states = freshStates(p);
+    states[1] = 1;           // right
+    states[2] = 0;           // number 3 painted red: wrong
+    states[3 * 10 + 3] = 2;  // number 1 painted blue: wrong
+    states[4 * 10 + 2] = 2;  // right
+    writePicture("compose", p);
+    writeFile(progressPath("compose"), progressBytes(p, states));
+    ASSERT_NE(open("compose"), nullptr);
+    finishLoading();
+    ASSERT_EQ(layer->m_cColor, 0);  // unpainted colour-0 cells are highlighted
+
+    eng::Sprite* rendered = eng::Sprite::createWithColor(Color3B(235, 235, 235), eng::Size(380, 380));
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) {
+            const int cell = i * 10 + j;
+            const int s = layer->cellState(cell), v = layer->pictureCell(cell);
+            if (s == 32) continue;
+            eng::Sprite* image = nullptr;
+            if (s == 33) {
+                char frame[32];
+                snprintf(frame, sizeof frame, "board_num_%.2d.webp", v);
+                image = eng::Sprite::createWithSpriteFrameName(frame);
+                if (v == layer->m_cColor) image->setColor(eng::kGray3B);
+            } else {
+                image = s == v ? layer->getMatchColorGrid(char(v))
+                               : layer->getMismatchColorGrid(char(v), char(s));
+            }
+            image->setAnchorPoint(Vec2(0, 0));
+            image->setPosition(float(76 * j), float(304 - 76 * i));
+            rendered->addChild(image);
+        }
+    const eng::Image capture = eng::captureNode(rendered, 1.0f);
+    ASSERT_EQ(capture.getWidth(), 380);
+    EXPECT_TRUE(capture.pixels() == layer->tilePixels(0)) << "composed pixels differ from the rendered tile";
+
+    // The texture made for the screen holds the same pixels.
+    tapGameButton(6);  // scale 1: the whole 10 x 10 board is on screen
+    platform.step();
+    ASSERT_TRUE(layer->tile_is_resident(0));
+    const eng::Image shown = eng::captureNode(layer->tileSprite(0), 1.0f);
+    EXPECT_TRUE(shown.pixels() == capture.pixels()) << "the tile's texture differs from its composed pixels";
+}
+
+TEST_F(TileTest, OnlyTilesNearTheScreenHoldATextureAndCellsPaintedAwayShowWhenTheyReturn) {
+    ASSERT_NE(openHalfPainted("away", 100), nullptr);
+    EXPECT_EQ(residentTiles(), 0) << "the smallest scale shows the preview, not the tiles";
+    zoomToHalf();
+    const int held = residentTiles();
+    EXPECT_GT(held, 20);
+    EXPECT_LT(held, layer->tileCount() / 4);
+    const int far = 3 * 20 + 1;  // tile row 3, column 1: left of the screen and of its ring
+    ASSERT_FALSE(layer->tile_is_resident(far));
+
+    // The spray paints every cell of a colour, also in tiles that have no texture.
+    const int r = 5 * 3 + 2, c = 5 * 1 + 2;
+    const int colour = layer->pictureCell(r * 100 + c);
+    layer->sprayitem_proc(char(colour));
+    ASSERT_EQ(state(r, c), colour);
+    platform.step();
+    EXPECT_FALSE(layer->tile_is_resident(far));
+
+    // Pan the tile onto the screen: it is made from the model, with the paint.
+    const Vec2 at = cellPoint(r, c);
+    layer->m_pBoardNode->setPosition(layer->m_pBoardNode->getPosition() + Vec2(360, 640) - at);
+    platform.step();
+    ASSERT_TRUE(layer->tile_is_resident(far));
+    const Vec2 shown = cellPoint(r, c);
+    EXPECT_TRUE(near(pixel(platform.screenshot(), shown.x, shown.y), layer->paletteColor(colour), 1));
+    EXPECT_EQ(tilePixel(r, c), layer->paletteColor(colour));
+
+    // Panned over the whole board, it keeps only the textures near the screen.
+    const Vec2 home = layer->m_pBoardNode->getPosition();
+    for (int dy = -1500; dy <= 1500; dy += 500)
+        for (int dx = -1500; dx <= 1500; dx += 300) {
+            layer->m_pBoardNode->setPosition(home + Vec2(float(dx), float(dy)));
+            platform.step();
+        }
+    settle();
+    EXPECT_LT(residentTiles(), layer->tileCount() / 4);
+}
+
+TEST_F(TileTest, AReplacedContextShowsTheSameBoardAtEveryZoomLevel) {
+    ASSERT_NE(openHalfPainted("zoom"), nullptr);
+    expectSameAfterReplacement("the smallest scale (preview)");
+    zoomToHalf();
+    expectSameAfterReplacement("half scale");
+    tapGameButton(6);
+    settle();
+    ASSERT_FLOAT_EQ(layer->m_pBoardNode->getScale(), 1);
+    expectSameAfterReplacement("scale 1");
+
+    // Painting, highlighting and a colour change go on working in the new context.
+    const int r = 20, c = 21;
+    layer->m_pBoardNode->setPosition(layer->m_pBoardNode->getPosition() + Vec2(360, 640) - cellPoint(r, c));
+    platform.step();
+    const int v = layer->pictureCell(r * 50 + c);
+    ASSERT_EQ(state(r, c), 33);
+    layer->setBtnColor(char((v + 1) % 3));
+    layer->gridColorChange(cellPoint(r, c));  // wrong
+    ASSERT_EQ(state(r, c), (v + 1) % 3);
+    layer->setBtnColor(char(v));  // the cell's own number is now highlighted where unpainted
+    layer->colorBtnColorChange(Color3B(250, 220, 10));
+    platform.step();
+    const eng::Image after = platform.screenshot();
+    for (auto [rr, cc] :
+         {std::pair{r, c}, std::pair{r, c + 1}, std::pair{r + 1, c}, std::pair{r + 1, c + 1}}) {
+        SCOPED_TRACE(testing::Message() << rr << "," << cc);
+        for (auto [x, y] : {std::pair{38, 38}, std::pair{20, 60}, std::pair{70, 5}}) {
+            const Vec2 at = cellPoint(rr, cc, (x + 0.5f) / 76, (y + 0.5f) / 76);
+            EXPECT_TRUE(near(pixel(after, at.x, at.y), tilePixel(rr, cc, x, y), 1));
+        }
+    }
+    expectSameAfterReplacement("after painting and a colour change");
+}
+
+TEST_F(TileTest, AContextReplacedWhileLoadingStillLoadsTheSameBoard) {
+    std::vector<uint8_t> states;
+    const TestPicture p = halfPainted(states);
+    writePicture("load", p);
+    writeFile(progressPath("load"), progressBytes(p, states));
+
+    auto loadAndLook = [&](bool replace) {
+        restart();
+        open("load");
+        platform.step(10);
+        EXPECT_TRUE(layer->m_bLoading);
+        if (replace) {
+            EXPECT_TRUE(platform.replaceContext());
+        }
+        finishLoading();
+        const eng::Image smallest = platform.screenshot();
+        tapGameButton(6);
+        settle();
+        platform.step();
+        return std::pair{smallest, platform.screenshot()};
+    };
+    const auto reference = loadAndLook(false);
+    const auto replaced = loadAndLook(true);
+    EXPECT_TRUE(replaced.first.pixels() == reference.first.pixels()) << "the preview differs";
+    EXPECT_TRUE(replaced.second.pixels() == reference.second.pixels()) << "the tiles differ";
+}
+
+TEST_F(TileTest, TwentyReplacementsLeaveNoTexturesBehind) {
+    ASSERT_NE(openHalfPainted("many"), nullptr);
+    zoomToHalf();
+    platform.step();
+    const eng::Image before = platform.screenshot();
+    const eng::Texture2D::Counts counts = eng::Texture2D::counts();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(platform.replaceContext());
+        platform.step();
+    }
+    EXPECT_TRUE(platform.screenshot().pixels() == before.pixels());
+    const eng::Texture2D::Counts after = eng::Texture2D::counts();
+    EXPECT_EQ(after.live, counts.live);
+    EXPECT_EQ(after.resident, counts.resident);
+}
+
+TEST_F(TileTest, ATrimOfMemoryLeavesTheScreenAsItWas) {
+    ASSERT_NE(openHalfPainted("trim"), nullptr);
+    zoomToHalf();
+    platform.step();
+    const eng::Image before = platform.screenshot();
+    const size_t bytes = eng::Texture2D::counts().residentBytes;
+    platform.trimMemory();
+    EXPECT_LT(eng::Texture2D::counts().residentBytes, bytes) << "nothing off screen was dropped";
+    platform.step();
+    EXPECT_TRUE(platform.screenshot().pixels() == before.pixels());
+    // The ring around the screen comes back in the background; a pan then finds it ready.
+    settle();
+    layer->m_pBoardNode->setPosition(layer->m_pBoardNode->getPosition() + Vec2(0, 100));
+    platform.step();
+    ASSERT_EQ(state(30, 24), layer->pictureCell(30 * 50 + 24));  // painted right: one colour all over
+    const Vec2 at = cellPoint(30, 24);
+    EXPECT_TRUE(near(pixel(platform.screenshot(), at.x, at.y), layer->paletteColor(state(30, 24)), 1));
+}
