@@ -19,9 +19,12 @@
 // globals to their defaults, so every test starts from a fresh process state.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/scene/Scene.h"
 #include "host/test/TestHost.h"
@@ -36,6 +39,7 @@ public:
         bool withGL = false;             // true: draw with GL (pixels, captures, screenshots)
         bool launch = true;              // false: call launch() yourself
         std::string language = "en_US";  // the host's language text
+        std::string content;             // the content pack, a folder or an archive; empty: contentDir()
     };
 
     AppHarness();
@@ -58,6 +62,8 @@ public:
     // The writable directory (ends with '/'), and a file in it.
     const std::string& writableDir() const { return m_dir.path(); }
     std::string writablePath(const std::string& name) const { return m_dir.path() + name; }
+    // Every file in the writable directory (names relative to it) with its bytes.
+    std::map<std::string, std::vector<uint8_t>> writableFiles() const;
 
     eng::Scene* scene() const;
     // The running scene's first child as a T (every screen is one layer alone in its scene), or null.

@@ -20,5 +20,7 @@ private:
 
 // The generated content pack of this build.
 inline std::string contentDir() { return QUILLORA_CONTENT_DIR; }
+// The same pack as one zip archive.
+inline std::string contentZip() { return QUILLORA_CONTENT_ZIP; }
 
 }  // namespace testsupport

@@ -1,11 +1,16 @@
 // The board inside the launched game (the app harness: save files, the
 // shared atlas, the test host), on a packaged picture, as a first-time
 // player meets it: the tutorial at the end of loading, painting, saving on
-// the way out and the title screen afterwards.
+// the way out and the title screen afterwards; from the content pack as a zip
+// archive the same play gives the same screens and files.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
+#include "engine/image/Image.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Menu.h"
 #include "game/app/GameData.h"
@@ -39,11 +44,21 @@ eng::Node* popupButton(int tag) {
     return nullptr;
 }
 
-}  // namespace
+// What a play leaves behind: screens along the way and the writable directory's files.
+struct Play {
+    std::vector<std::vector<uint8_t>> screens;
+    std::map<std::string, std::vector<uint8_t>> files;
+};
 
-TEST(BoardScenario, AFirstPlayShowsTheTutorialThenSavingLeavesForTheTitleScreen) {
+void keepScreen(testsupport::AppHarness& app, Play& play) {
+    eng::Image screen = app.platform().screenshot();
+    play.screens.emplace_back(screen.getData(), screen.getData() + screen.getDataLen());
+}
+
+void playFirstBoard(const std::string& content, Play& play) {
     testsupport::AppHarness::Options options;
     options.withGL = true;
+    options.content = content;
     testsupport::AppHarness app(options);
     app.step();
     ASSERT_EQ(ex_bFirst, 1) << "a fresh installation";
@@ -59,6 +74,7 @@ TEST(BoardScenario, AFirstPlayShowsTheTutorialThenSavingLeavesForTheTitleScreen)
     for (int i = 0; i < 100 && board->m_bLoading; ++i) app.step();
     ASSERT_FALSE(board->m_bLoading);
 
+    keepScreen(app, play);
     ASSERT_EQ(BasePopup::m_pPopupList.size(), 1u);
     EXPECT_EQ(PopupStack::top()->m_cPopupKind, 8);
     EXPECT_EQ(ex_bFirst, 0);
@@ -84,6 +100,7 @@ TEST(BoardScenario, AFirstPlayShowsTheTutorialThenSavingLeavesForTheTitleScreen)
     app.platform().tap(cell);
     app.step();
     ASSERT_EQ(board->cellState(target), 0);
+    keepScreen(app, play);
 
     app.platform().backKey();
     app.step();
@@ -103,4 +120,33 @@ TEST(BoardScenario, AFirstPlayShowsTheTutorialThenSavingLeavesForTheTitleScreen)
     app.step();
     EXPECT_NE(app.layer<TitleLayer>(), nullptr);
     EXPECT_TRUE(BasePopup::m_pPopupList.empty());
+    app.step(30);
+    keepScreen(app, play);
+    play.files = app.writableFiles();
+}
+
+}  // namespace
+
+TEST(BoardScenario, AFirstPlayShowsTheTutorialThenSavingLeavesForTheTitleScreen) {
+    Play play;
+    playFirstBoard(testsupport::contentDir(), play);
+}
+
+TEST(BoardScenario, FromTheContentArchiveAPlayGivesTheSameScreensAndFiles) {
+    Play fromFolder, fromArchive;
+    playFirstBoard(testsupport::contentDir(), fromFolder);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    playFirstBoard(testsupport::contentZip(), fromArchive);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_EQ(fromArchive.screens.size(), 3u);
+    for (size_t i = 0; i < fromFolder.screens.size(); ++i)
+        EXPECT_TRUE(fromArchive.screens[i] == fromFolder.screens[i]) << "screen " << i + 1 << " differs";
+    ASSERT_EQ(fromArchive.files.size(), fromFolder.files.size());
+    for (const auto& [name, bytes] : fromFolder.files) {
+        // The player identifier is random on every installation; only its form can match.
+        if (name != "quillorauuid.dat") {
+            EXPECT_TRUE(fromArchive.files[name] == bytes) << name << " differs";
+        }
+    }
+    EXPECT_TRUE(fromFolder.files.count("1_400_001_1.tmp"));
 }

@@ -2,12 +2,15 @@
 // the title screen, choosing an unfinished picture, painting its last cell on
 // the board, the result popup, and back on the title screen where the picture
 // shows its patterned image and the clear mark. Set QUILLORA_SCREENSHOT_DIR to
-// keep a screenshot of every step.
+// keep a screenshot of every step. The same road played from the content pack
+// as a zip archive gives the same screens and files byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <vector>
 
 #include "engine/io/FileUtils.h"
 #include "engine/ui/Menu.h"
@@ -25,10 +28,19 @@ namespace {
 
 class MainRoad : public TitleFixture {
 protected:
-    void shot(const std::string& name) {
+    // What a road leaves behind: every step's screen and the writable directory's files.
+    struct Road {
+        std::vector<std::vector<uint8_t>> screens;
+        std::map<std::string, std::vector<uint8_t>> files;
+    };
+
+    void playRoad(const std::string& content, Road& road);
+
+    void shot(const std::string& name, Road& road) {
+        eng::Image screen = m_app->platform().screenshot();
+        road.screens.emplace_back(screen.getData(), screen.getData() + screen.getDataLen());
         const char* dir = std::getenv("QUILLORA_SCREENSHOT_DIR");
-        if (dir && *dir)
-            m_app->platform().screenshot().saveToPNG(std::string(dir) + "/road_" + name + ".png", false);
+        if (dir && *dir) screen.saveToPNG(std::string(dir) + "/road_" + name + ".png", false);
     }
     static eng::Node* findTag(eng::Node* root, int tag) {
         for (eng::Node* child : root->getChildren()) {
@@ -40,12 +52,13 @@ protected:
     }
 };
 
-TEST_F(MainRoad, APictureIsChosenFinishedAndShownFinishedOnTheTitleScreen) {
+void MainRoad::playRoad(const std::string& content, Road& road) {
     constexpr int kIndex = 3;  // no default progress: only the player's own
     int lastCell = -1;
     testsupport::AppHarness::Options options;
     options.withGL = true;
     options.launch = false;
+    options.content = content;
     boot(options);
     {
         // Not the first launch (no tutorial), and every cell but one already painted right.
@@ -64,9 +77,9 @@ TEST_F(MainRoad, APictureIsChosenFinishedAndShownFinishedOnTheTitleScreen) {
     }
     m_app->launch();
     m_app->step(30);
-    shot("1_logo");
+    shot("1_logo", road);
     ASSERT_NE(runToTitle(), nullptr);
-    shot("2_title");
+    shot("2_title", road);
     EXPECT_EQ(title()->getPicState(kIndex), 2);
 
     // Choose the picture: its button is row 1, column 1 of the list's first screen.
@@ -77,7 +90,7 @@ TEST_F(MainRoad, APictureIsChosenFinishedAndShownFinishedOnTheTitleScreen) {
     ASSERT_NE(board, nullptr);
     for (int i = 0; i < 400 && board->m_bLoading; ++i) m_app->step();
     ASSERT_FALSE(board->m_bLoading);
-    shot("3_board");
+    shot("3_board", road);
 
     // Select the last cell's colour and zoom in until cells are big enough to touch.
     const int colour = board->pictureCell(lastCell);
@@ -101,11 +114,11 @@ TEST_F(MainRoad, APictureIsChosenFinishedAndShownFinishedOnTheTitleScreen) {
         m_app->step(2);
         onScreen = board->m_pBoardNode->convertToWorldSpace(cellCentre);
     }
-    shot("4_zoomed");
+    shot("4_zoomed", road);
     m_app->platform().tap(onScreen);
     m_app->step();
     ASSERT_EQ(board->cellState(lastCell), colour) << "the tap at " << onScreen.x << "," << onScreen.y;
-    shot("5_painted");
+    shot("5_painted", road);
 
     // Finished: saved with the finished bit; the result popup half a second later.
     std::vector<uint8_t> saved = readFile(progressPath(0, kIndex));
@@ -114,15 +127,47 @@ TEST_F(MainRoad, APictureIsChosenFinishedAndShownFinishedOnTheTitleScreen) {
     m_app->step(31);
     ASSERT_FALSE(PopupStack::isEmpty());
     ASSERT_EQ(PopupStack::top()->m_cPopupKind, 10);
-    shot("6_result");
+    shot("6_result", road);
 
     // OK leaves the board for a new title screen 0.3 s later.
     tapNode(findTag(PopupStack::top(), 3));
     m_app->step(25);
     ASSERT_NE(runToTitle(), nullptr);
-    shot("7_title_again");
+    shot("7_title_again", road);
     EXPECT_EQ(title()->getPicState(kIndex), 3);
     EXPECT_EQ(ex_cInfo[3], 1);  // one more finished picture counted
+    road.files = m_app->writableFiles();
+}
+
+TEST_F(MainRoad, APictureIsChosenFinishedAndShownFinishedOnTheTitleScreen) {
+    Road road;
+    playRoad(testsupport::contentDir(), road);
+}
+
+TEST_F(MainRoad, FromTheContentArchiveTheRoadGivesTheSameScreensAndFiles) {
+    Road fromFolder, fromArchive;
+    playRoad(testsupport::contentDir(), fromFolder);
+    ASSERT_FALSE(HasFatalFailure());
+    m_app.reset();
+    playRoad(testsupport::contentZip(), fromArchive);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(eng::FileUtils::getInstance()->fullPathForFilename("gfx/common.plist"),
+              testsupport::contentZip() + "/gfx/common.plist");
+    ASSERT_EQ(fromArchive.screens.size(), 7u);
+    ASSERT_EQ(fromArchive.screens.size(), fromFolder.screens.size());
+    for (size_t i = 0; i < fromFolder.screens.size(); ++i)
+        EXPECT_TRUE(fromArchive.screens[i] == fromFolder.screens[i]) << "screen " << i + 1 << " differs";
+    EXPECT_FALSE(fromFolder.files.empty());
+    for (const auto& [name, bytes] : fromFolder.files) {
+        auto it = fromArchive.files.find(name);
+        ASSERT_NE(it, fromArchive.files.end()) << name << " missing after the archive's road";
+        // The player identifier is random on every installation; only its form can match.
+        if (name == "quillorauuid.dat")
+            EXPECT_EQ(it->second.size(), bytes.size());
+        else
+            EXPECT_TRUE(it->second == bytes) << name << " differs";
+    }
+    EXPECT_EQ(fromArchive.files.size(), fromFolder.files.size());
 }
 
 }  // namespace
