@@ -59,7 +59,12 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     for (const auto& p : paths) addSearchPath(p);
 }
 
-void FileUtils::addSearchPath(const std::string& path) {
+void FileUtils::addSearchPath(const std::string& given) {
+    // Absolute, so that the full paths found through it are used as given when
+    // they come back (a relative one would be searched for again and missed).
+    std::error_code ec;
+    const std::string path =
+        given.empty() ? given : std::filesystem::absolute(given, ec).lexically_normal().string();
     m_searchPaths.push_back(withTrailingSlash(path));
     const std::string archive = archiveOf(path);
     if (archive.empty()) return;

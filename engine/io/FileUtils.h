@@ -32,8 +32,9 @@ public:
     FileUtils();
     ~FileUtils();
 
-    // Paths that name a zip archive, or a folder inside one, open the archive;
-    // one that cannot be opened is logged with the reason and finds nothing.
+    // Paths are made absolute. Paths that name a zip archive, or a folder inside
+    // one, open the archive; one that cannot be opened is logged with the
+    // reason and finds nothing.
     void setSearchPaths(const std::vector<std::string>& paths);
     void addSearchPath(const std::string& path);
     const std::vector<std::string>& getSearchPaths() const { return m_searchPaths; }
