@@ -33,7 +33,8 @@ struct Sources {
 Sources& sources() {
     static Sources s = [] {
         Sources made;
-        const fs::path root = fs::temp_directory_path() / ("quillora-content-bench-" + std::to_string(::getpid()));
+        const fs::path root =
+            fs::temp_directory_path() / ("quillora-content-bench-" + std::to_string(::getpid()));
         made.root = root.string();
         made.folder = (root / "folder").string();
         made.archive = (root / "content.zip").string();

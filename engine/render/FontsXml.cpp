@@ -1,11 +1,10 @@
 // FontsXml: families, aliases and fallbacks of an Android fonts.xml.
 #include "engine/render/FontsXml.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <pugixml.hpp>
 #include <sstream>
 
 namespace eng {
@@ -27,7 +26,8 @@ void splitTag(const std::string& tag, std::string& language, std::string& script
     script.clear();
     for (size_t i = 1; i < parts.size(); ++i) {
         const std::string& p = parts[i];
-        if (p.size() == 4 && std::all_of(p.begin(), p.end(), [](char c) { return std::isalpha((unsigned char)c); }))
+        if (p.size() == 4 &&
+            std::all_of(p.begin(), p.end(), [](char c) { return std::isalpha((unsigned char)c); }))
             script = p;
     }
 }
@@ -123,8 +123,9 @@ std::vector<FontFileFace> FontsXml::chain(const std::string& family, const std::
 
     // Fallbacks by rank: meant for the language, then compact, then elegant variants.
     auto rank = [&](const Family& f) {
-        const bool forLanguage = std::any_of(f.languages.begin(), f.languages.end(),
-                                             [&](const std::string& tag) { return fontLanguageServes(tag, language); });
+        const bool forLanguage =
+            std::any_of(f.languages.begin(), f.languages.end(),
+                        [&](const std::string& tag) { return fontLanguageServes(tag, language); });
         return forLanguage ? 0 : f.elegant ? 2 : 1;
     };
     for (int wanted = 0; wanted <= 2; ++wanted) {

@@ -120,9 +120,10 @@ public:
         if (face.failed || !m_ft) return false;
         if (!face.ft) {
             if (face.asset) face.bytes = FileUtils::getInstance()->getDataFromFile(face.file);
-            const FT_Error opened =
-                face.asset ? FT_New_Memory_Face(m_ft, face.bytes.data(), FT_Long(face.bytes.size()), face.index, &face.ft)
-                           : FT_New_Face(m_ft, face.file.c_str(), face.index, &face.ft);
+            const FT_Error opened = face.asset
+                                        ? FT_New_Memory_Face(m_ft, face.bytes.data(),
+                                                             FT_Long(face.bytes.size()), face.index, &face.ft)
+                                        : FT_New_Face(m_ft, face.file.c_str(), face.index, &face.ft);
             if (opened != 0 || !FT_IS_SCALABLE(face.ft)) {
                 if (face.ft) FT_Done_Face(face.ft);
                 face.ft = nullptr;
@@ -187,12 +188,14 @@ private:
     }
 
     // Up to `most` fonts of fontconfig's order for the family (and language), skipping those already listed.
-    static void appendSorted(Chain& chain, const std::string& family, const std::string& fcLanguage, size_t most) {
+    static void appendSorted(Chain& chain, const std::string& family, const std::string& fcLanguage,
+                             size_t most) {
         FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
         if (!pattern) return;
         FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
         FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-        if (!fcLanguage.empty()) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(fcLanguage.c_str()));
+        if (!fcLanguage.empty())
+            FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(fcLanguage.c_str()));
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result;

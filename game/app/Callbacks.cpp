@@ -68,8 +68,9 @@ int ex_languageIndexOf(const uint8_t* language, int length) {
 
 void ex_setLanguage(int index) {
     // BCP 47 tags in language-index order; Chinese by script, for its Han forms.
-    static const char* const kTags[kLanguageCount] = {"ko", "en", "ja", "zh-Hant", "es", "ru", "pt", "fr",
-                                                      "de", "zh-Hans", "it", "th", "id", "vi", "hi", "tr"};
+    static const char* const kTags[kLanguageCount] = {"ko", "en", "ja", "zh-Hant", "es", "ru",
+                                                      "pt", "fr", "de", "zh-Hans", "it", "th",
+                                                      "id", "vi", "hi", "tr"};
     ex_cLanguage = static_cast<signed char>((index < 0 || index >= kLanguageCount) ? 1 : index);
     eng::setTextLanguage(kTags[ex_cLanguage]);
 }

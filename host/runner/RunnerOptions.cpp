@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/io/FileUtils.h"
+#include "engine/render/TextLayout.h"
 #include "engine/scene/Director.h"
 #include "game/app/GameData.h"
 #include "game/board/GameLayer.h"
@@ -36,6 +37,14 @@ const std::vector<RunnerOption>& runnerOptions() {
              if (!setText(c.contentDir, v, e, "--content")) return false;
              if (eng::FileUtils::checkContentSource(v, e)) return true;
              e = "--content: " + e;
+             return false;
+         }},
+        {"--fonts-xml", "FILE",
+         "take the labels' fonts from an Android fonts.xml instead of fontconfig (relative font names "
+         "in the fonts folder beside the file's folder)",
+         [](C&, const std::string& v, std::string& e) {
+             if (eng::useFontsXml(v, "", e)) return true;
+             e = "--fonts-xml: " + e;
              return false;
          }},
         {"--writable", "DIR",

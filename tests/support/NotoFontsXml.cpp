@@ -5,8 +5,7 @@
 namespace testsupport {
 
 void writeNotoFontsXml(const std::string& path) {
-    const std::string cjk = kNotoCjk;
-    std::ofstream(path) << R"(<?xml version="1.0" encoding="utf-8"?>
+    std::string xml = R"(<?xml version="1.0" encoding="utf-8"?>
 <familyset version="23">
     <family name="sans-serif">
         <font weight="400" style="normal">NotoSans-Regular.ttf</font>
@@ -24,24 +23,23 @@ void writeNotoFontsXml(const std::string& path) {
         <font weight="400" style="normal">NotoSansDevanagari-Regular.ttf</font>
     </family>
     <family lang="zh-Hans">
-        <font weight="400" style="normal" index="2">)" +
-                                   cjk + R"(</font>
+        <font weight="400" style="normal" index="2">@CJK@</font>
         <font weight="400" style="normal" index="2" fallbackFor="serif">NotoSerifCJK-Regular.ttc</font>
     </family>
     <family lang="zh-Hant zh-Bopo">
-        <font weight="400" style="normal" index="3">)" +
-                                   cjk + R"(</font>
+        <font weight="400" style="normal" index="3">@CJK@</font>
     </family>
     <family lang="ja">
-        <font weight="400" style="normal" index="0">)" +
-                                   cjk + R"(</font>
+        <font weight="400" style="normal" index="0">@CJK@</font>
     </family>
     <family lang="ko">
-        <font weight="400" style="normal" index="1">)" +
-                                   cjk + R"(</font>
+        <font weight="400" style="normal" index="1">@CJK@</font>
     </family>
 </familyset>
 )";
+    // The CJK collection lies elsewhere than the other fonts: named by its full path.
+    for (size_t at; (at = xml.find("@CJK@")) != std::string::npos;) xml.replace(at, 5, kNotoCjk);
+    std::ofstream(path) << xml;
 }
 
 }  // namespace testsupport

@@ -22,7 +22,8 @@ namespace {
 
 bool alreadyCompressed(const fs::path& file) {
     std::string ext = file.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return ext == ".png" || ext == ".webp" || ext == ".mp3" || ext == ".jpg" || ext == ".jpeg";
 }
 
@@ -76,7 +77,8 @@ int main(int argc, char** argv) {
             return fail("cannot add " + file + ": " + error);
         }
         const bool store = alreadyCompressed(name);
-        zip_set_file_compression(zip, zip_uint64_t(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, store ? 0 : 9);
+        zip_set_file_compression(zip, zip_uint64_t(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 store ? 0 : 9);
         zip_file_set_mtime(zip, zip_uint64_t(index), kFixedTime, 0);
     }
     if (zip_close(zip) != 0) {

@@ -38,10 +38,11 @@ TEST_F(FontsFromXml, FamiliesAliasesAndFallbacksByLanguage) {
     std::string error;
     ASSERT_TRUE(xml.load(xmlPath(), testsupport::kNotoFontDir, error)) << error;
     const FontFileFace sans{noto("NotoSans-Regular.ttf"), 0};
-    const FontFileFace thai{noto("NotoSansThai-Regular.ttf"), 0}, thaiElegant{noto("NotoSerifThai-Regular.ttf"), 0};
+    const FontFileFace thai{noto("NotoSansThai-Regular.ttf"), 0},
+        thaiElegant{noto("NotoSerifThai-Regular.ttf"), 0};
     const FontFileFace deva{noto("NotoSansDevanagari-Regular.ttf"), 0};
-    const FontFileFace sc{testsupport::kNotoCjk, 2}, tc{testsupport::kNotoCjk, 3}, jp{testsupport::kNotoCjk, 0},
-        kr{testsupport::kNotoCjk, 1};
+    const FontFileFace sc{testsupport::kNotoCjk, 2}, tc{testsupport::kNotoCjk, 3},
+        jp{testsupport::kNotoCjk, 0}, kr{testsupport::kNotoCjk, 1};
     struct Case {
         const char* family;
         const char* language;
@@ -62,8 +63,8 @@ TEST_F(FontsFromXml, FamiliesAliasesAndFallbacksByLanguage) {
         const std::vector<FontFileFace> chain = xml.chain(c.family, c.language);
         ASSERT_EQ(chain.size(), c.chain.size()) << c.family << " / " << c.language;
         for (size_t i = 0; i < chain.size(); ++i)
-            EXPECT_EQ(chain[i], c.chain[i]) << c.family << " / " << c.language << " #" << i << ": " << chain[i].file
-                                            << " " << chain[i].index;
+            EXPECT_EQ(chain[i], c.chain[i]) << c.family << " / " << c.language << " #" << i << ": "
+                                            << chain[i].file << " " << chain[i].index;
     }
 }
 
@@ -86,11 +87,17 @@ TEST_F(FontsFromXml, LanguageTagsServeTheirOwnScriptOnly) {
         bool serves;
     };
     const Case cases[] = {
-        {"zh-Hant", "zh-Hant", true}, {"zh-Hant", "zh-Hans", false}, {"zh-Hans", "zh-Hans-CN", true},
-        {"ja", "ja", true},           {"ja", "ko", false},           {"und-Thai", "th", false},
-        {"ko", "", false},            {"en", "en-US", true},
+        {"zh-Hant", "zh-Hant", true},
+        {"zh-Hant", "zh-Hans", false},
+        {"zh-Hans", "zh-Hans-CN", true},
+        {"ja", "ja", true},
+        {"ja", "ko", false},
+        {"und-Thai", "th", false},
+        {"ko", "", false},
+        {"en", "en-US", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(eng::fontLanguageServes(c.family, c.text), c.serves) << c.family << " " << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(eng::fontLanguageServes(c.family, c.text), c.serves) << c.family << " " << c.text;
 }
 
 TEST_F(FontsFromXml, AFileThatCannotBeUsedIsRefusedAndTheFontsStay) {
@@ -125,12 +132,12 @@ TEST_F(FontsFromXml, LabelsDrawTheSamePixelsAsWithFontconfig) {
         SCOPED_TRACE(m.language);
         eng::setTextLanguage(m.language);
         eng::useFontconfig();
-        const eng::TextBitmap withFontconfig =
-            eng::layoutText(m.text, "", 32, eng::Size(), eng::TextHAlignment::CENTER, eng::TextVAlignment::TOP);
+        const eng::TextBitmap withFontconfig = eng::layoutText(
+            m.text, "", 32, eng::Size(), eng::TextHAlignment::CENTER, eng::TextVAlignment::TOP);
         std::string error;
         ASSERT_TRUE(eng::useFontsXml(xmlPath(), testsupport::kNotoFontDir, error)) << error;
-        const eng::TextBitmap withXml =
-            eng::layoutText(m.text, "", 32, eng::Size(), eng::TextHAlignment::CENTER, eng::TextVAlignment::TOP);
+        const eng::TextBitmap withXml = eng::layoutText(
+            m.text, "", 32, eng::Size(), eng::TextHAlignment::CENTER, eng::TextVAlignment::TOP);
         ASSERT_GT(withXml.width, 100);
         EXPECT_EQ(withXml.lines, 2);
         EXPECT_EQ(withXml.width, withFontconfig.width);

@@ -54,7 +54,8 @@ std::vector<uint32_t> codepoints(const std::string& s) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         const int extra = c < 0x80 ? 0 : c < 0xe0 ? 1 : c < 0xf0 ? 2 : 3;
         uint32_t cp = extra == 0 ? c : c & (0x3f >> extra);
-        for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + size_t(k)]) & 0x3f);
+        for (int k = 1; k <= extra; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + size_t(k)]) & 0x3f);
         out.push_back(cp);
         i += size_t(extra) + 1;
     }
@@ -71,8 +72,8 @@ eng::TextBitmap draw(const std::string& text) {
 
 // A fonts.xml whose only font is `face`: drawing with it shows that face's forms.
 void writeSingleFaceXml(const std::string& path, const FontFileFace& face) {
-    std::ofstream(path) << "<familyset><family name=\"sans-serif\"><font weight=\"400\" index=\"" << face.index
-                        << "\">" << face.file << "</font></family></familyset>";
+    std::ofstream(path) << "<familyset><family name=\"sans-serif\"><font weight=\"400\" index=\""
+                        << face.index << "\">" << face.file << "</font></family></familyset>";
 }
 
 class HanForms : public ::testing::TestWithParam<bool> {
@@ -89,7 +90,8 @@ protected:
     void useSource() {
         std::string error;
         if (GetParam())
-            ASSERT_TRUE(eng::useFontsXml(m_dir.path() + "fonts.xml", testsupport::kNotoFontDir, error)) << error;
+            ASSERT_TRUE(eng::useFontsXml(m_dir.path() + "fonts.xml", testsupport::kNotoFontDir, error))
+                << error;
         else
             eng::useFontconfig();
     }
@@ -133,7 +135,8 @@ TEST_P(HanForms, TheFourRegionsDrawTheSameCharactersInTheirOwnForms) {
     // Japanese, Simplified and Traditional Chinese forms differ from each other.
     for (size_t a = 1; a < 4; ++a)
         for (size_t b = a + 1; b < 4; ++b)
-            EXPECT_FALSE(drawn[a].alpha == drawn[b].alpha) << kCjk[a].fontconfig << " vs " << kCjk[b].fontconfig;
+            EXPECT_FALSE(drawn[a].alpha == drawn[b].alpha)
+                << kCjk[a].fontconfig << " vs " << kCjk[b].fontconfig;
 }
 
 // The screenshot table: per row one language's message as the label draws it,
@@ -154,8 +157,9 @@ void HanForms::saveTable(const std::string& dir) {
             const eng::TextBitmap& b = cells[column];
             for (int y = 0; y < std::min(b.height, rowHeight); ++y)
                 for (int x = 0; x < std::min(b.width, columnWidth - 10); ++x) {
-                    const size_t at = ((row * rowHeight + size_t(y)) * 2 * columnWidth + column * columnWidth + 10 +
-                                       size_t(x)) * 4;
+                    const size_t at = ((row * rowHeight + size_t(y)) * 2 * columnWidth +
+                                       column * columnWidth + 10 + size_t(x)) *
+                                      4;
                     const uint8_t ink = b.alpha[size_t(y) * size_t(b.width) + size_t(x)];
                     px[at] = px[at + 1] = px[at + 2] = uint8_t(255 - ink);
                 }

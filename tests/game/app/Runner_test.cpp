@@ -43,8 +43,7 @@ RunResult runQuillora(const testsupport::TempDir& dir, const std::string& args) 
     const std::string emulator = QUILLORA_EMULATOR;
     const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
                             (emulator.empty() ? "" : emulator + " ") + std::string(QUILLORA_BINARY_DIR) +
-                            "/quillora " + args + " >" + dir.path() +
-                            "out.txt 2>" + dir.path() + "err.txt";
+                            "/quillora " + args + " >" + dir.path() + "out.txt 2>" + dir.path() + "err.txt";
     RunResult r;
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -238,7 +237,8 @@ TEST(Runner, TheContentPackMayBeAnArchiveAndABrokenOneIsNamed) {
     std::ofstream(dir.path() + "cut.zip", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     r = runQuillora(dir, "--headless --frames 1 --content " + dir.path() + "cut.zip");
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("--content: " + dir.path() + "cut.zip: Not a zip archive"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--content: " + dir.path() + "cut.zip: Not a zip archive"), std::string::npos)
+        << r.err;
 
     const std::string lacking = dir.path() + "lacking.zip";
     std::ofstream(lacking, std::ios::binary) << bytes;
