@@ -24,7 +24,7 @@ PACKAGES=(
   libcairo2-dev libpango1.0-dev fonts-noto-color-emoji libmp3lame-dev libmpg123-dev
   # desktop play under a virtual display
   xvfb xauth
-  # jni.h, so that the Android JNI glue is compiled and checked here
+  # a JDK: jni.h for the Android library, java and javac for its tests on a JVM
   openjdk-17-jdk-headless
 )
 

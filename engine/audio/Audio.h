@@ -35,6 +35,9 @@ public:
     // Plays a preloaded file once. volume and gain are 0..1, pan -1..1, pitch 1 is normal.
     virtual void play(const std::string& fullPath, float volume, float pitch, float pan, float gain) = 0;
     virtual void unload(const std::string& fullPath) = 0;
+    // The app went to the background / came back: effects still sounding hold / go on.
+    virtual void pauseAll() {}
+    virtual void resumeAll() {}
 };
 
 // Plays nothing: accepts every readable file.
@@ -59,6 +62,11 @@ public:
                         float gain = 1);
     void unloadEffect(const std::string& path);
     void setEffectsVolume(float volume);  // clamped to 0..1
+    // Background and foreground: the backend holds its sounding effects; while
+    // paused nothing new is played (playEffect returns 0).
+    void pauseAll();
+    void resumeAll();
+    bool isPaused() const { return m_paused; }
     float getEffectsVolume() const { return m_volume; }
 
     // Recording (kept whatever the backend): effects played so far, and every unload request.
@@ -76,6 +84,7 @@ private:
     std::unique_ptr<AudioBackend> m_backend;
     std::set<std::string> m_loaded;  // full paths preloaded in the backend
     float m_volume = 1;
+    bool m_paused = false;
     unsigned m_nextId = 1;
     std::vector<PlayedEffect> m_played;
     std::vector<std::string> m_unloaded;

@@ -54,6 +54,7 @@ void AudioEngine::preloadEffect(const std::string& path) {
 
 unsigned AudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
     if (loop) logf(LogLevel::Warn, "AudioEngine", "looping is not supported; %s plays once", path.c_str());
+    if (m_paused) return 0;
     std::string full = ensureLoaded(path);
     if (full.empty()) return 0;
     m_backend->play(full, m_volume, pitch, pan, gain);
@@ -70,6 +71,18 @@ void AudioEngine::unloadEffect(const std::string& path) {
 
 void AudioEngine::setEffectsVolume(float volume) {
     m_volume = std::clamp(volume, 0.0f, 1.0f);
+}
+
+void AudioEngine::pauseAll() {
+    if (m_paused) return;
+    m_paused = true;
+    m_backend->pauseAll();
+}
+
+void AudioEngine::resumeAll() {
+    if (!m_paused) return;
+    m_paused = false;
+    m_backend->resumeAll();
 }
 
 }  // namespace eng

@@ -77,6 +77,8 @@ public:
     Texture2D* getTextureForKey(const std::string& path) const;  // null when not loaded
     void removeTextureForKey(const std::string& path);
     void removeAllTextures();
+    // Drops the textures nothing but the cache holds; returns how many went.
+    size_t removeUnusedTextures();
 
 private:
     struct Entry {

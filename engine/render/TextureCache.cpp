@@ -73,4 +73,17 @@ void TextureCache::removeAllTextures() {
     m_textures.clear();
 }
 
+size_t TextureCache::removeUnusedTextures() {
+    size_t dropped = 0;
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        if (it->second.texture->getReferenceCount() == 1) {
+            it = m_textures.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
+}
+
 }  // namespace eng

@@ -113,6 +113,12 @@ void Director::setDesignResolutionSize(float w, float h, ResolutionPolicy policy
     m_policy = policy;
 }
 
+Vec2 Director::convertFrameToDesign(float x, float y) const {
+    const float w = m_frameSize.width > 0 ? m_frameSize.width : m_designSize.width;
+    const float h = m_frameSize.height > 0 ? m_frameSize.height : m_designSize.height;
+    return Vec2(x * m_designSize.width / w, m_designSize.height - y * m_designSize.height / h);
+}
+
 void Director::setNotificationNode(Node* node) {
     if (node == m_notificationNode) return;
     if (node) node->retain();

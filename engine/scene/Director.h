@@ -55,6 +55,9 @@ public:
     void setFrameSize(float w, float h) { m_frameSize = Size(w, h); }
     Size getFrameSize() const { return m_frameSize; }
     bool hasView() const { return m_hasView; }
+    // A point of the view in pixels (origin top left, y down) in design points
+    // (y up): the exact-fit stretch the frame is drawn with, undone.
+    Vec2 convertFrameToDesign(float x, float y) const;
     void setHasView(bool has) { m_hasView = has; }
 
     void setAnimationInterval(double seconds) { m_animationInterval = seconds; }

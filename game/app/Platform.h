@@ -73,7 +73,7 @@ void ex_setLanguage(int index);
 extern std::mutex g_MsgLock;
 int getMessageCount();
 void getMessage();
-void ex_clearMessages();  // for tests
+void ex_clearMessages();  // empties the queue (tests, a start after an end)
 
 // ---- localised messages: ex_cLangDesc[language * 17 + id]
 inline constexpr int kLanguageCount = 16;

@@ -1,34 +1,103 @@
-// JNI glue for Android: the library's load hook starts the game, the
-// activity's and the more-games class's exported native methods forward to
-// the game's handlers, and the static methods of the activity and of the
-// agreement class are registered with the static-call facility as
-// forwarders into Java, looked up by name and signature on every call (a
-// missing class or method is a silent no-op). Byte arrays are copied out;
-// a length argument never reaches past its array.
+// JNI glue for Android: the library's load hook, the activity's and the
+// more-games class's exported native methods (forwarded to the game's
+// handlers), and the static methods of the activity and of the agreement
+// class registered with the static-call facility as calls into Java.
+//
+// The load hook looks the host classes up once and keeps global references:
+// a thread attached later sees only the system class loader, so a lookup by
+// name there would miss classes of the app's own loader. The methods are
+// looked up on those classes at every call; a missing class or method makes
+// the call a silent no-op. A thread that is not attached yet is attached as
+// a daemon, so the JVM can always exit, and detached when it ends. After
+// every call into Java a pending exception is logged and cleared before the
+// next JNI call: a throwing host method costs its answer (false, 0, ""), and
+// the game goes on.
+//
+// Inbound callbacks hold the engine's inbound scope (AndroidEngine.h): before
+// nativeInit or after nativeDestroy they are dropped. Byte arrays are copied
+// out; a length argument never reaches past its array.
 #include <jni.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/host/StaticCall.h"
-#include "engine/scene/Director.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/GameData.h"
 #include "game/app/Platform.h"
 #include "game/more/MoreManager.h"
 #include "host/common/HostMethods.h"
+#include "platform/android/AndroidEngine.h"
 
 namespace {
 
+constexpr const char* kTag = "jni";
+
 JavaVM* g_vm = nullptr;
+// Global references of the host classes found at load, by JNI class name.
+std::map<std::string, jclass> g_classes;
+
+// Threads the glue attached are detached when they end (the key's destructor).
+pthread_key_t g_attachedKey;
+pthread_once_t g_attachedKeyOnce = PTHREAD_ONCE_INIT;
+
+void makeAttachedKey() {
+    pthread_key_create(&g_attachedKey, [](void*) {
+        if (g_vm) g_vm->DetachCurrentThread();
+    });
+}
 
 JNIEnv* engineEnv() {
     JNIEnv* env = nullptr;
     if (!g_vm) return nullptr;
-    if (g_vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_EDETACHED) {
-        if (g_vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return nullptr;
-    }
+    const jint state = g_vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
+    if (state == JNI_OK) return env;
+    if (state != JNI_EDETACHED) return nullptr;
+    // A daemon, so the JVM never waits for it; detached when it ends.
+    JavaVMAttachArgs args{JNI_VERSION_1_6, const_cast<char*>("quillora-native"), nullptr};
+    if (g_vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), &args) != JNI_OK) return nullptr;
+    pthread_once(&g_attachedKeyOnce, makeAttachedKey);
+    pthread_setspecific(g_attachedKey, env);
     return env;
+}
+
+// The pending exception's text, cleared; "" when there is none.
+std::string takeException(JNIEnv* env) {
+    jthrowable thrown = env->ExceptionOccurred();
+    if (!thrown) return "";
+    env->ExceptionClear();
+    std::string text = "an exception";
+    jclass throwable = env->FindClass("java/lang/Throwable");
+    jmethodID toString =
+        throwable ? env->GetMethodID(throwable, "toString", "()Ljava/lang/String;") : nullptr;
+    jstring description = toString ? static_cast<jstring>(env->CallObjectMethod(thrown, toString)) : nullptr;
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+    } else if (description) {
+        if (const char* chars = env->GetStringUTFChars(description, nullptr)) {
+            text = chars;
+            env->ReleaseStringUTFChars(description, chars);
+        } else {
+            env->ExceptionClear();
+        }
+    }
+    if (description) env->DeleteLocalRef(description);
+    if (throwable) env->DeleteLocalRef(throwable);
+    env->DeleteLocalRef(thrown);
+    return text;
+}
+
+// True when a call left an exception (logged and cleared).
+bool threw(JNIEnv* env, const host::MethodSpec& spec) {
+    if (!env->ExceptionCheck()) return false;
+    const std::string text = takeException(env);
+    eng::logf(eng::LogLevel::Error, kTag, "%s.%s%s threw %s", spec.cls.c_str(), spec.name.c_str(),
+              spec.signature.c_str(), text.c_str());
+    return true;
 }
 
 std::vector<uint8_t> bytesOf(JNIEnv* env, jbyteArray array) {
@@ -40,25 +109,23 @@ std::vector<uint8_t> bytesOf(JNIEnv* env, jbyteArray array) {
     return out;
 }
 
-// Calls the Java static method; false results, 0 and "" when it cannot be found.
+// Calls the Java static method; false results, 0 and "" when it cannot be found or throws.
 eng::CallResult callJava(const host::MethodSpec& spec, const eng::CallArgs& args) {
     eng::CallResult result;
+    const auto found = g_classes.find(spec.cls);
+    if (found == g_classes.end()) return result;
+    jclass cls = found->second;
     JNIEnv* env = engineEnv();
     if (!env) return result;
-    jclass cls = env->FindClass(spec.cls.c_str());
-    if (!cls) {
-        env->ExceptionClear();
-        return result;
-    }
     jmethodID method = env->GetStaticMethodID(cls, spec.name.c_str(), spec.signature.c_str());
     if (!method) {
         env->ExceptionClear();
-        env->DeleteLocalRef(cls);
         return result;
     }
     std::vector<jvalue> values(args.size());
     std::vector<jstring> strings;
-    for (size_t i = 0; i < args.size(); ++i) {
+    bool ready = true;
+    for (size_t i = 0; i < args.size() && ready; ++i) {
         if (const auto* n = std::get_if<int32_t>(&args[i])) {
             values[i].i = *n;
         } else if (const auto* b = std::get_if<int8_t>(&args[i])) {
@@ -66,36 +133,72 @@ eng::CallResult callJava(const host::MethodSpec& spec, const eng::CallArgs& args
         } else if (const auto* z = std::get_if<bool>(&args[i])) {
             values[i].z = *z ? JNI_TRUE : JNI_FALSE;
         } else {
-            jstring s = env->NewStringUTF(std::get<std::string>(args[i]).c_str());
-            strings.push_back(s);
-            values[i].l = s;
+            jstring text = env->NewStringUTF(std::get<std::string>(args[i]).c_str());
+            ready = text && !threw(env, spec);
+            if (text) strings.push_back(text);
+            values[i].l = text;
         }
     }
-    switch (host::returnKindOf(spec.signature)) {
-        case host::ReturnKind::Void:
-            env->CallStaticVoidMethodA(cls, method, values.data());
-            break;
-        case host::ReturnKind::Bool:
-            result.boolValue = env->CallStaticBooleanMethodA(cls, method, values.data()) != JNI_FALSE;
-            break;
-        case host::ReturnKind::Int:
-            result.intValue = env->CallStaticIntMethodA(cls, method, values.data());
-            break;
-        case host::ReturnKind::String: {
-            auto s = static_cast<jstring>(env->CallStaticObjectMethodA(cls, method, values.data()));
-            if (s) {
-                const char* chars = env->GetStringUTFChars(s, nullptr);
-                if (chars) result.stringValue = chars;
-                env->ReleaseStringUTFChars(s, chars);
-                env->DeleteLocalRef(s);
+    if (ready) {
+        switch (host::returnKindOf(spec.signature)) {
+            case host::ReturnKind::Void:
+                env->CallStaticVoidMethodA(cls, method, values.data());
+                threw(env, spec);
+                break;
+            case host::ReturnKind::Bool: {
+                const jboolean answer = env->CallStaticBooleanMethodA(cls, method, values.data());
+                if (!threw(env, spec)) result.boolValue = answer != JNI_FALSE;
+                break;
             }
-            break;
+            case host::ReturnKind::Int: {
+                const jint answer = env->CallStaticIntMethodA(cls, method, values.data());
+                if (!threw(env, spec)) result.intValue = answer;
+                break;
+            }
+            case host::ReturnKind::String: {
+                auto answer = static_cast<jstring>(env->CallStaticObjectMethodA(cls, method, values.data()));
+                if (!threw(env, spec) && answer) {
+                    if (const char* chars = env->GetStringUTFChars(answer, nullptr)) {
+                        result.stringValue = chars;
+                        env->ReleaseStringUTFChars(answer, chars);
+                    } else {
+                        env->ExceptionClear();
+                    }
+                }
+                if (answer) env->DeleteLocalRef(answer);
+                break;
+            }
         }
     }
-    if (env->ExceptionCheck()) env->ExceptionClear();
-    for (jstring s : strings) env->DeleteLocalRef(s);
-    env->DeleteLocalRef(cls);
+    for (jstring text : strings) env->DeleteLocalRef(text);
     return result;
+}
+
+// The game's application object, driven by the engine's Android entry points.
+eng::android::AppHooks gameHooks() {
+    eng::android::AppHooks hooks;
+    hooks.start = [] {
+        // A start after an end in the same process begins as a fresh process
+        // would: compiled-in defaults, no queued messages, the save files of
+        // the writable directory just set.
+        ex_resetGlobals();
+        ex_clearMessages();
+        app_native_start();
+    };
+    hooks.launch = [] {
+        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationDidFinishLaunching();
+    };
+    hooks.enterBackground = [] {
+        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationDidEnterBackground();
+    };
+    hooks.enterForeground = [] {
+        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationWillEnterForeground();
+    };
+    hooks.screenSizeChanged = [](int width, int height) {
+        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationScreenSizeChanged(width, height);
+    };
+    hooks.end = [] { app_native_end(); };
+    return hooks;
 }
 
 }  // namespace
@@ -104,17 +207,31 @@ extern "C" {
 
 JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     g_vm = vm;
+    JNIEnv* env = nullptr;
+    if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
     std::vector<host::MethodSpec> methods = host::activityMethods();
     const std::vector<host::MethodSpec>& agreement = host::agreementMethods();
     methods.insert(methods.end(), agreement.begin(), agreement.end());
+    std::vector<std::string> looked;
+    for (const host::MethodSpec& spec : methods) {
+        if (std::find(looked.begin(), looked.end(), spec.cls) != looked.end()) continue;
+        looked.push_back(spec.cls);
+        // Called from System.load: the lookup sees the loader of the class that loads the library.
+        jclass local = env->FindClass(spec.cls.c_str());
+        if (!local) {
+            env->ExceptionClear();
+            eng::logf(eng::LogLevel::Warn, kTag, "host class %s not found: its calls do nothing",
+                      spec.cls.c_str());
+            continue;
+        }
+        g_classes[spec.cls] = static_cast<jclass>(env->NewGlobalRef(local));
+        env->DeleteLocalRef(local);
+    }
     for (const host::MethodSpec& spec : methods) {
         eng::StaticCall::registerMethod(spec.cls, spec.name, spec.signature,
                                         [spec](const eng::CallArgs& args) { return callJava(spec, args); });
     }
-    // The callbacks hand their effects to the director's queue from the
-    // activity's threads: the director must exist before the first of them.
-    eng::Director::getInstance();
-    app_native_start();
+    eng::android::setAppHooks(gameHooks());
     return JNI_VERSION_1_6;
 }
 
@@ -122,47 +239,67 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
 
 QUILLORA_NATIVE(setCountryLangVername)
 (JNIEnv* env, jobject, jbyteArray country, jbyteArray language, jbyteArray version) {
+    eng::android::InboundScope scope("setCountryLangVername");
+    if (!scope.open()) return;
     const std::vector<uint8_t> c = bytesOf(env, country), l = bytesOf(env, language),
                                v = bytesOf(env, version);
     setCountryLangVername(c.data(), int(c.size()), l.data(), int(l.size()), v.data(), int(v.size()));
 }
 
 QUILLORA_NATIVE(setCharge)(JNIEnv*, jobject, jint gold) {
+    eng::android::InboundScope scope("setCharge");
+    if (!scope.open()) return;
     setChargeGold(gold);
 }
 
 QUILLORA_NATIVE(setChargePrices)(JNIEnv* env, jobject, jbyteArray prices) {
+    eng::android::InboundScope scope("setChargePrices");
+    if (!scope.open()) return;
     const std::vector<uint8_t> p = bytesOf(env, prices);
     setChargePrices(p.data(), int(p.size()));
 }
 
 QUILLORA_NATIVE(setReward)(JNIEnv*, jobject, jint gold) {
+    eng::android::InboundScope scope("setReward");
+    if (!scope.open()) return;
     setRewardGold(gold);
 }
 
 QUILLORA_NATIVE(setRewardAdGold)(JNIEnv*, jobject, jint gold) {
+    eng::android::InboundScope scope("setRewardAdGold");
+    if (!scope.open()) return;
     setRewardAdGold(gold);
 }
 
 QUILLORA_NATIVE(setRewardAdLoaded)(JNIEnv*, jobject) {
+    eng::android::InboundScope scope("setRewardAdLoaded");
+    if (!scope.open()) return;
     setRewardAdLoaded();
 }
 
 QUILLORA_NATIVE(setSavedData)(JNIEnv*, jobject, jint gold, jint items, jbyte review) {
+    eng::android::InboundScope scope("setSavedData");
+    if (!scope.open()) return;
     setSavedData(gold, items, static_cast<signed char>(review));
 }
 
 QUILLORA_NATIVE(picPngData)(JNIEnv* env, jobject, jint slot, jbyteArray picture, jint length) {
+    eng::android::InboundScope scope("picPngData");
+    if (!scope.open()) return;
     const std::vector<uint8_t> bytes = length > 0 ? bytesOf(env, picture) : std::vector<uint8_t>();
     const int n = std::min<int>(length, int(bytes.size()));
     setPicImage(slot, n > 0 ? bytes.data() : nullptr, n);
 }
 
 QUILLORA_NATIVE(galleryCancel)(JNIEnv*, jobject) {
+    eng::android::InboundScope scope("galleryCancel");
+    if (!scope.open()) return;
     galleryCancel();
 }
 
 QUILLORA_NATIVE(setGooPlayMessage)(JNIEnv* env, jobject, jbyteArray message) {
+    eng::android::InboundScope scope("setGooPlayMessage");
+    if (!scope.open()) return;
     const std::vector<uint8_t> m = bytesOf(env, message);
     setServiceMessage(m.data(), int(m.size()));
 }
@@ -175,6 +312,8 @@ JNIEXPORT jint JNICALL Java_com_vantrel_util_MoreManager_NativeMoreSet(JNIEnv* e
                                                                         jstring imageType, jstring country,
                                                                         jstring ownAppId, jstring fifth,
                                                                         jint layout, jint suppress) {
+    eng::android::InboundScope scope("NativeMoreSet");
+    if (!scope.open()) return 0;
     jstring strings[5] = {platformKey, imageType, country, ownAppId, fifth};
     const char* chars[5] = {};
     for (int i = 0; i < 5; ++i) {
@@ -189,6 +328,8 @@ JNIEXPORT jint JNICALL Java_com_vantrel_util_MoreManager_NativeMoreSet(JNIEnv* e
 
 JNIEXPORT jint JNICALL Java_com_vantrel_util_MoreManager_NativeInstallPackage(JNIEnv* env, jclass,
                                                                                jstring packageName) {
+    eng::android::InboundScope scope("NativeInstallPackage");
+    if (!scope.open()) return 0;
     const char* chars = packageName ? env->GetStringUTFChars(packageName, nullptr) : nullptr;
     const jint result = NativeInstallPackage(chars);
     if (chars) env->ReleaseStringUTFChars(packageName, chars);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/audio/Audio.h"
 #include "engine/event/Event.h"
 #include "engine/scene/Director.h"
 #include "game/app/AppDelegate.h"
@@ -79,9 +80,11 @@ bool runDesktop(const RunnerConfig& config, const std::string& scriptText, std::
     options.title = AppDelegate::kViewName;
     options.onEnterBackground = [] {
         if (AppDelegate* app = AppDelegate::getInstance()) app->applicationDidEnterBackground();
+        eng::AudioEngine::getInstance()->pauseAll();
     };
     options.onEnterForeground = [] {
         if (AppDelegate* app = AppDelegate::getInstance()) app->applicationWillEnterForeground();
+        eng::AudioEngine::getInstance()->resumeAll();
     };
     // The host answers gallery requests from the window: a dropped photo, or Escape.
     host::DesktopHost* galleryHost = nullptr;
@@ -122,7 +125,6 @@ bool runDesktop(const RunnerConfig& config, const std::string& scriptText, std::
             Session{config, scriptText, host, target, [&] { host.start(); }, [&] { desktop.run(); }});
         galleryHost = nullptr;
     }
-    eng::Director::destroyInstance();
     return true;
 }
 

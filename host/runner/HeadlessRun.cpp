@@ -96,7 +96,6 @@ int runHeadless(const RunnerConfig& config, const std::string& scriptText) {
                                         }
                                     }});
     }
-    eng::Director::destroyInstance();
     return status;
 }
 

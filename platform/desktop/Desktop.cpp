@@ -1,5 +1,5 @@
 // DesktopPlatform: SDL2 window, GL ES 2 context, frame scaling, input
-// mapping and the fixed 60 Hz loop.
+// mapping and the 60 Hz loop.
 #include "platform/desktop/Desktop.h"
 
 #include <GLES2/gl2.h>
@@ -11,14 +11,11 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
-#include "engine/base/Ref.h"
 #include "engine/event/Event.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/Settings.h"
-#include "engine/net/HttpClient.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EngineLifecycle.h"
+#include "engine/scene/FrameClock.h"
 #include "platform/desktop/SdlAudio.h"
 
 namespace eng {
@@ -151,13 +148,7 @@ DesktopPlatform::DesktopPlatform() = default;
 
 DesktopPlatform::~DesktopPlatform() {
     // The engine's GL objects and the audio backend go before the context and the device.
-    Director::destroyInstance();
-    SpriteFrameCache::destroyInstance();
-    TextureCache::destroyInstance();
-    AudioEngine::destroyInstance();
-    Settings::destroyInstance();
-    HttpClient::destroyInstance();
-    AutoreleasePool::instance().drain();
+    shutDownEngine();
     m_renderer.reset();
     if (m_gl) m_gl->destroy();
     if (m_sound) closeSdlAudio();
@@ -228,17 +219,7 @@ void DesktopPlatform::attach() {
 }
 
 void DesktopPlatform::setUp(const std::vector<std::string>& searchPaths, const std::string& writableDir) {
-    Director::destroyInstance();
-    SpriteFrameCache::destroyInstance();
-    TextureCache::destroyInstance();
-    AudioEngine::destroyInstance();
-    Settings::destroyInstance();
-    HttpClient::destroyInstance();
-    AutoreleasePool::instance().drain();
-    FileUtils::destroyInstance();
-    FileUtils* files = FileUtils::getInstance();
-    files->setSearchPaths(searchPaths);
-    files->setWritablePath(writableDir);
+    setUpEngine(searchPaths, writableDir);
     if (m_window) attach();
 }
 
@@ -388,10 +369,12 @@ void DesktopPlatform::run(const std::function<void()>& beforeFrame) {
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::microseconds(16667);
     auto next = Clock::now();
+    FrameClock frameClock;
     m_stop = false;
     for (;;) {
         if (beforeFrame) beforeFrame();
-        if (!runOnce(1.0f / 60)) break;
+        // Slow frames advance the game by the time they really took.
+        if (!runOnce(frameClock.tick())) break;
         next += period;
         const auto now = Clock::now();
         if (next > now)

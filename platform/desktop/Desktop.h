@@ -5,7 +5,8 @@
 // screen fingers are touches 1 and up, Escape and Backspace are the back
 // key (unless onBackKey takes it); files dropped onto the window go to
 // onDropFile; positions are mapped to design points. Effects play through
-// SDL2_mixer (MP3). The loop steps the director at a fixed 60 Hz.
+// SDL2_mixer (MP3). The loop runs at up to 60 Hz and steps the director by
+// the real time each frame took (clamped, FrameClock.h).
 // Not here: the app's start-up and the host (the runner does those), game
 // controllers, several windows, music.
 //
@@ -65,11 +66,12 @@ public:
     // The user's data directory for the game (ends with '/'); empty when unknown.
     static std::string userDataDir();
 
-    // Runs frames at 60 Hz until the window is closed, the director ends or
-    // stop() is called. `beforeFrame` (optional) runs at the start of every frame.
+    // Runs frames at up to 60 Hz, each stepping the real elapsed time, until
+    // the window is closed, the director ends or stop() is called. `beforeFrame` (optional) runs at the start of every frame.
     void run(const std::function<void()>& beforeFrame = {});
     // One iteration: pending window and input events, one director frame of
-    // `dt`, and the frame shown in the window. False once the loop should end.
+    // `dt` (scripts keep the fixed step), and the frame shown in the window.
+    // False once the loop should end.
     bool runOnce(float dt = 1.0f / 60);
     void stop() { m_stop = true; }
 

@@ -86,4 +86,12 @@ void SdlAudioBackend::unload(const std::string& fullPath) {
     m_chunks.erase(it);
 }
 
+void SdlAudioBackend::pauseAll() {
+    Mix_Pause(-1);
+}
+
+void SdlAudioBackend::resumeAll() {
+    Mix_Resume(-1);
+}
+
 }  // namespace eng

@@ -23,6 +23,8 @@ public:
     bool preload(const std::string& fullPath) override;
     void play(const std::string& fullPath, float volume, float pitch, float pan, float gain) override;
     void unload(const std::string& fullPath) override;
+    void pauseAll() override;
+    void resumeAll() override;
 
 private:
     std::map<std::string, Mix_Chunk*> m_chunks;

@@ -10,16 +10,11 @@
 
 #include <cstdlib>
 
-#include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
-#include "engine/base/Ref.h"
 #include "engine/event/Event.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/Settings.h"
-#include "engine/net/HttpClient.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EngineLifecycle.h"
 
 namespace eng {
 
@@ -125,20 +120,9 @@ HeadlessPlatform::HeadlessPlatform(bool withGL) {
 
 HeadlessPlatform::~HeadlessPlatform() {
     // Everything that holds GL objects goes before the context does.
-    resetEngine();
+    shutDownEngine();
     m_renderer.reset();
     if (m_egl) m_egl->close();
-}
-
-void HeadlessPlatform::resetEngine() {
-    // The HTTP worker posts to the director: it stops first.
-    HttpClient::destroyInstance();
-    Director::destroyInstance();
-    SpriteFrameCache::destroyInstance();
-    TextureCache::destroyInstance();
-    AudioEngine::destroyInstance();
-    Settings::destroyInstance();
-    AutoreleasePool::instance().drain();
 }
 
 void HeadlessPlatform::attachToDirector() {
@@ -149,11 +133,7 @@ void HeadlessPlatform::attachToDirector() {
 }
 
 void HeadlessPlatform::setUp(const std::vector<std::string>& searchPaths, const std::string& writableDir) {
-    resetEngine();
-    FileUtils::destroyInstance();
-    FileUtils* files = FileUtils::getInstance();
-    files->setSearchPaths(searchPaths);
-    files->setWritablePath(writableDir);
+    setUpEngine(searchPaths, writableDir);
     attachToDirector();
 }
 

@@ -29,9 +29,8 @@ public:
     explicit HeadlessPlatform(bool withGL = true);
     ~HeadlessPlatform();
 
-    // Search paths for assets and the writable directory. Resets the engine
-    // singletons first (director, frame and texture caches, audio, settings,
-    // HTTP, files) and attaches the renderer to the fresh director.
+    // Search paths for assets and the writable directory: the engine's set-up
+    // (EngineLifecycle.h), then the renderer is attached to the fresh director.
     void setUp(const std::vector<std::string>& searchPaths, const std::string& writableDir);
     bool hasGL() const { return m_hasGL; }
     Renderer* renderer() const { return m_renderer.get(); }
@@ -51,7 +50,6 @@ public:
     Image screenshot();
 
 private:
-    void resetEngine();
     void attachToDirector();
 
     bool m_hasGL = false;

@@ -17,7 +17,9 @@ AppHarness::AppHarness(const Options& options) : m_options(options) {
     ex_resetGlobals();
     ex_clearMessages();
     m_platform = std::make_unique<eng::HeadlessPlatform>(options.withGL);
-    m_platform->setUp({options.content.empty() ? contentDir() : options.content}, m_dir.path());
+    std::vector<std::string> searchPaths = options.contentBefore;
+    searchPaths.push_back(options.content.empty() ? contentDir() : options.content);
+    m_platform->setUp(searchPaths, m_dir.path());
     m_host = std::make_unique<host::TestHost>();
     if (options.launch) launch();
 }

@@ -40,6 +40,8 @@ public:
         bool launch = true;              // false: call launch() yourself
         std::string language = "en_US";  // the host's language text
         std::string content;             // the content pack, a folder or an archive; empty: contentDir()
+        // Content folders searched before the build's pack (a partial pack that replaces some files).
+        std::vector<std::string> contentBefore;
     };
 
     AppHarness();

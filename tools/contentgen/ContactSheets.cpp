@@ -26,8 +26,9 @@ void checkerboard(cairo_t* cr, double x, double y, double w, double h) {
     cairo_restore(cr);
 }
 
-// Draws RGBA pixels fitted (never enlarged beyond 2x) into a box.
-void drawPixels(cairo_t* cr, const Pixels& p, double x, double y, double boxW, double boxH) {
+// Draws RGBA pixels fitted (never enlarged beyond maxScale) into a box.
+void drawPixels(cairo_t* cr, const Pixels& p, double x, double y, double boxW, double boxH,
+                double maxScale = 2.0) {
     Canvas tmp(p.width, p.height);
     uint8_t* data = cairo_image_surface_get_data(tmp.surface());
     const int stride = cairo_image_surface_get_stride(tmp.surface());
@@ -39,7 +40,7 @@ void drawPixels(cairo_t* cr, const Pixels& p, double x, double y, double boxW, d
                 (a << 24) | ((s[0] * a / 255) << 16) | ((s[1] * a / 255) << 8) | (s[2] * a / 255);
         }
     cairo_surface_mark_dirty(tmp.surface());
-    const double scale = std::min({boxW / p.width, boxH / p.height, 2.0});
+    const double scale = std::min({boxW / p.width, boxH / p.height, maxScale});
     cairo_save(cr);
     cairo_translate(cr, x + (boxW - p.width * scale) / 2, y + (boxH - p.height * scale) / 2);
     cairo_scale(cr, scale, scale);
@@ -94,9 +95,46 @@ bool writePictureSheet(int category, const std::vector<PictureResult>& pictures,
         const double y = 60 + kGap + double(i / columns) * (cell + kCaption + kGap);
         drawPixels(cr, mine[i]->thumbnail, x, y, cell, cell);
         char caption[96];
-        std::snprintf(caption, sizeof caption, "%d: %s  N%d K%d", mine[i]->spec.index,
-                      mine[i]->spec.thumb.substr(7, 7).c_str(), mine[i]->cells, mine[i]->colours);
+        std::snprintf(caption, sizeof caption, "%d: %s  N%d K%d%s", mine[i]->spec.index,
+                      mine[i]->spec.thumb.substr(7, 7).c_str(), mine[i]->cells, mine[i]->colours,
+                      mine[i]->studio ? "  studio" : "");
         drawText(cr, caption, x + cell / 2.0, y + cell + 16, {15, false, Script::Latin, style::kInk}, cell);
+    }
+    makeDirectories(path);
+    return writePng(path, c.pixels());
+}
+
+bool writeStudioSheet(const StudioFolder& folder, const std::string& path) {
+    constexpr int kBox = 300, kPairs = 3;
+    constexpr int kPairWidth = 2 * kBox + 3 * kGap, kRowHeight = kBox + 2 * kCaption + kGap;
+    const auto& pictures = folder.pictures;
+    const int rows = int((pictures.size() + kPairs - 1) / kPairs);
+    Canvas c(kPairs * kPairWidth + kGap, rows * kRowHeight + kGap + 60);
+    cairo_t* cr = c.cr();
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    drawText(cr, "Studio pictures: source | in the pack", c.width() / 2.0, 30,
+             {30, true, Script::Latin, style::kInk});
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const StudioPicture& p = pictures[i];
+        const double x = kGap + double(i % kPairs) * kPairWidth;
+        const double y = 60 + kGap + double(i / kPairs) * kRowHeight;
+        // Both at whole-pixel scales where they fit, so pixel art stays sharp.
+        checkerboard(cr, x, y, kBox, kBox);
+        drawPixels(cr, p.source, x, y, kBox, kBox, std::max(1, kBox / p.source.width));
+        checkerboard(cr, x + kBox + kGap, y, kBox, kBox);
+        drawPixels(cr, pictureImage(p.grid), x + kBox + kGap, y, kBox, kBox, 1.0);
+        const std::string how =
+            p.reduced ? "reduced from " + std::to_string(p.source.width) + " px" : "pixel art";
+        const std::string palette = int(p.grid.palette.size()) < p.mergedColours
+                                        ? std::to_string(p.mergedColours) + " colours quantized to " +
+                                              std::to_string(p.grid.palette.size())
+                                        : std::to_string(p.grid.palette.size()) + " colours";
+        const double mid = x + kBox + kGap / 2.0;
+        drawText(cr, p.spec.name() + "  N" + std::to_string(p.grid.n) + "  " + how, mid, y + kBox + 16,
+                 {16, true, Script::Latin, style::kInk}, kPairWidth - kGap);
+        drawText(cr, palette, mid, y + kBox + 38, {15, false, Script::Latin, style::kSoftInk},
+                 kPairWidth - kGap);
     }
     makeDirectories(path);
     return writePng(path, c.pixels());

@@ -21,8 +21,6 @@ namespace contentgen {
 namespace {
 
 constexpr const char* kEmojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
-constexpr uint8_t kBlank = 32;
-constexpr int kPixelsPerCell = 8;
 
 struct FreeTypeFace {
     FT_Library library = nullptr;
@@ -45,12 +43,6 @@ std::map<unsigned, Bitmap>& bitmaps() {
     return cache;
 }
 
-std::string format(const char* f, int a, int b, int c, int d = 0) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, f, a, b, c, d);
-    return buf;
-}
-
 // Distinct colours (5 bits a channel) each covering at least 0.3% of the
 // glyph's opaque pixels.
 int colourComplexity(const Bitmap& bm) {
@@ -70,19 +62,9 @@ int colourComplexity(const Bitmap& bm) {
     return n;
 }
 
-int cellsFor(int imageSize) {
-    return imageSize / kPixelsPerCell;
-}
-
 int maxColoursFor(int n) {
     return n <= 50 ? 16 : (n <= 75 ? 24 : 32);
 }
-
-struct Grid {
-    int n = 0;
-    std::vector<uint8_t> cells;  // palette index or kBlank, row by row from the top
-    std::vector<std::array<uint8_t, 3>> palette;
-};
 
 // Draws the emoji over the picture image's area, centred with a margin of
 // blank cells, and averages each cell's 8 x 8 pixels.
@@ -157,20 +139,13 @@ void mergeColour(Grid& g, int from, int into) {
     g.palette.erase(g.palette.begin() + from);
 }
 
-std::vector<int> counts(const Grid& g) {
-    std::vector<int> n(g.palette.size(), 0);
-    for (uint8_t v : g.cells)
-        if (v != kBlank) ++n[v];
-    return n;
-}
-
 // Colours that players could not tell apart, or that only a speck of cells
 // carry, are folded into their nearest neighbour.
 void tidyPalette(Grid& g) {
     constexpr int kMinCells = 3;
     constexpr int kMinDistance2 = 20 * 20;
     for (;;) {
-        const std::vector<int> n = counts(g);
+        const std::vector<int> n = colourCounts(g);
         if (g.palette.size() <= 1) break;
         int victim = -1, target = -1;
         // Unused or speck colours first, the smallest first.
@@ -200,20 +175,7 @@ void tidyPalette(Grid& g) {
         if (victim < 0) break;
         mergeColour(g, victim, target);
     }
-    // The most used colour first.
-    const std::vector<int> n = counts(g);
-    std::vector<int> order(g.palette.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return n[size_t(a)] > n[size_t(b)]; });
-    std::vector<uint8_t> rank(order.size());
-    std::vector<std::array<uint8_t, 3>> palette;
-    for (size_t r = 0; r < order.size(); ++r) {
-        rank[size_t(order[r])] = uint8_t(r);
-        palette.push_back(g.palette[size_t(order[r])]);
-    }
-    for (uint8_t& v : g.cells)
-        if (v != kBlank) v = rank[v];
-    g.palette = palette;
+    orderByUse(g);
 }
 
 bool buildGrid(const Bitmap& bm, int n, Grid& g) {
@@ -246,105 +208,23 @@ bool buildGrid(const Bitmap& bm, int n, Grid& g) {
     return true;
 }
 
-std::vector<uint8_t> pictureFile(const Grid& g) {
-    const size_t k = g.palette.size();
-    std::vector<uint8_t> out;
-    out.push_back(uint8_t(g.n));
-    out.push_back(uint8_t(g.n));
-    out.push_back(uint8_t(k));
-    for (const auto& c : g.palette) out.insert(out.end(), c.begin(), c.end());
-    for (int count : counts(g)) {
-        out.push_back(uint8_t(count & 0xFF));
-        out.push_back(uint8_t((count >> 8) & 0xFF));
-    }
-    out.insert(out.end(), g.cells.begin(), g.cells.end());
-    return out;
-}
-
-Pixels pictureImage(const Grid& g) {
-    const int side = g.n * kPixelsPerCell;
-    Pixels p{side, side, std::vector<uint8_t>(size_t(side) * side * 4, 0)};
-    for (int r = 0; r < g.n; ++r)
-        for (int c = 0; c < g.n; ++c) {
-            const uint8_t v = g.cells[size_t(r) * g.n + c];
-            if (v == kBlank) continue;
-            for (int y = 0; y < kPixelsPerCell; ++y)
-                for (int x = 0; x < kPixelsPerCell; ++x) {
-                    uint8_t* px =
-                        &p.rgba[(size_t(r * kPixelsPerCell + y) * side + c * kPixelsPerCell + x) * 4];
-                    std::copy(g.palette[v].begin(), g.palette[v].end(), px);
-                    px[3] = 255;
-                }
-        }
-    return p;
-}
-
-// Area average down to 200 x 200, in premultiplied colour.
-Pixels thumbnail(const Pixels& image) {
-    constexpr int kSide = 200;
-    Pixels t{kSide, kSide, std::vector<uint8_t>(size_t(kSide) * kSide * 4, 0)};
-    const double step = double(image.width) / kSide;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
-            const int sx0 = int(x * step), sx1 = int((x + 1) * step), sy0 = int(y * step),
-                      sy1 = int((y + 1) * step);
-            double sum[4] = {0, 0, 0, 0};
-            int n = 0;
-            for (int sy = sy0; sy < sy1; ++sy)
-                for (int sx = sx0; sx < sx1; ++sx) {
-                    const uint8_t* px = &image.rgba[(size_t(sy) * image.width + sx) * 4];
-                    const double a = px[3] / 255.0;
-                    for (int k = 0; k < 3; ++k) sum[k] += px[k] * a;
-                    sum[3] += a;
-                    ++n;
-                }
-            uint8_t* out = &t.rgba[(size_t(y) * kSide + x) * 4];
-            if (sum[3] <= 0) continue;
-            for (int k = 0; k < 3; ++k) out[k] = uint8_t(std::lround(std::min(255.0, sum[k] / sum[3])));
-            out[3] = uint8_t(std::lround(255.0 * sum[3] / n));
-        }
-    return t;
-}
-
-// A partly painted progress file: index 0 has its main colour painted, index
-// 1 the cells of its upper third.
-std::vector<uint8_t> defaultProgress(const Grid& g, int index) {
-    std::vector<uint8_t> out;
-    out.push_back(uint8_t(g.n));
-    out.push_back(0);
-    out.push_back(uint8_t(g.palette.size()));
-    for (const auto& c : g.palette) out.insert(out.end(), c.begin(), c.end());
-    for (size_t i = 0; i < g.cells.size(); ++i) {
-        const uint8_t v = g.cells[i];
-        const int row = int(i) / g.n;
-        bool painted = false;
-        if (v != kBlank) painted = index == 0 ? v == 0 : row < g.n / 3;
-        out.push_back(v == kBlank ? kBlank : (painted ? v : uint8_t(33)));
-    }
-    return out;
-}
-
-PictureResult makePicture(const PictureSpec& spec, const std::string& outDir) {
+// A studio's picture when the folder has one of this name, else the emoji.
+PictureResult makePicture(const PictureSpec& spec, const StudioGrids& studio, const std::string& outDir) {
     PictureResult result;
     result.spec = spec;
-    const auto it = bitmaps().find(spec.codepoint);
     Grid g;
-    if (it == bitmaps().end() || !buildGrid(it->second, cellsFor(spec.imageSize), g)) {
-        result.error = "no artwork for " + spec.base;
-        return result;
+    const auto fromStudio = studio.find(spec.base);
+    if (fromStudio != studio.end()) {
+        g = fromStudio->second;
+        result.studio = true;
+    } else {
+        const auto it = bitmaps().find(spec.codepoint);
+        if (it == bitmaps().end() || !buildGrid(it->second, spec.cells(), g)) {
+            result.error = "no artwork for " + spec.base;
+            return result;
+        }
     }
-    const std::vector<uint8_t> file = pictureFile(g);
-    const Pixels image = pictureImage(g);
-    result.thumbnail = thumbnail(image);
-    bool ok = writeFile(outDir + "/" + spec.base + ".dat", file.data(), file.size()) &&
-              writeWebpLossless(outDir + "/" + spec.base + ".webp", image) &&
-              writeWebpLossless(outDir + "/" + spec.thumb, result.thumbnail);
-    if (spec.index <= 1) {
-        const std::string name = spec.base.substr(spec.base.find_last_of('/') + 1);
-        const std::vector<uint8_t> progress = defaultProgress(g, spec.index);
-        ok = ok && writeFile(outDir + "/default/" + name + "_1.tmp", progress.data(), progress.size());
-    }
-    if (!ok) result.error = "cannot write " + spec.base;
+    if (!writePictureFiles(spec, g, outDir, result.thumbnail)) result.error = "cannot write " + spec.base;
     result.cells = g.n;
     result.colours = int(g.palette.size());
     return result;
@@ -359,7 +239,7 @@ std::vector<PictureSpec> pictureSpecs(std::string& error) {
         error = std::string("cannot open ") + kEmojiFont;
         return {};
     }
-    std::vector<PictureSpec> specs;
+    std::vector<PictureSpec> specs = catalogue();
     for (int c = 0; c < kCategories; ++c) {
         std::vector<unsigned> chosen;
         for (unsigned cp : emojiCandidates(c)) {
@@ -385,32 +265,19 @@ std::vector<PictureSpec> pictureSpecs(std::string& error) {
         std::stable_sort(chosen.begin(), chosen.end(), [](unsigned a, unsigned b) {
             return colourComplexity(bitmaps()[a]) < colourComplexity(bitmaps()[b]);
         });
-        const SizeGroups groups = sizeGroups(c);
-        int index = 0;
-        for (int gIdx = 0; gIdx < 3; ++gIdx) {
-            const int size = 400 + 200 * gIdx;
-            for (int number = 1; number <= groups.count[gIdx]; ++number, ++index) {
-                PictureSpec s;
-                s.category = c;
-                s.index = index;
-                s.imageSize = size;
-                s.number = number;
-                s.codepoint = chosen[size_t(index)];
-                s.base = format("img/%d/%d_%d_%.3d", c + 1, c + 1, size, number);
-                s.thumb = format("thum/%d/%d_%.3d.webp", c + 1, size, number);
-                specs.push_back(s);
-            }
-        }
+        for (PictureSpec& s : specs)
+            if (s.category == c) s.codepoint = chosen[size_t(s.index)];
     }
     return specs;
 }
 
-std::vector<PictureResult> makePictures(const std::vector<PictureSpec>& specs, const std::string& outDir,
-                                        int threads) {
+std::vector<PictureResult> makePictures(const std::vector<PictureSpec>& specs, const StudioGrids& studio,
+                                        const std::string& outDir, int threads) {
     std::vector<PictureResult> results(specs.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i = next++; i < specs.size(); i = next++) results[i] = makePicture(specs[i], outDir);
+        for (size_t i = next++; i < specs.size(); i = next++)
+            results[i] = makePicture(specs[i], studio, outDir);
     };
     std::vector<std::thread> pool;
     for (int t = 1; t < std::max(1, threads); ++t) pool.emplace_back(work);

@@ -1,6 +1,7 @@
 // contentgen: builds the game's content pack.
 //
 //     contentgen --out build/content --sheets build/content-sheets [--threads N]
+//                [--pictures DIR [--pictures-only]]
 //
 // Writes the atlases (gfx/), the built-in pictures (img/, thum/, default/),
 // the sounds (snd/), the shaders (raw/), the item animation (ani/), the
@@ -8,6 +9,12 @@
 // licence; contact sheets for review go to --sheets, outside the pack. The
 // same inputs give the same bytes. The pictures are made on worker threads
 // while the atlases are drawn.
+//
+// --pictures DIR takes a studio's pictures from DIR (StudioPictures.h) in
+// place of the generated ones of the same names; they are checked before
+// anything is written, and any problem fails the run with all of them listed.
+// --pictures-only writes just those pictures (a pack to search before a
+// complete one).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +33,7 @@
 #include "tools/contentgen/Previews.h"
 #include "tools/contentgen/Shaders.h"
 #include "tools/contentgen/Sounds.h"
+#include "tools/contentgen/StudioPictures.h"
 
 namespace fs = std::filesystem;
 using namespace contentgen;
@@ -88,10 +96,41 @@ bool writeAtlases(const std::string& out, const std::string& sheets, std::map<st
     return true;
 }
 
+// Reads and checks the studio's folder; prints its notes and problems.
+bool readStudio(const std::string& dir, StudioFolder& folder) {
+    folder = readStudioFolder(dir, catalogue());
+    for (const std::string& note : folder.notes) std::fprintf(stderr, "contentgen: note: %s\n", note.c_str());
+    for (const std::string& problem : folder.problems) fail(problem);
+    if (folder.problems.empty()) return true;
+    return fail(std::to_string(folder.problems.size()) + " problem" +
+                (folder.problems.size() > 1 ? "s" : "") + " in the studio pictures of " + dir +
+                "; nothing was written");
+}
+
+// The studio sheet when there are studio pictures; otherwise none, not an old one.
+bool writeStudioReview(const StudioFolder& folder, const std::string& sheets) {
+    const std::string path = sheets + "/studio_pictures.png";
+    if (folder.pictures.empty()) {
+        std::error_code ec;
+        fs::remove(path, ec);
+        return true;
+    }
+    return writeStudioSheet(folder, path) || fail("cannot write the studio sheet");
+}
+
+bool writeStudioPicturesOnly(const StudioFolder& folder, const std::string& out) {
+    for (const StudioPicture& p : folder.pictures) {
+        Pixels thumb;
+        if (!writePictureFiles(p.spec, p.grid, out, thumb)) return fail("cannot write " + p.spec.base);
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out, sheets;
+    std::string out, sheets, studioDir;
+    bool picturesOnly = false;
     int threads = int(std::thread::hardware_concurrency());
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
@@ -100,13 +139,31 @@ int main(int argc, char** argv) {
             sheets = argv[++i];
         else if (!std::strcmp(argv[i], "--threads") && i + 1 < argc)
             threads = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--pictures") && i + 1 < argc)
+            studioDir = argv[++i];
+        else if (!std::strcmp(argv[i], "--pictures-only"))
+            picturesOnly = true;
         else {
-            std::fprintf(stderr, "usage: contentgen --out DIR [--sheets DIR] [--threads N]\n");
+            std::fprintf(stderr,
+                         "usage: contentgen --out DIR [--sheets DIR] [--threads N] [--pictures DIR "
+                         "[--pictures-only]]\n");
             return 2;
         }
     }
-    if (out.empty() || !prepareDirectory(out)) return 1;
+    if (out.empty() || (picturesOnly && studioDir.empty())) {
+        std::fprintf(stderr, "contentgen: %s\n",
+                     out.empty() ? "--out is required" : "--pictures-only needs --pictures DIR");
+        return 2;
+    }
+    StudioFolder studio;
+    if (!studioDir.empty() && !readStudio(studioDir, studio)) return 1;
+    if (!prepareDirectory(out)) return 1;
     threads = std::max(1, threads);
+    if (picturesOnly) {
+        bool ok = writeStudioPicturesOnly(studio, out);
+        if (ok && !sheets.empty()) ok = writeStudioReview(studio, sheets);
+        return ok ? 0 : 1;
+    }
 
     std::string error;
     const std::vector<PictureSpec> specs = pictureSpecs(error);
@@ -119,7 +176,9 @@ int main(int argc, char** argv) {
 
     // Pictures on worker threads; everything that draws text on this one.
     std::vector<PictureResult> pictures;
-    std::thread pictureWork([&] { pictures = makePictures(specs, out, std::max(1, threads - 1)); });
+    const StudioGrids studioPictures = studioGrids(studio);
+    std::thread pictureWork(
+        [&] { pictures = makePictures(specs, studioPictures, out, std::max(1, threads - 1)); });
     std::map<std::string, Atlas> atlases;
     bool ok = writeAtlases(out, sheets, atlases);
     ok = ok && (writeSounds(out, error) || fail(error));
@@ -146,5 +205,6 @@ int main(int argc, char** argv) {
         for (int c = 0; c < kCategories; ++c)
             if (!writePictureSheet(c, pictures, sheets + "/pictures_" + std::to_string(c + 1) + ".png"))
                 ok = fail("cannot write a picture sheet");
+    if (ok && !sheets.empty()) ok = writeStudioReview(studio, sheets);
     return ok ? 0 : 1;
 }

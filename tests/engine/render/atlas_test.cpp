@@ -231,5 +231,27 @@ TEST_F(AtlasTest, TextureCacheSharesOneTexturePerFileAndReloadsAChangedFile) {
     EXPECT_EQ(b->getPixelsWide(), 3);
 }
 
+TEST_F(AtlasTest, TrimmingMemoryDropsOnlyTexturesNothingElseHolds) {
+    for (const char* name : {"held.png", "idle.png"})
+        ASSERT_TRUE(Image(2, 2, 4, std::vector<uint8_t>(16, 255)).saveToPNG(dir.path() + name, true));
+    TextureCache* textures = TextureCache::getInstance();
+    Sprite* shown = Sprite::create("held.png");
+    ASSERT_NE(shown, nullptr);
+    shown->setPosition(360, 640);
+    shown->setScale(40);
+    scene->addChild(shown);
+    ASSERT_NE(textures->addImage("idle.png"), nullptr);
+    Texture2D* held = textures->getTextureForKey("held.png");
+    platform->step(1);  // between frames, as the system asks
+    const Image before = platform->screenshot();
+
+    EXPECT_EQ(textures->removeUnusedTextures(), 1u);
+    EXPECT_EQ(textures->getTextureForKey("idle.png"), nullptr);
+    EXPECT_EQ(textures->getTextureForKey("held.png"), held);
+    EXPECT_EQ(shown->getTexture(), held);
+    platform->step(1);
+    EXPECT_EQ(platform->screenshot().pixels(), before.pixels()) << "the screen looks the same";
+}
+
 }  // namespace
 }  // namespace rendertest

@@ -27,6 +27,8 @@ struct CountingBackend : eng::AudioBackend {
         log->push_back("play " + full);
     }
     void unload(const std::string& full) override { log->push_back("unload " + full); }
+    void pauseAll() override { log->push_back("pause"); }
+    void resumeAll() override { log->push_back("resume"); }
 };
 
 class AudioEngineTest : public ::testing::Test {
@@ -115,3 +117,17 @@ TEST_F(AudioEngineTest, BackendGetsFullPathsAndPreloadsOncePerLoad) {
 }
 
 }  // namespace
+
+TEST_F(AudioEngineTest, InTheBackgroundTheBackendHoldsItsEffectsAndNothingNewPlays) {
+    AudioEngine* audio = AudioEngine::getInstance();
+    audio->setBackend(std::make_unique<CountingBackend>(&calls));
+    audio->pauseAll();
+    audio->pauseAll();  // the second pause changes nothing
+    EXPECT_TRUE(audio->isPaused());
+    EXPECT_EQ(audio->playEffect("snd/button.mp3"), 0u);
+    EXPECT_TRUE(audio->played().empty());
+    audio->resumeAll();
+    EXPECT_NE(audio->playEffect("snd/button.mp3"), 0u);
+    EXPECT_EQ(calls, (std::vector<std::string>{"pause", "resume", "preload " + tmp.path() + "snd/button.mp3",
+                                               "play " + tmp.path() + "snd/button.mp3"}));
+}

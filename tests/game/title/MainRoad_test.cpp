@@ -42,14 +42,6 @@ protected:
         const char* dir = std::getenv("QUILLORA_SCREENSHOT_DIR");
         if (dir && *dir) screen.saveToPNG(std::string(dir) + "/road_" + name + ".png", false);
     }
-    static eng::Node* findTag(eng::Node* root, int tag) {
-        for (eng::Node* child : root->getChildren()) {
-            if (child->getTag() == tag && dynamic_cast<eng::MenuItem*>(child) && child->isVisible())
-                return child;
-            if (eng::Node* found = findTag(child, tag)) return found;
-        }
-        return nullptr;
-    }
 };
 
 void MainRoad::playRoad(const std::string& content, Road& road) {
@@ -95,29 +87,10 @@ void MainRoad::playRoad(const std::string& content, Road& road) {
     // Select the last cell's colour and zoom in until cells are big enough to touch.
     const int colour = board->pictureCell(lastCell);
     board->setBtnColor(static_cast<char>(colour));
-    for (int i = 0; i < 2; ++i) {
-        eng::Node* zoomIn = findTag(board->m_pGameMenu, 6);
-        ASSERT_NE(zoomIn, nullptr);
-        tapNode(zoomIn);
-        m_app->step(10);
-    }
-    const int n = board->gridSide();
-    const Vec2 cellCentre((lastCell % n) * 76 + 38, (n - 1 - lastCell / n) * 76 + 38);
-    Vec2 onScreen = board->m_pBoardNode->convertToWorldSpace(cellCentre);
-    // Pan (drags of at most 250 points from the board's middle) until the cell is near the middle.
-    const Vec2 middle(360, 693);
-    for (int i = 0; i < 12 && onScreen.distance(middle) > 60; ++i) {
-        Vec2 move = middle - onScreen;
-        move.x = std::max(-250.0f, std::min(250.0f, move.x));
-        move.y = std::max(-250.0f, std::min(250.0f, move.y));
-        m_app->platform().drag(0, middle, middle + move, 10);
-        m_app->step(2);
-        onScreen = board->m_pBoardNode->convertToWorldSpace(cellCentre);
-    }
+    zoomIn(board, 2);
     shot("4_zoomed", road);
-    m_app->platform().tap(onScreen);
-    m_app->step();
-    ASSERT_EQ(board->cellState(lastCell), colour) << "the tap at " << onScreen.x << "," << onScreen.y;
+    tapCell(board, lastCell);
+    ASSERT_EQ(board->cellState(lastCell), colour);
     shot("5_painted", road);
 
     // Finished: saved with the finished bit; the result popup half a second later.

@@ -1,10 +1,12 @@
 #include "tests/game/title/TitleFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "engine/io/FileUtils.h"
+#include "engine/ui/Menu.h"
 #include "game/title/CategoryInfo.h"
 
 namespace titletest {
@@ -70,6 +72,42 @@ std::vector<uint8_t> TitleFixture::finishedProgress(int category, int index, int
     std::copy(picture.begin() + 3, picture.begin() + 3 + 3 * k, progress.begin() + 3);
     std::copy(picture.begin() + 3 + 5 * k, picture.begin() + 3 + 5 * k + n * n, progress.begin() + 3 + 3 * k);
     return progress;
+}
+
+eng::Node* TitleFixture::findTag(eng::Node* root, int tag) {
+    for (eng::Node* child : root->getChildren()) {
+        if (child->getTag() == tag && dynamic_cast<eng::MenuItem*>(child) && child->isVisible()) return child;
+        if (eng::Node* found = findTag(child, tag)) return found;
+    }
+    return nullptr;
+}
+
+void TitleFixture::zoomIn(GameLayer* board, int times) {
+    for (int i = 0; i < times; ++i) {
+        eng::Node* button = findTag(board->m_pGameMenu, 6);
+        ASSERT_NE(button, nullptr);
+        tapNode(button);
+        m_app->step(10);
+    }
+}
+
+void TitleFixture::tapCell(GameLayer* board, int cell) {
+    const int n = board->gridSide();
+    const eng::Vec2 cellCentre((cell % n) * 76 + 38, (n - 1 - cell / n) * 76 + 38);
+    eng::Vec2 onScreen = board->m_pBoardNode->convertToWorldSpace(cellCentre);
+    const eng::Vec2 middle(360, 693);
+    for (int i = 0; i < 16 && onScreen.distance(middle) > 60; ++i) {
+        eng::Vec2 move = middle - onScreen;
+        move.x = std::max(-250.0f, std::min(250.0f, move.x));
+        move.y = std::max(-250.0f, std::min(250.0f, move.y));
+        m_app->platform().drag(0, middle, middle + move, 10);
+        m_app->step(2);
+        const eng::Vec2 before = onScreen;
+        onScreen = board->m_pBoardNode->convertToWorldSpace(cellCentre);
+        if (onScreen.distance(before) < 1) break;  // the board's edge has been reached
+    }
+    m_app->platform().tap(onScreen);
+    m_app->step();
 }
 
 }  // namespace titletest

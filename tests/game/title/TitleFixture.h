@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/scene/Node.h"
+#include "game/board/GameLayer.h"
 #include "game/title/TitleLayer.h"
 #include "tests/support/AppHarness.h"
 
@@ -34,6 +35,14 @@ protected:
     // A finished progress file for built-in picture (category, index) with `shape`.
     std::vector<uint8_t> finishedProgress(int category, int index, int shape) const;
     std::string progressPath(int category, int index) const;
+
+    // On the board: the visible menu item with `tag` under `root`, or null.
+    static eng::Node* findTag(eng::Node* root, int tag);
+    // Taps the board's zoom-in button `times` times.
+    void zoomIn(GameLayer* board, int times);
+    // Pans (drags of at most 250 points from the board's middle) until cell
+    // `cell` is near the middle, or as near as the board's edge allows, then taps it.
+    void tapCell(GameLayer* board, int cell);
 
     std::unique_ptr<testsupport::AppHarness> m_app;
 };

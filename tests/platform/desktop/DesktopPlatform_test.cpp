@@ -210,6 +210,19 @@ TEST_F(DesktopTest, TheLoopEndsWhenTheDirectorEnds) {
     EXPECT_TRUE(Director::getInstance()->isEnded());
 }
 
+TEST_F(DesktopTest, SlowFramesAdvanceTheGameByTheTimeTheyTook) {
+    // 18 frames of at least 40 ms each (35 frames a second would be 29 ms): at a
+    // fixed 1/60 s step the game would have seen 0.3 s; each real step is clamped to 0.1 s.
+    int frames = 0;
+    desktop.run([&] {
+        if (++frames > 18) desktop.stop();
+        SDL_Delay(40);
+    });
+    const double gameTime = Director::getInstance()->getTotalTime();
+    EXPECT_GE(gameTime, 1.0 / 60 + 17 * 0.039);
+    EXPECT_LE(gameTime, 18 * 0.1 + 1e-6);
+}
+
 // A one-second silent WAV (the mixer decodes WAV as it does MP3).
 void writeWav(const std::string& path) {
     const uint32_t rate = 22050, samples = rate;

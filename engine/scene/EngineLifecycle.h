@@ -1,0 +1,46 @@
+// EngineLifecycle: the one set-up and the one shut-down of the engine's
+// singletons, used by every backend (headless, desktop, Android) and by the
+// tests, so that teardown happens in a single order everywhere.
+//
+// Set-up: every singleton is shut down first (a backend may set up again in
+// the same process), then the file utilities get the search paths and the
+// writable directory. The director and the other singletons are made afresh
+// on first use; the backend then attaches its renderer to the director.
+//
+// Shut-down, in this order (each step may still use the ones after it):
+//   1. the HTTP worker stops: it posts finished requests to the director;
+//   2. the director: the scenes and the work queue go, releasing the nodes
+//      that hold textures, sprite frames and effects;
+//   3. the sprite frame cache, then the texture cache (frames hold textures);
+//   4. the audio engine;
+//   5. the settings (written out as they go);
+//   6. the autorelease pool is drained.
+// The file utilities are kept (they hold only paths; the next set-up
+// replaces them). The caller keeps the GL context current until shut-down has
+// returned and frees its renderer after it.
+//
+// Not here: creating GL contexts or windows, the application's own steps.
+//
+//     setUpEngine({contentDir}, writableDir);
+//     Director::getInstance()->setRenderer(renderer);
+//     ... frames ...
+//     shutDownEngine();
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace eng {
+
+void setUpEngine(const std::vector<std::string>& searchPaths, const std::string& writableDir);
+void shutDownEngine();
+
+// The GL context was lost and a new one is current: the GL objects the
+// engine holds are stale and must be made again in the new context.
+void contextReplaced();
+
+// The system asks for memory back (its trim level, passed through for the
+// log): drops what can be made again without changing what is on screen.
+void trimMemory(int level);
+
+}  // namespace eng

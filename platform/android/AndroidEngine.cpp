@@ -1,0 +1,225 @@
+// AndroidEngine: the view's lifecycle driven through the engine's one set-up
+// and shut-down (see AndroidEngine.h).
+#include "platform/android/AndroidEngine.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <shared_mutex>
+
+#include "engine/audio/Audio.h"
+#include "engine/base/Log.h"
+#include "engine/event/Event.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EngineLifecycle.h"
+#include "engine/scene/FrameClock.h"
+
+namespace eng::android {
+
+namespace {
+
+constexpr const char* kTag = "android";
+
+// GL-thread state, from init() to destroy().
+struct Running {
+    bool initialised = false;
+    bool launched = false;  // the first surface came and the app launched
+    std::unique_ptr<Renderer> renderer;
+    FrameClock clock;
+};
+
+AppHooks g_hooks;
+Running g_running;
+
+// Inbound callbacks hold the gate shared; init and destroy hold it alone
+// while the engine's singletons are made or torn down. g_open is only read
+// or written under the gate.
+std::shared_mutex g_gate;
+bool g_open = false;
+// This thread holds the gate alone: a callback it makes meanwhile (a host
+// method answering at once) must not wait for itself.
+thread_local bool t_holdsGate = false;
+
+class ExclusiveGate {
+public:
+    ExclusiveGate() : m_lock(g_gate) { t_holdsGate = true; }
+    ~ExclusiveGate() { t_holdsGate = false; }
+
+private:
+    std::unique_lock<std::shared_mutex> m_lock;
+};
+
+std::string folderProblem(const std::string& path, int access_mode) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return "'" + path + "' does not exist";
+    if (!S_ISDIR(st.st_mode)) return "'" + path + "' is not a folder";
+    if (::access(path.c_str(), access_mode) != 0) return "'" + path + "' cannot be used (permissions)";
+    return "";
+}
+
+}  // namespace
+
+void setAppHooks(AppHooks hooks) {
+    g_hooks = std::move(hooks);
+}
+
+std::string writableDirProblem(const std::string& dir) {
+    if (dir.empty()) return "is not given";
+    return folderProblem(dir, R_OK | W_OK | X_OK);
+}
+
+std::string contentSourceProblem(const std::string& source) {
+    if (source.empty()) return "is not given";
+    struct stat st;
+    if (::stat(source.c_str(), &st) != 0) return "'" + source + "' does not exist";
+    if (S_ISREG(st.st_mode)) {
+        // An archive (the app package's assets as one zip): it goes on the file
+        // search path like a folder once the file utilities read archives.
+        return "'" + source + "' is a file: content archives are not read yet";
+    }
+    const std::string problem = folderProblem(source, R_OK | X_OK);
+    if (!problem.empty()) return problem;
+    std::string atlas = source;
+    if (atlas.back() != '/') atlas += '/';
+    atlas += "gfx/common.plist";
+    if (::access(atlas.c_str(), R_OK) != 0)
+        return "'" + source + "' holds no content pack (no gfx/common.plist)";
+    return "";
+}
+
+bool init(const std::string& writableDir, const std::string& contentSource) {
+    std::string problem = writableDirProblem(writableDir);
+    if (!problem.empty()) {
+        logLine(LogLevel::Error, kTag, "nativeInit: the writable directory " + problem);
+        return false;
+    }
+    problem = contentSourceProblem(contentSource);
+    if (!problem.empty()) {
+        logLine(LogLevel::Error, kTag, "nativeInit: the content source " + problem);
+        return false;
+    }
+    if (g_running.initialised) {
+        logLine(LogLevel::Warn, kTag, "nativeInit again without nativeDestroy: the running game ends first");
+        destroy();
+    }
+    {
+        ExclusiveGate gate;
+        setUpEngine({contentSource}, writableDir);
+        // Callbacks hand their effects to the director from other threads: it exists before they may.
+        Director::getInstance();
+        if (g_hooks.start) g_hooks.start();
+        g_open = true;
+    }
+    g_running.initialised = true;
+    return true;
+}
+
+void surfaceCreated() {
+    if (!g_running.initialised) {
+        logLine(LogLevel::Error, kTag, "nativeSurfaceCreated before nativeInit: ignored");
+        return;
+    }
+    if (g_running.launched) {
+        contextReplaced();
+        return;
+    }
+    g_running.renderer = std::make_unique<Renderer>();
+    if (!g_running.renderer->init()) {
+        logLine(LogLevel::Error, kTag,
+                "the renderer did not start in the view's GL context: nothing is drawn");
+        g_running.renderer.reset();
+    }
+    Director* director = Director::getInstance();
+    director->setRenderer(g_running.renderer.get());
+    director->setHasView(true);
+    g_running.launched = true;
+    g_running.clock.reset();
+    if (g_hooks.launch) g_hooks.launch();
+}
+
+void surfaceChanged(int width, int height) {
+    if (g_running.launched && g_hooks.screenSizeChanged) g_hooks.screenSizeChanged(width, height);
+}
+
+void drawFrame() {
+    if (!g_running.launched) return;
+    Director::getInstance()->mainLoop(g_running.clock.tick());
+}
+
+void touch(int action, int pointerId, float x, float y) {
+    if (!g_running.launched) return;
+    TouchPhase phase;
+    switch (action) {
+        case 0:
+            phase = TouchPhase::Began;
+            break;
+        case 1:
+            phase = TouchPhase::Ended;
+            break;
+        case 2:
+            phase = TouchPhase::Moved;
+            break;
+        case 3:
+            phase = TouchPhase::Cancelled;
+            break;
+        default:
+            logf(LogLevel::Warn, kTag, "nativeTouch: unknown action %d ignored", action);
+            return;
+    }
+    Director* director = Director::getInstance();
+    director->getEventDispatcher()->dispatchTouch(phase, pointerId, director->convertFrameToDesign(x, y));
+}
+
+void backKey() {
+    if (!g_running.launched) return;
+    EventDispatcher* events = Director::getInstance()->getEventDispatcher();
+    events->dispatchKey(KeyCode::Back, true);
+    events->dispatchKey(KeyCode::Back, false);
+}
+
+void pause() {
+    if (!g_running.initialised) return;
+    if (g_hooks.enterBackground) g_hooks.enterBackground();
+    AudioEngine::getInstance()->pauseAll();
+}
+
+void resume() {
+    if (!g_running.initialised) return;
+    if (g_hooks.enterForeground) g_hooks.enterForeground();
+    AudioEngine::getInstance()->resumeAll();
+    // The time spent in the background is not game time.
+    g_running.clock.reset();
+}
+
+void trimMemory(int level) {
+    if (g_running.initialised) eng::trimMemory(level);
+}
+
+void destroy() {
+    if (!g_running.initialised) return;
+    // The app's end steps may still call the host; callbacks are still taken.
+    if (g_hooks.end) g_hooks.end();
+    {
+        ExclusiveGate gate;
+        g_open = false;
+        shutDownEngine();
+    }
+    g_running = Running();
+}
+
+InboundScope::InboundScope(const char* callback) {
+    if (!t_holdsGate) {
+        g_gate.lock_shared();
+        m_locked = true;
+    }
+    m_open = g_open;
+    if (!m_open) logf(LogLevel::Warn, kTag, "%s arrived while the game is not running: dropped", callback);
+}
+
+InboundScope::~InboundScope() {
+    if (m_locked) g_gate.unlock_shared();
+}
+
+}  // namespace eng::android

@@ -1,0 +1,72 @@
+// AndroidEngine: what the entry points of an Android GL view do, in plain
+// C++ (QuilloraEngineJni.cpp turns the JNI calls into these). The view's
+// GL thread calls every function here except the inbound gate, in this order:
+//
+//     init(writableDir, contentSource)      engine set-up; the app's start hook
+//     surfaceCreated()                       first time: renderer, then the app's launch
+//     surfaceChanged(width, height)          the app's screen-size steps
+//     drawFrame() ...                        one frame of the real elapsed time
+//     touch(), backKey()                     input, delivered at once
+//     pause() / resume()                     the app's background / foreground steps, sound
+//     trimMemory(level)                      drops what can be made again
+//     destroy()                              the app's end, engine shut-down; init() may follow
+//
+// The application's own steps come in as hooks (setAppHooks, from the JNI
+// glue's load hook), so this layer knows nothing of the game.
+//
+// Inbound callbacks from the activity run on any thread; each holds an
+// InboundScope while it hands its effect to the engine, so that init() and
+// destroy() never tear the engine down under it. Outside init() .. destroy()
+// a callback is dropped (logged).
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace eng::android {
+
+struct AppHooks {
+    // After the engine's set-up, before any callback is taken: the native start
+    // hook on the state of a fresh process.
+    std::function<void()> start;
+    std::function<void()> launch;  // the first surface exists: the launch steps
+    std::function<void()> enterBackground, enterForeground;
+    std::function<void(int width, int height)> screenSizeChanged;
+    std::function<void()> end;  // before the engine shuts down
+};
+void setAppHooks(AppHooks hooks);
+
+// False (with the reason logged) when either directory is unusable; the
+// engine then stays as it was.
+bool init(const std::string& writableDir, const std::string& contentSource);
+void surfaceCreated();
+void surfaceChanged(int width, int height);
+void drawFrame();
+// Surface pixels (origin top left); action 0 down, 1 up, 2 move, 3 cancel.
+void touch(int action, int pointerId, float x, float y);
+void backKey();
+void pause();
+void resume();
+void trimMemory(int level);
+void destroy();
+
+// Why a writable directory or a content source cannot be used ("" when it can).
+std::string writableDirProblem(const std::string& dir);
+std::string contentSourceProblem(const std::string& source);
+
+// Held by an inbound callback while it runs; open() is false (and the
+// callback must do nothing) while the engine is not initialised.
+class InboundScope {
+public:
+    explicit InboundScope(const char* callback);
+    ~InboundScope();
+    InboundScope(const InboundScope&) = delete;
+    InboundScope& operator=(const InboundScope&) = delete;
+    bool open() const { return m_open; }
+
+private:
+    bool m_locked = false;
+    bool m_open = false;
+};
+
+}  // namespace eng::android
