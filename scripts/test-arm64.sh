@@ -52,13 +52,13 @@ fi
 cmake -S . -B build-arm64 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" -DQUILLORA_WERROR=ON \
   -DQUILLORA_DESKTOP=OFF -DQUILLORA_BENCH=OFF -DQUILLORA_BUILD_CONTENT=OFF \
-  -DQUILLORA_CONTENT_DIR="$PWD/build/content"
+  -DQUILLORA_CONTENT_DIR="$PWD/build/content" -DQUILLORA_TEST_TIMEOUT=1800
 cmake --build build-arm64 -j "$JOBS"
 built=$(date +%s)
 
 file build-arm64/quillora | grep -q "ARM aarch64" || { echo "build-arm64/quillora is not an aarch64 program"; exit 1; }
 status=0
-ctest --test-dir build-arm64 --output-on-failure -j "$JOBS" --timeout 1200 \
+ctest --test-dir build-arm64 --output-on-failure -j "$JOBS" \
   -E 'Runner\.InAWindowTheDesktopHostDrawsItsToast' "$@" || status=$?
 end=$(date +%s)
 echo "test-arm64: build $((built - start)) s, tests $((end - built)) s, exit status $status"

@@ -39,11 +39,8 @@ std::vector<std::string> lines(const std::string& text) {
 
 RunResult runQuillora(const testsupport::TempDir& dir, const std::string& args) {
     // A window needs no real display here: SDL's offscreen driver stands in.
-    // A cross build runs the executable under its emulator (qemu-user), as CTest runs the tests.
-    const std::string emulator = QUILLORA_EMULATOR;
-    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                            (emulator.empty() ? "" : emulator + " ") + std::string(QUILLORA_BINARY_DIR) +
-                            "/quillora " + args + " >" + dir.path() + "out.txt 2>" + dir.path() + "err.txt";
+    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + testsupport::quilloraCommand() +
+                            " " + args + " >" + dir.path() + "out.txt 2>" + dir.path() + "err.txt";
     RunResult r;
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
