@@ -6,11 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
-#include <vector>
 
-#include "engine/image/Image.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Menu.h"
 #include "game/app/GameData.h"
@@ -18,6 +15,7 @@
 #include "game/popup/PopupStack.h"
 #include "game/title/TitleLayer.h"
 #include "tests/support/AppHarness.h"
+#include "tests/support/PlayRecord.h"
 
 namespace {
 
@@ -44,16 +42,7 @@ eng::Node* popupButton(int tag) {
     return nullptr;
 }
 
-// What a play leaves behind: screens along the way and the writable directory's files.
-struct Play {
-    std::vector<std::vector<uint8_t>> screens;
-    std::map<std::string, std::vector<uint8_t>> files;
-};
-
-void keepScreen(testsupport::AppHarness& app, Play& play) {
-    eng::Image screen = app.platform().screenshot();
-    play.screens.emplace_back(screen.getData(), screen.getData() + screen.getDataLen());
-}
+using Play = testsupport::PlayRecord;
 
 void playFirstBoard(const std::string& content, Play& play) {
     testsupport::AppHarness::Options options;
@@ -74,7 +63,7 @@ void playFirstBoard(const std::string& content, Play& play) {
     for (int i = 0; i < 100 && board->m_bLoading; ++i) app.step();
     ASSERT_FALSE(board->m_bLoading);
 
-    keepScreen(app, play);
+    play.keepScreen(app.platform());
     ASSERT_EQ(BasePopup::m_pPopupList.size(), 1u);
     EXPECT_EQ(PopupStack::top()->m_cPopupKind, 8);
     EXPECT_EQ(ex_bFirst, 0);
@@ -100,7 +89,7 @@ void playFirstBoard(const std::string& content, Play& play) {
     app.platform().tap(cell);
     app.step();
     ASSERT_EQ(board->cellState(target), 0);
-    keepScreen(app, play);
+    play.keepScreen(app.platform());
 
     app.platform().backKey();
     app.step();
@@ -121,7 +110,7 @@ void playFirstBoard(const std::string& content, Play& play) {
     EXPECT_NE(app.layer<TitleLayer>(), nullptr);
     EXPECT_TRUE(BasePopup::m_pPopupList.empty());
     app.step(30);
-    keepScreen(app, play);
+    play.keepScreen(app.platform());
     play.files = app.writableFiles();
 }
 
@@ -138,15 +127,7 @@ TEST(BoardScenario, FromTheContentArchiveAPlayGivesTheSameScreensAndFiles) {
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     playFirstBoard(testsupport::contentZip(), fromArchive);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
-    ASSERT_EQ(fromArchive.screens.size(), 3u);
-    for (size_t i = 0; i < fromFolder.screens.size(); ++i)
-        EXPECT_TRUE(fromArchive.screens[i] == fromFolder.screens[i]) << "screen " << i + 1 << " differs";
-    ASSERT_EQ(fromArchive.files.size(), fromFolder.files.size());
-    for (const auto& [name, bytes] : fromFolder.files) {
-        // The player identifier is random on every installation; only its form can match.
-        if (name != "quillorauuid.dat") {
-            EXPECT_TRUE(fromArchive.files[name] == bytes) << name << " differs";
-        }
-    }
+    EXPECT_EQ(fromArchive.screens.size(), 3u);
+    testsupport::expectSamePlay(fromFolder, fromArchive);
     EXPECT_TRUE(fromFolder.files.count("1_400_001_1.tmp"));
 }

@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <map>
-#include <vector>
 
 #include "engine/io/FileUtils.h"
 #include "engine/ui/Menu.h"
@@ -20,6 +18,7 @@
 #include "game/popup/PopupStack.h"
 #include "game/title/CategoryInfo.h"
 #include "tests/game/title/TitleFixture.h"
+#include "tests/support/PlayRecord.h"
 
 using eng::Vec2;
 
@@ -28,17 +27,12 @@ namespace {
 
 class MainRoad : public TitleFixture {
 protected:
-    // What a road leaves behind: every step's screen and the writable directory's files.
-    struct Road {
-        std::vector<std::vector<uint8_t>> screens;
-        std::map<std::string, std::vector<uint8_t>> files;
-    };
+    using Road = testsupport::PlayRecord;
 
     void playRoad(const std::string& content, Road& road);
 
     void shot(const std::string& name, Road& road) {
-        eng::Image screen = m_app->platform().screenshot();
-        road.screens.emplace_back(screen.getData(), screen.getData() + screen.getDataLen());
+        eng::Image screen = road.keepScreen(m_app->platform());
         const char* dir = std::getenv("QUILLORA_SCREENSHOT_DIR");
         if (dir && *dir) screen.saveToPNG(std::string(dir) + "/road_" + name + ".png", false);
     }
@@ -126,21 +120,8 @@ TEST_F(MainRoad, FromTheContentArchiveTheRoadGivesTheSameScreensAndFiles) {
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(eng::FileUtils::getInstance()->fullPathForFilename("gfx/common.plist"),
               testsupport::contentZip() + "/gfx/common.plist");
-    ASSERT_EQ(fromArchive.screens.size(), 7u);
-    ASSERT_EQ(fromArchive.screens.size(), fromFolder.screens.size());
-    for (size_t i = 0; i < fromFolder.screens.size(); ++i)
-        EXPECT_TRUE(fromArchive.screens[i] == fromFolder.screens[i]) << "screen " << i + 1 << " differs";
-    EXPECT_FALSE(fromFolder.files.empty());
-    for (const auto& [name, bytes] : fromFolder.files) {
-        auto it = fromArchive.files.find(name);
-        ASSERT_NE(it, fromArchive.files.end()) << name << " missing after the archive's road";
-        // The player identifier is random on every installation; only its form can match.
-        if (name == "quillorauuid.dat")
-            EXPECT_EQ(it->second.size(), bytes.size());
-        else
-            EXPECT_TRUE(it->second == bytes) << name << " differs";
-    }
-    EXPECT_EQ(fromArchive.files.size(), fromFolder.files.size());
+    EXPECT_EQ(fromArchive.screens.size(), 7u);
+    testsupport::expectSamePlay(fromFolder, fromArchive);
 }
 
 }  // namespace
