@@ -9,7 +9,7 @@ PACKAGES=(
   # GL ES 2 / EGL (headless llvmpipe and the desktop window)
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   # desktop window, input, audio
-  libsdl2-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-mixer-dev libasound2-dev
   # images
   libpng-dev libwebp-dev libjpeg-dev
   # JSON and plist (XML)
@@ -23,9 +23,11 @@ PACKAGES=(
   # content generation
   libcairo2-dev libpango1.0-dev fonts-noto-color-emoji libmp3lame-dev libmpg123-dev
   # desktop play under a virtual display
-  xvfb xauth
+  xvfb xauth x11-apps netpbm
   # a JDK: jni.h for the Android library, java and javac for its tests on a JVM
   openjdk-17-jdk-headless
+  # fuzzing: clang with libFuzzer and the sanitizer runtimes (scripts/fuzz.sh)
+  clang libclang-rt-14-dev
 )
 
 missing=()

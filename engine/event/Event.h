@@ -1,4 +1,4 @@
-// Input events: touches and keys, delivered on the engine thread.
+// Input events: touches, keys and the mouse wheel, delivered on the engine thread.
 //
 // Touch locations are design points, y upwards. Listeners attached to a node
 // are served in the drawing order of their nodes, topmost (drawn last) first;
@@ -9,9 +9,10 @@
 // listeners then get the touches nobody swallowed, together in one call.
 // Listeners added during dispatch are served from the next event; removed or
 // disabled ones are not called again, even in the current event. Key events
-// reach every enabled key listener in the same order. A handler's node and
-// listener stay alive until the handler returns, so a handler may remove its
-// own node. Listeners of a node are dropped when the node is destroyed.
+// and wheel turns reach every enabled listener of theirs in the same order. A
+// handler's node and listener stay alive until the handler returns, so a
+// handler may remove its own node. Listeners of a node are dropped when the
+// node is destroyed.
 #pragma once
 
 #include <functional>
@@ -44,8 +45,8 @@ private:
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
-// Key codes of the events the game reacts to.
-enum class KeyCode : int { None = 0, Back = 6, Enter = 35, Space = 59 };
+// Key codes of the events the game reacts to (Plus and Minus: zoom keys of the desktop).
+enum class KeyCode : int { None = 0, Back = 6, Enter = 35, Space = 59, Plus = 89, Minus = 73 };
 
 class Event {
 public:
@@ -60,7 +61,7 @@ private:
 
 class EventListener : public Ref {
 public:
-    enum class Type { TouchOneByOne, TouchAllAtOnce, Keyboard };
+    enum class Type { TouchOneByOne, TouchAllAtOnce, Keyboard, Mouse };
     Type getType() const { return m_type; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
     bool isEnabled() const { return m_enabled; }
@@ -115,6 +116,17 @@ public:
     EventListenerKeyboard() : EventListener(Type::Keyboard) {}
 };
 
+// The mouse wheel of the desktop: `lines` > 0 when turned away from the
+// user (up), at the pointer's location in design points. A handler that
+// uses the turn stops the event, so only the topmost user sees it.
+class EventListenerMouse : public EventListener {
+public:
+    static EventListenerMouse* create();
+    std::function<void(const Vec2& location, float lines, Event*)> onScroll;
+
+    EventListenerMouse() : EventListener(Type::Mouse) {}
+};
+
 class EventDispatcher {
 public:
     EventDispatcher();
@@ -134,6 +146,7 @@ public:
     // Several touches changing in one event (a pinch move, say).
     void dispatchTouches(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& touches);
     void dispatchKey(KeyCode code, bool pressed);
+    void dispatchScroll(const Vec2& location, float lines);
 
     size_t getListenerCount() const;
 

@@ -36,6 +36,10 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
     return createRef<EventListenerKeyboard>([](EventListenerKeyboard&) { return true; });
 }
 
+EventListenerMouse* EventListenerMouse::create() {
+    return createRef<EventListenerMouse>([](EventListenerMouse&) { return true; });
+}
+
 struct EventDispatcher::Impl {
     std::vector<EventListener*> listeners;  // retained, in registration order
     std::map<int, Touch*> touches;          // retained, touches that began and have not ended
@@ -262,6 +266,19 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
         RefPtr<Node> keepNode(l->m_node);
         auto handler = pressed ? l->onKeyPressed : l->onKeyReleased;
         if (handler) handler(code, &event);
+        if (event.isStopped()) break;
+    }
+}
+
+void EventDispatcher::dispatchScroll(const Vec2& location, float lines) {
+    const auto listeners = m_impl->ordered(EventListener::Type::Mouse);
+    Event event;
+    for (auto& listenerRef : listeners) {
+        auto* l = static_cast<EventListenerMouse*>(listenerRef.get());
+        if (!isServed(l)) continue;
+        RefPtr<Node> keepNode(l->m_node);
+        auto handler = l->onScroll;
+        if (handler) handler(location, lines, &event);
         if (event.isStopped()) break;
     }
 }

@@ -3,6 +3,7 @@
 // atomic replacement of files.
 #include "engine/io/FileUtils.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 #include "engine/base/Log.h"
 #include "engine/io/ZipArchive.h"
@@ -39,7 +41,86 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
+// The injected fault of the test hook and the calls of each step seen since it was set.
+struct FaultState {
+    std::mutex lock;
+    bool armed = false;
+    FileUtils::WriteFault fault;
+    int calls[4] = {0, 0, 0, 0};
+};
+FaultState& faultState() {
+    static FaultState state;
+    return state;
+}
+
+// True when this call of `step` must fail; errno is then set to the injected error.
+bool injectedFailure(FileUtils::WriteStep step) {
+    FaultState& s = faultState();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!s.armed || s.fault.step != step) return false;
+    const int call = ++s.calls[int(step)];
+    if (call == s.fault.nth || (s.fault.persistent && call > s.fault.nth)) {
+        errno = s.fault.error;
+        return true;
+    }
+    return false;
+}
+
+bool writeAll(int fd, const void* data, size_t length) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (length > 0) {
+        if (injectedFailure(FileUtils::WriteStep::Write)) return false;
+        const ssize_t n = ::write(fd, p, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        p += n;
+        length -= size_t(n);
+    }
+    return true;
+}
+
+bool syncFd(int fd, FileUtils::WriteStep step) {
+    if (injectedFailure(step)) return false;
+    return ::fsync(fd) == 0;
+}
+
+// Flushes the directory entry of a rename, so that the new name survives a power loss.
+bool syncDirectory(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = syncFd(fd, FileUtils::WriteStep::DirFsync);
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return ok;
+}
+
+// ".NAME.tmp-XXXXXX", the shape of writeFileAtomically's temporaries.
+bool isOurTemporary(const std::string& name) {
+    static const std::string kMark = ".tmp-";
+    if (name.size() < 1 + 1 + kMark.size() + 6 || name[0] != '.') return false;
+    const size_t mark = name.size() - 6 - kMark.size();
+    return name.compare(mark, kMark.size(), kMark) == 0;
+}
+
 }  // namespace
+
+void FileUtils::injectWriteFault(const WriteFault& fault) {
+    FaultState& s = faultState();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.armed = true;
+    s.fault = fault;
+    for (int& c : s.calls) c = 0;
+}
+
+void FileUtils::clearWriteFault() {
+    FaultState& s = faultState();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.armed = false;
+}
 
 FileUtils* FileUtils::getInstance() {
     if (!g_instance) g_instance = std::make_unique<FileUtils>();
@@ -198,32 +279,51 @@ bool FileUtils::writeFileAtomically(const std::string& path, const void* data, s
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     // A dot-prefixed temporary name in the same directory, so rename() stays on one file system.
     std::string tmp = dir + "." + base + ".tmp-XXXXXX";
-    int fd = ::mkstemp(tmp.data());
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         logf(LogLevel::Warn, "FileUtils", "cannot create a temporary file for %s: %s", path.c_str(),
              std::strerror(errno));
         return false;
     }
     ::fchmod(fd, 0644);  // mkstemp makes 0600; saved files are ordinary files
-    FILE* f = ::fdopen(fd, "wb");
-    if (!f) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    bool ok = length == 0 || std::fwrite(data, 1, length, f) == length;
-    ok = ok && std::fflush(f) == 0;
-    ok = ok && ::fsync(fileno(f)) == 0;
+    bool ok = writeAll(fd, data, length) && syncFd(fd, WriteStep::Fsync);
     int err = ok ? 0 : errno;
-    ok = (std::fclose(f) == 0) && ok;
-    ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && (injectedFailure(WriteStep::Rename) || ::rename(tmp.c_str(), path.c_str()) != 0)) {
+        ok = false;
+        err = errno;
+    }
     if (!ok) {
-        if (!err) err = errno;
         logf(LogLevel::Warn, "FileUtils", "writing %s failed: %s", path.c_str(), std::strerror(err));
         ::unlink(tmp.c_str());
         return false;
     }
+    // The new file is in place; a failed directory flush only means that a
+    // power loss might bring the old one back, which the caller must hear.
+    if (!syncDirectory(dir)) {
+        logf(LogLevel::Warn, "FileUtils", "flushing the directory of %s failed: %s", path.c_str(),
+             std::strerror(errno));
+        return false;
+    }
     return true;
+}
+
+int FileUtils::sweepStaleTemporaries(const std::string& dir) {
+    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), &::closedir);
+    if (!d) return 0;
+    const std::string prefix = withTrailingSlash(dir);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(d.get())) {
+        const std::string name = entry->d_name;
+        if (!isOurTemporary(name)) continue;
+        if (isRegularFile(prefix + name) && ::unlink((prefix + name).c_str()) == 0) ++removed;
+    }
+    if (removed > 0)
+        logf(LogLevel::Info, "FileUtils", "removed %d stale temporary files from %s", removed, dir.c_str());
+    return removed;
 }
 
 }  // namespace eng

@@ -52,11 +52,15 @@ public:
 
     // Removes the file at `path` (used as given, not searched). False when nothing was removed.
     bool removeFile(const std::string& path) const;
-    // Writes to a temporary file in the same directory, flushes it to disk and
-    // renames it over `path`: readers see the old or the new file, never a torn one.
-    // On any failure (full disk, missing directory) the temporary file is removed,
-    // the old file is left as it was, and the result is false.
+    // Writes to a temporary file in the same directory, flushes it to disk,
+    // renames it over `path` and flushes the directory, so that readers (and a
+    // power loss) see the old or the new file, never a torn one. On any failure
+    // (full disk, missing directory) the temporary file is removed, the old file
+    // is left as it was, and the result is false.
     static bool writeFileAtomically(const std::string& path, const void* data, size_t length);
+    // Removes the temporaries a killed writeFileAtomically left in `dir`
+    // (".NAME.tmp-XXXXXX"); other files are left alone. Returns how many went.
+    static int sweepStaleTemporaries(const std::string& dir);
     bool createDirectory(const std::string& dir) const;
 
     // The zip archive a search path or full path lies in: the longest leading
@@ -66,6 +70,18 @@ public:
     // Whether `path` can serve as a search path for content: an existing folder,
     // or a readable zip archive (or a folder in one). False with a reason.
     static bool checkContentSource(const std::string& path, std::string& error);
+    // Test hook: makes the nth call (1-based, counted from now over every
+    // atomic write) of one step of writeFileAtomically fail with `error`
+    // (EIO, ENOSPC), just once or for every later call too.
+    enum class WriteStep { Write, Fsync, Rename, DirFsync };
+    struct WriteFault {
+        WriteStep step = WriteStep::Write;
+        int nth = 1;
+        int error = 0;
+        bool persistent = false;
+    };
+    static void injectWriteFault(const WriteFault& fault);
+    static void clearWriteFault();
 
 private:
     // The archive holding `fullPath` and the entry's name in it; null for a plain file.

@@ -11,6 +11,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/JsonDocument.h"
 
 namespace eng {
 
@@ -61,11 +62,10 @@ void Settings::load() {
 
     std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(path, kMaxFileBytes);
     const char* begin = reinterpret_cast<const char*>(bytes.data());
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (bytes.empty() || !reader->parse(begin, begin + bytes.size(), &root, &errors) || !root.isObject()) {
+    if (bytes.empty() || !parseJsonDocument(begin, begin + bytes.size(), &root, &errors) ||
+        !root.isObject()) {
         logf(LogLevel::Warn, "Settings", "%s is not a JSON object, starting empty: %s", path.c_str(),
              errors.c_str());
         return;

@@ -2,6 +2,8 @@
 // node's colour tints it exactly as it tints any sprite.
 #include "engine/render/Label.h"
 
+#include <algorithm>
+
 #include "engine/render/Renderer.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/Texture2D.h"
@@ -51,6 +53,12 @@ void Label::setHorizontalAlignment(TextHAlignment h) {
     rebuild();
 }
 
+void Label::setMaxWidth(float width) {
+    if (width == m_maxWidth) return;
+    m_maxWidth = width;
+    rebuild();
+}
+
 void Label::setTextColor(const Color4B& c) {
     setColor(Color3B(c.r, c.g, c.b));
 }
@@ -63,7 +71,8 @@ void Label::draw(Renderer& renderer, const AffineTransform& world, uint8_t displ
 void Label::rebuild() {
     // Laid out at once (not at the next draw) so the content size is right for whoever places the label.
     m_dirty = false;
-    TextBitmap bitmap = layoutText(m_text, m_font, m_fontSize, m_dimensions, m_hAlign, m_vAlign);
+    m_drawnFontSize = fittedFontSize();
+    TextBitmap bitmap = layoutText(m_text, m_font, m_drawnFontSize, m_dimensions, m_hAlign, m_vAlign);
     m_lines = bitmap.lines;
     if (bitmap.width == 0 || bitmap.height == 0) {
         setTexture(nullptr);
@@ -77,6 +86,30 @@ void Label::rebuild() {
     setTexture(texture);
     const Rect rect(0, 0, float(bitmap.width), float(bitmap.height));
     setTextureRect(rect, false, rect.size);
+}
+
+// ---- shrink to fit
+
+// The font size at which the widest line fits the maximum width. Widths do
+// not scale exactly with the size (hinting, rounding), so the proportional
+// guess is checked and nudged down until the text fits.
+float Label::fittedFontSize() const {
+    if (m_maxWidth <= 0 || m_text.empty()) return m_fontSize;
+    const auto widest = [this](float size) {
+        float w = 0;
+        size_t start = 0;
+        for (;;) {
+            const size_t end = m_text.find('\n', start);
+            w = std::max(w, shapeLine(m_text.substr(start, end - start), m_font, size).width);
+            if (end == std::string::npos) return w;
+            start = end + 1;
+        }
+    };
+    const float width = widest(m_fontSize);
+    if (width <= m_maxWidth) return m_fontSize;
+    float size = m_fontSize * m_maxWidth / width;
+    for (int i = 0; i < 8 && size > 1 && widest(size) > m_maxWidth; ++i) size *= 0.98f;
+    return std::max(1.0f, size);
 }
 
 }  // namespace eng

@@ -4,7 +4,9 @@
 // Thai, Devanagari, Vietnamese) draws. "\n" breaks lines; lines are centred
 // by default. The text is drawn white and tinted by the label's colour; the
 // content size is the text's box (or the dimensions, when given). Lines are
-// not wrapped: a line wider than fixed dimensions is cut at their edge. The
+// not wrapped: a line wider than fixed dimensions is cut at their edge,
+// unless a maximum width is set: a text whose widest line is wider than it
+// is then drawn at the font size that fits (shrink to fit). The
 // texture is rebuilt (at once, so the content size is always current) only
 // when the text, font size, dimensions or alignment change. The font name
 // may be a family ("Noto Sans") or a .ttf/.otf asset; empty is the system
@@ -40,11 +42,19 @@ public:
     void setTextColor(const Color4B& c);
     // Number of lines in the current text.
     int getLineCount() const { return m_lines; }
+    // Shrink to fit: with a width above 0, a text whose widest line is wider
+    // is drawn at a smaller font size so that it fits; 0 (the default) sets
+    // no limit. getSystemFontSize stays the size asked for.
+    void setMaxWidth(float width);
+    float getMaxWidth() const { return m_maxWidth; }
+    // The font size the text is drawn at: the size asked for, or less to fit the maximum width.
+    float getDrawnFontSize() const { return m_drawnFontSize; }
 
     void draw(Renderer& renderer, const AffineTransform& world, uint8_t displayedOpacity) override;
 
 private:
     void rebuild();
+    float fittedFontSize() const;
     std::string m_text;
     std::string m_font;
     float m_fontSize = 12;
@@ -52,6 +62,8 @@ private:
     TextHAlignment m_hAlign = TextHAlignment::CENTER;
     TextVAlignment m_vAlign = TextVAlignment::TOP;
     int m_lines = 0;
+    float m_maxWidth = 0;
+    float m_drawnFontSize = 12;
     bool m_dirty = true;
 };
 

@@ -83,8 +83,9 @@ public:
 private:
     struct Entry {
         RefPtr<Texture2D> texture;
-        long long modified = 0;  // file time and size when loaded
+        long long modified = 0;  // file time, size and inode when loaded
         unsigned long long bytes = 0;
+        unsigned long long inode = 0;  // files are replaced by rename: a new inode is a new file
     };
     std::map<std::string, Entry> m_textures;
 };

@@ -15,11 +15,13 @@ namespace {
 
 std::unique_ptr<TextureCache> g_textureCache;
 
-bool fileStamp(const std::string& path, long long& modified, unsigned long long& bytes) {
+bool fileStamp(const std::string& path, long long& modified, unsigned long long& bytes,
+               unsigned long long& inode) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return false;
     modified = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
     bytes = (unsigned long long)st.st_size;
+    inode = (unsigned long long)st.st_ino;
     return true;
 }
 
@@ -41,10 +43,11 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         return nullptr;
     }
     long long modified = 0;
-    unsigned long long bytes = 0;
-    fileStamp(full, modified, bytes);
+    unsigned long long bytes = 0, inode = 0;
+    fileStamp(full, modified, bytes, inode);
     auto it = m_textures.find(full);
-    if (it != m_textures.end() && it->second.modified == modified && it->second.bytes == bytes)
+    if (it != m_textures.end() && it->second.modified == modified && it->second.bytes == bytes &&
+        it->second.inode == inode)
         return it->second.texture.get();
 
     Image image;
@@ -54,7 +57,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     }
     Texture2D* texture = Texture2D::createWithImage(image);
     if (!texture) return nullptr;
-    m_textures[full] = Entry{texture, modified, bytes};
+    m_textures[full] = Entry{texture, modified, bytes, inode};
     return texture;
 }
 

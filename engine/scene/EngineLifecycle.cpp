@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/SaveWriter.h"
 #include "engine/io/Settings.h"
 #include "engine/net/HttpClient.h"
 #include "engine/render/Sprite.h"
@@ -22,6 +23,7 @@ void setUpEngine(const std::vector<std::string>& searchPaths, const std::string&
 
 void shutDownEngine() {
     HttpClient::destroyInstance();
+    SaveWriter::destroyInstance();
     Director::destroyInstance();
     SpriteFrameCache::destroyInstance();
     TextureCache::destroyInstance();

@@ -9,12 +9,14 @@
 //
 // Shut-down, in this order (each step may still use the ones after it):
 //   1. the HTTP worker stops: it posts finished requests to the director;
-//   2. the director: the scenes and the work queue go, releasing the nodes
+//   2. the save writer: the saves still queued reach the disk of the run
+//      that made them;
+//   3. the director: the scenes and the work queue go, releasing the nodes
 //      that hold textures, sprite frames and effects;
-//   3. the sprite frame cache, then the texture cache (frames hold textures);
-//   4. the audio engine;
-//   5. the settings (written out as they go);
-//   6. the autorelease pool is drained.
+//   4. the sprite frame cache, then the texture cache (frames hold textures);
+//   5. the audio engine;
+//   6. the settings (written out as they go);
+//   7. the autorelease pool is drained.
 // The file utilities are kept (they hold only paths; the next set-up
 // replaces them). The caller keeps the GL context current until shut-down has
 // returned and frees its renderer after it.

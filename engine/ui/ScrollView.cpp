@@ -22,6 +22,7 @@ constexpr float kMinInertiaSpeed = 50.0f;  // points per second
 constexpr float kStopSpeed = 10.0f;        // inertia ends below this speed
 constexpr float kInertiaKeptPerSecond = 0.05f;
 constexpr float kBounceBackSeconds = 0.2f;
+constexpr float kWheelPoints = 120.0f;  // content moved by one wheel line
 
 double now() {
     return Director::getInstance()->getTotalTime();
@@ -41,7 +42,28 @@ bool ScrollView::init() {
     m_inner->setPosition(Vec2(0, 0));
     Node::addChild(m_inner, 0, -1);
     scheduleUpdate();
+    m_wheelListener = EventListenerMouse::create();
+    m_wheelListener->retain();
+    m_wheelListener->onScroll = [this](const Vec2& location, float lines, Event* event) {
+        onWheel(location, lines, event);
+    };
     return true;
+}
+
+ScrollView::~ScrollView() {
+    if (m_wheelListener) m_wheelListener->release();
+}
+
+void ScrollView::onEnter() {
+    Layout::onEnter();
+    if (m_wheelListener && !m_wheelListener->isRegistered())
+        getEventDispatcher()->addEventListenerWithSceneGraphPriority(m_wheelListener, this);
+}
+
+void ScrollView::onExit() {
+    if (m_wheelListener && m_wheelListener->isRegistered())
+        getEventDispatcher()->removeEventListener(m_wheelListener);
+    Layout::onExit();
 }
 
 Vec2 ScrollView::axis() const {
@@ -305,6 +327,17 @@ void ScrollView::handleRelease(Touch* touch) {
     m_autoScrolling = true;
     m_autoToTarget = false;
     m_velocity = velocity;
+}
+
+void ScrollView::onWheel(const Vec2& location, float lines, Event* event) {
+    if (m_direction != Direction::VERTICAL || !canReceiveTouch() || m_trackedTouch >= 0 || !hitTest(location))
+        return;  // pages turn by drags only
+    event->stopPropagation();
+    stopAutoScroll();
+    // Turning the wheel down shows what lies below, as dragging the content up does.
+    const Vec2 dir = axis();
+    const float points = -lines * kWheelPoints;
+    m_inner->setPosition(clampedPosition(m_inner->getPosition() + Vec2(dir.x * points, dir.y * points)));
 }
 
 void ScrollView::clampInner() {

@@ -119,7 +119,8 @@ public:
 // its container have anchor (0, 0); the container is at least the view's
 // size, and starts (and stays, when resized) aligned with the view's top. Releasing a
 // drag keeps scrolling with inertia that decays (auto scroll) until it stops
-// or stopAutoScroll() is called. Drawing is clipped to the view.
+// or stopAutoScroll() is called. The mouse wheel over the view scrolls it
+// as a drag would (no inertia). Drawing is clipped to the view.
 class ScrollView : public Layout {
 public:
     enum class Direction { VERTICAL, HORIZONTAL };
@@ -155,6 +156,9 @@ public:
 
     void update(float dt) override;
     void visit(Renderer& renderer, const AffineTransform& parentWorld, uint8_t parentOpacity) override;
+    void onEnter() override;
+    void onExit() override;
+    ~ScrollView() override;
 
     // Touch handling shared with children (see Widget).
     void interceptTouch(Widget* child, TouchPhase phase, Touch* touch);
@@ -168,6 +172,8 @@ protected:
     virtual void handleMove(Touch* touch);
     virtual void handleRelease(Touch* touch);
     void clampInner();
+    // A wheel turn over the view moves the content as a drag of the same length would.
+    void onWheel(const Vec2& location, float lines, Event* event);
 
     Direction m_direction = Direction::VERTICAL;
     Layout* m_inner = nullptr;
@@ -192,6 +198,7 @@ protected:
     Vec2 m_autoStart;
     bool m_autoToTarget = false;
     RefPtr<Widget> m_capturedChild;
+    EventListenerMouse* m_wheelListener = nullptr;
 };
 
 // Horizontal pages of the view's size. A drag moves the pages; releasing

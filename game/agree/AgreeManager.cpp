@@ -1,6 +1,6 @@
 #include "game/agree/AgreeManager.h"
 
-#include <json/json.h>  // Required for: Json::CharReaderBuilder, Json::Value
+#include <json/json.h>  // Required for: Json::Value
 
 #include <cctype>
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/host/StaticCall.h"
+#include "engine/io/JsonDocument.h"
 #include "engine/io/Settings.h"
 #include "engine/net/HttpClient.h"
 #include "game/app/GameData.h"
@@ -175,13 +176,9 @@ void AgreeManager::cdn_connect() {
 }
 
 void AgreeManager::json_proc(const std::string& document) {
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(document.data(), document.data() + document.size(), &root, &errors)) return;
+    if (!eng::parseJsonDocument(document.data(), document.data() + document.size(), &root, &errors)) return;
     if (!root.isObject()) return;  // a bare number or array is not a policy document
 
     m_nRecvVersion = intMember(root, "version", 0);

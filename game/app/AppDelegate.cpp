@@ -1,10 +1,12 @@
 // The application object: lifecycle callbacks and the launch steps.
 #include "game/app/AppDelegate.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -38,6 +40,10 @@ AppDelegate* AppDelegate::getInstance() {
 }
 
 AppDelegate::~AppDelegate() {
+    // Nothing the game saved is lost at the end: a failed item save gets one
+    // more try and every queued write reaches the disk.
+    ex_retryFailedSaves();
+    ex_flushSaveFiles();
     eng::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("gfx/common.plist");
     MoreManager::closeInstance();
 }
@@ -68,6 +74,16 @@ bool AppDelegate::applicationDidFinishLaunching() {
     ex_bFirst = 0;
     ex_cYoutube = 0;
 
+    // A save killed half-way leaves its temporary file behind; nothing else removes them.
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    files->sweepStaleTemporaries(files->getWritablePath());
+    // No import runs yet, so a delivered photo still here was left by an ended run.
+    for (int slot = 0; slot < 50; ++slot) {
+        char name[32];
+        std::snprintf(name, sizeof name, "importimg_tmp_%.2d.png", slot);
+        files->removeFile(files->getWritablePath() + name);
+    }
+
     // Each missing save file is written from its defaults; only a missing
     // info file marks the first launch.
     if (!ex_inforead()) {
@@ -78,6 +94,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     if (!ex_uuidInforead()) ex_uuidInfowrite();
     if (!ex_typeinforead()) ex_typeinfowrite();
     if (!ex_additemread()) ex_additemwrite();
+    ex_clampSaveValues();
 
     // Devices that need the terms agreement show its scene first; it asks for
     // the consent itself once the player agrees.
@@ -92,6 +109,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationDidEnterBackground() {
     eng::Director::getInstance()->stopAnimation();
+    // The app may be killed from the background without another word.
+    ex_retryFailedSaves();
+    ex_flushSaveFiles();
 }
 
 void AppDelegate::applicationWillEnterForeground() {

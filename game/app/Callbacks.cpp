@@ -6,7 +6,8 @@
 // start of the next frame; so the globals, the item file and the reports back
 // to the host are only ever touched on the engine thread. Two hand-overs are
 // immediate: service messages are appended under g_MsgLock, and a picked
-// photo is written to its temporary file before the slot is handed over.
+// photo is written to its temporary file before the slot is handed over (only
+// while an import has asked for one, ex_nPhotoAskedSlot).
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -175,10 +176,15 @@ void setPicImage(int slot, const uint8_t* png, int length) {
         galleryCancel();
         return;
     }
-    if (png && length > 0) {
+    const int asked = ex_nPhotoAskedSlot.load(std::memory_order_acquire);
+    if (asked < 0) return;  // nobody asked for a photo: nothing is written or handed over
+    // Only the photo of the slot asked for is stored; another slot is handed
+    // over without its bytes, and the import refuses it.
+    if (png && length > 0 && slot == asked) {
         char path[32];
         std::snprintf(path, sizeof path, "importimg_tmp_%.2d.png", slot);
-        ex_file_write((eng::FileUtils::getInstance()->getWritablePath() + path).c_str(), png, length);
+        eng::FileUtils::writeFileAtomically(eng::FileUtils::getInstance()->getWritablePath() + path, png,
+                                            size_t(length));
     }
     // The file is complete; the slot and the state follow it.
     onEngineThread([slot] {

@@ -22,6 +22,7 @@ signed char ex_cGameType = 0;
 char ex_szGamefile[256] = {};
 signed char ex_cImportIdx = -1;
 std::atomic<signed char> ex_cImgproc{-1};
+std::atomic<int> ex_nPhotoAskedSlot{-1};
 char ex_szVername[12] = {};
 char ex_szChargeMoney[6][32] = {};
 signed char ex_cCharge = 0;
@@ -47,6 +48,7 @@ void ex_resetGlobals() {
     std::memset(ex_szGamefile, 0, sizeof ex_szGamefile);
     ex_cImportIdx = -1;
     ex_cImgproc.store(-1, std::memory_order_release);
+    ex_nPhotoAskedSlot.store(-1, std::memory_order_release);
     std::memset(ex_szVername, 0, sizeof ex_szVername);
     std::memset(ex_szChargeMoney, 0, sizeof ex_szChargeMoney);
     ex_cCharge = 0;

@@ -27,6 +27,9 @@ extern signed char ex_cGameType;         // 0..5 built-in category, 6 imported p
 extern char ex_szGamefile[256];          // base path of the picture to open
 extern signed char ex_cImportIdx;        // import slot delivered by the host, -1 none
 extern std::atomic<signed char> ex_cImgproc;  // import hand-off state, -1 idle
+// The slot whose photo the running import asked the gallery for, -1 when no
+// import waits for one; the picture callback reads it on the host's thread.
+extern std::atomic<int> ex_nPhotoAskedSlot;
 extern char ex_szVername[12];
 extern char ex_szChargeMoney[6][32];
 extern signed char ex_cCharge;
@@ -54,12 +57,28 @@ bool ex_additemread();
 bool ex_additemwrite();
 // Forgets the five paths, so the next read builds them again from the writable directory.
 void ex_forgetSaveFilePaths();
+// Brings every value read from the save files into its range (category 0-5,
+// picture 0-49, review 0-2, finished count 0-3, free uses 0-2, gold and
+// items not negative, sound on only when exactly 1). Launch calls it once
+// after reading them.
+void ex_clampSaveValues();
+// Writes are queued to the background writer and these functions answer
+// true when queued. A failed item-file write is retried (at the next change,
+// at ex_retryFailedSaves and a short while later) until it succeeds;
+// ex_itemSavePending() is true until the values in memory are on disk.
+bool ex_itemSavePending();
+void ex_retryFailedSaves();
+// Waits until every queued save has been written (going to the background, ending).
+void ex_flushSaveFiles();
 
 // ---- file helpers (picture, progress and import files)
 bool ex_file_exist(const char* path);
 int ex_file_read(const char* path, void* buffer, int length);
-// Replaces the file atomically (temporary file + rename); failures are silent.
+// Replaces the file atomically (temporary file + rename) on the background
+// writer; failures are silent. Reads wait for queued writes of their file.
 void ex_file_write(const char* path, const void* data, int length);
+// Removes the file after its queued writes; false when nothing was removed.
+bool ex_file_remove(const char* path);
 
 // ---- player identifier: writes 36 characters and a 0 into buffer (>= 37 bytes)
 bool M_Create_UUID(char* buffer);

@@ -81,6 +81,8 @@ void doAchievement() {
     callVoid("doAchievement", "()V");
 }
 void doGalleryCall(int slot) {
+    // Set before the host can answer: its picture callback stores only the photo asked for.
+    ex_nPhotoAskedSlot.store(slot, std::memory_order_release);
     callVoid("doGalleryCall", "(I)V", {int32_t(slot)});
 }
 void doBannerAdOn() {

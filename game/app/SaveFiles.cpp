@@ -3,15 +3,30 @@
 //
 // Every write replaces its file atomically (temporary file, flush, rename), so
 // a crash or a full disk leaves the old file or the new one, never a torn one.
-// Reads accept short files: the bytes present are taken, the rest of the
-// global keeps its value.
+// Writes go through the one background writer, in the order they were made;
+// reads and removals of a file first wait for its queued writes. Reads accept
+// short files: the bytes present are taken, the rest of the global keeps its
+// value; ex_clampSaveValues then brings damaged values into their ranges.
+//
+// Gold and magic items may have been granted by the host and reported back
+// to it, so a failed write of the item file is not left at that: it is
+// written again at the next change, at the next background step and a short
+// while after the failure, until it succeeds. The globals stay authoritative.
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/base/Ref.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/SaveWriter.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 #include "game/app/GameData.h"
+#include "game/title/CategoryInfo.h"
 
 namespace {
 
@@ -32,6 +47,7 @@ File openFile(const std::string& path, const char* mode) {
 // into `into`. False when the file cannot be opened (the buffer is untouched).
 bool readSaveFile(std::string& path, const char* name, void* into, size_t length) {
     if (path.empty()) path = eng::FileUtils::getInstance()->getWritablePath() + name;
+    eng::SaveWriter::getInstance()->waitFor(path);
     File f = openFile(path, "rb");
     if (!f) return false;
     size_t got = std::fread(into, 1, length, f.get());
@@ -39,9 +55,28 @@ bool readSaveFile(std::string& path, const char* name, void* into, size_t length
     return true;
 }
 
-bool writeSaveFile(const std::string& path, const void* data, size_t length) {
+// Queues the replacement of the file; false only when there is no path yet.
+bool writeSaveFile(const std::string& path, const void* data, size_t length,
+                   eng::SaveWriter::Done done = {}) {
     if (path.empty()) return false;
-    return eng::FileUtils::writeFileAtomically(path, data, length);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    eng::SaveWriter::getInstance()->write(path, std::vector<uint8_t>(bytes, bytes + length), std::move(done));
+    return true;
+}
+
+// ---- the item file's retry
+enum ItemSaveState { kItemSaved = 0, kItemQueued = 1, kItemFailed = 2 };
+std::atomic<int> g_itemSaveState{kItemSaved};
+std::atomic<unsigned> g_itemLatestWrite{0};  // which queued write decides the state
+constexpr float kItemRetryDelay = 2.0f;      // seconds after a write before it is checked
+
+// The timer of the retry belongs to no screen, so it survives scene changes.
+struct SaveRetryTimer : eng::Ref {};
+SaveRetryTimer g_retryTimer;
+
+void scheduleItemSaveCheck() {
+    eng::Director::getInstance()->getScheduler()->schedule(
+        [](float) { ex_retryFailedSaves(); }, &g_retryTimer, 0, 0, kItemRetryDelay, "itemSaveCheck");
 }
 
 void putInt32LE(unsigned char* out, int32_t v) {
@@ -58,6 +93,7 @@ int32_t getInt32LE(const unsigned char* in) {
 }  // namespace
 
 void ex_forgetSaveFilePaths() {
+    g_itemSaveState.store(kItemSaved);
     g_strInfoName.clear();
     g_strItemName.clear();
     g_strUuidInfoName.clear();
@@ -86,10 +122,59 @@ bool ex_itemgoldread() {
 }
 
 bool ex_itemgoldwrite() {
+    if (g_strItemName.empty()) return false;
     unsigned char bytes[8];
     putInt32LE(bytes, ex_nGold);
     putInt32LE(bytes + 4, ex_nMagicItem);
-    return writeSaveFile(g_strItemName, bytes, sizeof bytes);
+    const unsigned write = g_itemLatestWrite.fetch_add(1) + 1;
+    g_itemSaveState.store(kItemQueued);
+    writeSaveFile(g_strItemName, bytes, sizeof bytes, [write](bool ok) {
+        // Only the newest write tells whether the values in memory are on disk.
+        if (write == g_itemLatestWrite.load()) g_itemSaveState.store(ok ? kItemSaved : kItemFailed);
+    });
+    scheduleItemSaveCheck();
+    return true;
+}
+
+bool ex_itemSavePending() {
+    return g_itemSaveState.load() != kItemSaved;
+}
+
+void ex_retryFailedSaves() {
+    const int state = g_itemSaveState.load();
+    if (state == kItemFailed) {
+        ex_itemgoldwrite();
+    } else if (state == kItemQueued) {
+        scheduleItemSaveCheck();  // still on its way: look again later
+    }
+}
+
+void ex_flushSaveFiles() {
+    eng::SaveWriter::getInstance()->flush();
+}
+
+// ---- bringing damaged values into range
+namespace {
+template <class T>
+void clampTo(T& value, T lo, T hi) {
+    value = std::clamp(value, lo, hi);
+}
+}  // namespace
+
+void ex_clampSaveValues() {
+    // Sound plays only when the byte is exactly 1; anything else is off.
+    if (ex_cInfo[1] != 1) ex_cInfo[1] = 0;
+    clampTo<signed char>(ex_cInfo[2], 0, 2);  // review state
+    clampTo<signed char>(ex_cInfo[3], 0, 3);  // finished pictures, counted up to 3
+    ex_nGold = std::max<int32_t>(ex_nGold, 0);
+    ex_nMagicItem = std::max<int32_t>(ex_nMagicItem, 0);
+    for (signed char& uses : ex_cAdditem) clampTo<signed char>(uses, 0, 2);
+    // A category or picture outside the catalogue falls back to the first one.
+    if (ex_cGametypeInfo[0] < 0 || ex_cGametypeInfo[0] >= kCategoryCount) ex_cGametypeInfo[0] = 0;
+    for (int c = 0; c < kCategoryCount; ++c) {
+        signed char& picture = ex_cGametypeInfo[1 + c];
+        if (picture < 0 || picture >= kPicturesPerCategory) picture = 0;
+    }
 }
 
 // ---- UUID file: 36 characters, then two 0 bytes
@@ -125,11 +210,13 @@ bool ex_additemwrite() {
 // ---- general file helpers
 bool ex_file_exist(const char* path) {
     if (!path) return false;
+    eng::SaveWriter::getInstance()->waitFor(path);
     return openFile(path, "rb") != nullptr;
 }
 
 int ex_file_read(const char* path, void* buffer, int length) {
     if (!path || !buffer || length <= 0) return 0;
+    eng::SaveWriter::getInstance()->waitFor(path);
     File f = openFile(path, "rb");
     if (!f) return 0;
     auto* out = static_cast<unsigned char*>(buffer);
@@ -146,5 +233,12 @@ int ex_file_read(const char* path, void* buffer, int length) {
 
 void ex_file_write(const char* path, const void* data, int length) {
     if (!path || length < 0 || (!data && length > 0)) return;
-    eng::FileUtils::writeFileAtomically(path, data, size_t(length));
+    writeSaveFile(path, data, size_t(length));
+}
+
+bool ex_file_remove(const char* path) {
+    if (!path) return false;
+    // A write still queued would bring the file back after the removal.
+    eng::SaveWriter::getInstance()->waitFor(path);
+    return eng::FileUtils::getInstance()->removeFile(path);
 }

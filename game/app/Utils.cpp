@@ -2,12 +2,14 @@
 // thousands, the gray-scale shader program and sprites of atlas frames.
 #include "game/app/Utils.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/audio/Audio.h"
 #include "engine/render/Program.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "game/app/GameData.h"
 
 void playEffect(const char* path) {
@@ -21,6 +23,16 @@ void releaseAllEffect() {
     eng::AudioEngine* audio = eng::AudioEngine::getInstance();
     audio->unloadEffect("snd/button.mp3");
     audio->unloadEffect("snd/popup.mp3");
+}
+
+int32_t ex_addSaturating(int32_t have, int32_t add) {
+    const int64_t sum = int64_t(have) + int64_t(add);
+    return int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+void ex_sharpenWhenEnlarged(eng::Sprite* sprite) {
+    if (!sprite || !sprite->getTexture()) return;
+    if (std::max(sprite->getScaleX(), sprite->getScaleY()) > 1) sprite->getTexture()->setAliasTexParameters();
 }
 
 void ex_getCommaNumberString(int value, char* buffer) {

@@ -45,7 +45,7 @@ bool BrushPopup::init() {
     m_pMenu = createMenu(panel, {use, close});
     if (!m_pMenu) return false;
 
-    m_pLabel = createLabel(ex_getLangDesc(kMessage), 32, kBlack3B, Vec2(W / 2, 240));
+    m_pLabel = createLabel(ex_getLangDesc(kMessage), 32, kBlack3B, Vec2(W / 2, 240), messageWidth(W));
     if (!m_pLabel) return false;
     panel->addChild(m_pLabel);
     return true;

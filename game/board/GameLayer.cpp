@@ -256,9 +256,18 @@ void GameLayer::buildListeners() {
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(m_pTouchListener, this);
 
     m_pKeyListener = EventListenerKeyboard::create();
+    m_pKeyListener->onKeyPressed = [this](KeyCode code, Event*) {
+        if (code == KeyCode::Plus) key_zoom(true);
+        if (code == KeyCode::Minus) key_zoom(false);
+    };
     m_pKeyListener->onKeyReleased = [this](KeyCode code, Event* e) { onKeyReleased(code, e); };
     m_pKeyListener->setEnabled(false);
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(m_pKeyListener, this);
+
+    // The desktop's mouse wheel zooms the board like a pinch.
+    auto* wheel = EventListenerMouse::create();
+    wheel->onScroll = [this](const Vec2& location, float lines, Event* e) { wheel_zoom(location, lines, e); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, this);
 }
 
 // ---------------------------------------------------------------------------
@@ -315,6 +324,7 @@ void GameLayer::loading_end() {
     setBtnColor(selected);
 
     m_pPreview = board::PixelSprite::create(m_pPreviewPixels, 8 * gridSide(), 8 * gridSide());
+    m_pPreview->setNearestFiltering(true);  // enlarged up to 9.5 times in the cross-fade
     m_pPreview->setPosition(homePosition());
     m_pPreview->setScale(m_fPreviewScale);
     m_pPreview->setVisible(true);
@@ -336,11 +346,12 @@ void GameLayer::loading_end() {
 // ---------------------------------------------------------------------------
 
 // One frame after a refused picture was opened. Nothing has been written and
-// no board was built; the player is taken back as if they had left.
+// no board was built; the player is taken back as if they had left, but no
+// advertisement is shown for a picture that never opened.
 void GameLayer::cb_refusedTimer(float) {
     if (m_bLeaveRequested) return;
     m_bLeaveRequested = true;
-    pre_replaceScene();
+    pre_replaceScene(false);
 }
 
 // ---------------------------------------------------------------------------

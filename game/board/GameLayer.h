@@ -80,6 +80,7 @@ public:
     void onTouchesCancelled(const std::vector<eng::Touch*>& touches, eng::Event* event);
     void onKeyReleased(eng::KeyCode code, eng::Event* event);
     void gridColorChange(const eng::Vec2& point);
+    void paint_segment(const eng::Vec2& from, const eng::Vec2& to);
     void checkMatchGrid(char index);
     void view_progress();
     void cb_resultTimer(float dt);
@@ -101,8 +102,9 @@ public:
     BasePopup* create_popup(char kind);
     void close_popup();
     void cb_popupbtn_touched(eng::Ref* item);
-    // Leaves for the title screen (saves nothing; callers save first).
-    void pre_replaceScene();
+    // Leaves for the title screen (saves nothing; callers save first). The
+    // full-screen advertisement is asked for unless `fullAd` is false.
+    void pre_replaceScene(bool fullAd = true);
     void cb_replaceTimer(float dt);
     bool isLeaving() const { return m_bLeaving; }
 
@@ -258,6 +260,9 @@ private:
     void panBoard(const eng::Vec2& delta);
     void pinch_start();
     void pinch_step();
+    void zoom_to_scale(float scale);
+    void wheel_zoom(const eng::Vec2& pointer, float lines, eng::Event* event);
+    void key_zoom(bool in);
     void setBoardOpacity(uint8_t opacity);
     void showMinScale();
     void zoomOutButton();

@@ -51,8 +51,13 @@ bool GameLayer::quillora_file_read() {
     const std::string progressPath = progressFilePath();
     const int count = ex_file_read(progressPath.c_str(), saved.data(), int(saved.size()));
     if (count != 0) {
-        const std::string fault = checkProgressFile(saved.data(), size_t(count), m_pPicture.data());
+        int mended = 0;
+        const std::string fault =
+            salvageProgressFile(saved.data(), size_t(count), m_pPicture.data(), &mended);
         if (fault.empty()) {
+            if (mended > 0)
+                logf(LogLevel::Warn, "board", "progress %s: %d damaged cells set unpainted",
+                     progressPath.c_str(), mended);
             memcpy(m_pProgress.data(), saved.data(), m_nProgressSize);
             for (int i = 0; i < N * N; ++i) {
                 const uint8_t v = pictureCell(i);
@@ -62,7 +67,7 @@ bool GameLayer::quillora_file_read() {
             }
             return true;
         }
-        // A damaged or foreign file: start unpainted; it is replaced at the next write.
+        // A foreign or truncated file: start unpainted; it is replaced at the next write.
         logf(LogLevel::Warn, "board", "progress %s ignored: %s", progressPath.c_str(), fault.c_str());
     }
 

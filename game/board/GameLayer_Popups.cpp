@@ -64,11 +64,6 @@ int topKind() {
     return top ? top->m_cPopupKind : 0;
 }
 
-// a + b for counts that must never wrap (a purchase on top of restored items).
-int32_t addClamped(int32_t a, int32_t b) {
-    return int32_t(std::min<int64_t>(int64_t(a) + b, INT32_MAX));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -150,7 +145,7 @@ void GameLayer::cb_popupbtn_touched(Ref* item) {
             switch (k) {
                 case kReset:
                     buttonSound();
-                    std::remove(progressFilePath().c_str());
+                    ex_file_remove(progressFilePath().c_str());
                     close_popup();
                     pre_replaceScene();
                     break;
@@ -253,7 +248,7 @@ void GameLayer::shop_magic_purchase(int package) {
     }
     buttonSound();
     ex_nGold -= price;
-    ex_nMagicItem = addClamped(ex_nMagicItem, count);
+    ex_nMagicItem = ex_addSaturating(ex_nMagicItem, count);
     ex_itemgoldwrite();
     doGoldItemChanges();
     if (topKind() == kShop) static_cast<ShopPopup*>(PopupStack::top())->refesh_gold();
@@ -304,7 +299,7 @@ void GameLayer::popup_update() {
 // [SECTION] leaving the board
 // ---------------------------------------------------------------------------
 
-void GameLayer::pre_replaceScene() {
+void GameLayer::pre_replaceScene(bool fullAd) {
     if (m_bLeaving) return;
     m_bLeaving = true;
     doGoldItemChanges();
@@ -326,7 +321,7 @@ void GameLayer::pre_replaceScene() {
     m_pProgress.shrink_to_fit();
 
     doAllAdOff();
-    doFullAdOn();
+    if (fullAd) doFullAdOn();
 
     // No input and no pending timer of the board (a finish timer, say) may run
     // any more: only the replacement below.

@@ -11,6 +11,7 @@
 //   [SECTION] counting, progress and finishing
 //   [SECTION] game buttons and keys
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/action/Action.h"
@@ -87,8 +88,9 @@ void GameLayer::onTouchesMoved(const std::vector<Touch*>& touches, Event*) {
                 panBoard(touch->getDelta());
                 break;
             case 3:
+                // Fast fingers give sparse events: paint the whole way from the last point.
+                paint_segment(m_ptTouch1, p);
                 m_ptTouch1 = p;
-                gridColorChange(p);
                 break;
             default:
                 m_ptTouch1 = p;
@@ -194,6 +196,46 @@ void GameLayer::gridColorChange(const Vec2& point) {
     tile_write_cell(cell, image);
     tile_redraw(c / 5 + (r / 5) * tilesPerRow());
     previewimg_colored(uint8_t(c), uint8_t(r), cellState(cell), true);
+}
+
+// Paints every cell the segment crosses after the one under `from` (already
+// painted by the previous event), each once and in order along the segment.
+// A segment through a cell corner goes on diagonally, touching neither side.
+void GameLayer::paint_segment(const Vec2& from, const Vec2& to) {
+    if (m_pProgress.empty()) return;
+    const float s = m_pBoardNode->getScale();
+    const float cell = kCellPoints * s;
+    const float half = cell * gridSide() / 2;
+    const Vec2 centre = m_pBoardNode->getPosition();
+    const float left = centre.x - half, top = centre.y + half;
+
+    // In cell units: u grows to the right by column, v downwards by row.
+    const float u0 = (from.x - left) / cell, v0 = (top - from.y) / cell;
+    const float u1 = (to.x - left) / cell, v1 = (top - to.y) / cell;
+    int c = int(std::floor(u0)), r = int(std::floor(v0));
+    const int cEnd = int(std::floor(u1)), rEnd = int(std::floor(v1));
+    const float du = u1 - u0, dv = v1 - v0;
+    const int stepC = du > 0 ? 1 : -1, stepR = dv > 0 ? 1 : -1;
+    // Segment fraction at which the next column / row boundary is crossed.
+    float tC = du > 0 ? (c + 1 - u0) / du : du < 0 ? (u0 - c) / -du : INFINITY;
+    float tR = dv > 0 ? (r + 1 - v0) / dv : dv < 0 ? (v0 - r) / -dv : INFINITY;
+    const float deltaC = du != 0 ? 1 / std::fabs(du) : INFINITY;
+    const float deltaR = dv != 0 ? 1 / std::fabs(dv) : INFINITY;
+    constexpr float kCorner = 1e-5f;  // float error at an exact corner
+
+    while ((c != cEnd || r != rEnd) && m_pTouchListener->isEnabled()) {
+        const bool nextC = c != cEnd && (r == rEnd || tC <= tR + kCorner);
+        const bool nextR = r != rEnd && (c == cEnd || tR <= tC + kCorner);
+        if (nextC) {
+            c += stepC;
+            tC += deltaC;
+        }
+        if (nextR) {
+            r += stepR;
+            tR += deltaR;
+        }
+        gridColorChange(Vec2(left + (c + 0.5f) * cell, top - (r + 0.5f) * cell));
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -9,8 +9,10 @@
 //   [SECTION] clamp and placing
 //   [SECTION] pan
 //   [SECTION] pinch
+//   [SECTION] wheel and zoom keys (desktop)
 //   [SECTION] zoom buttons
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/Sprite.h"
 #include "engine/ui/Menu.h"
@@ -22,6 +24,7 @@ using namespace eng;
 namespace {
 constexpr float kCellPoints = 76;
 constexpr float kUnsetAnchor = -9900;
+constexpr float kWheelStep = 1.25f;  // scale factor of one wheel line or zoom key press
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -117,8 +120,14 @@ void GameLayer::pinch_step() {
         const Vec2 home = homePosition();
         m_ptZoomAnchor = Vec2(38 * N + (home.x - p.x) / s, 38 * N + (home.y - p.y) / s);
     }
-    const float scale = m_fPinchScale * distance / m_fPinchDist;
+    zoom_to_scale(m_fPinchScale * distance / m_fPinchDist);
+}
 
+// A pinch's new scale: below the smallest it shows the preview, above 1 it
+// stops at 1, in between it cross-fades below 0.5; the zoom anchor is kept
+// under the home position.
+void GameLayer::zoom_to_scale(float scale) {
+    const float N = float(gridSide());
     if (scale < m_fMinScale) {
         showMinScale();
         setGameItemEnabled(6, true);
@@ -155,6 +164,35 @@ void GameLayer::pinch_step() {
     setGameItemEnabled(5, true);
     setGameItemEnabled(6, true);
     zoom_reloaction();
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] wheel and zoom keys (desktop)
+// ---------------------------------------------------------------------------
+
+// The wheel zooms as a pinch would, keeping the board point under the pointer
+// where it is: the anchor is the point that lands under the home position.
+void GameLayer::wheel_zoom(const Vec2& pointer, float lines, Event* event) {
+    if (!m_pTouchListener->isEnabled() || m_cTouchState != 0 || !isInTouchBand(pointer)) return;
+    event->stopPropagation();
+    const float s = m_pBoardNode->getScale();
+    const float scale = s * std::pow(kWheelStep, lines);
+    const float placed = std::min(1.0f, scale);
+    const Vec2 p = m_pBoardNode->getPosition();
+    const Vec2 home = homePosition();
+    const float centre = 38.0f * gridSide();
+    const Vec2 under = Vec2(centre, centre) + (pointer - p) * (1 / s);  // board point under the pointer
+    const Vec2 next = pointer - (under - Vec2(centre, centre)) * placed;
+    m_ptZoomAnchor = Vec2(centre, centre) + (home - next) * (1 / placed);
+    zoom_to_scale(scale);
+}
+
+// The + and - keys zoom one wheel step around the home position.
+void GameLayer::key_zoom(bool in) {
+    if (!m_pTouchListener->isEnabled() || m_cTouchState != 0) return;
+    const float s = m_pBoardNode->getScale();
+    keepCentreAndClamp();  // anchors the board point now under the home position
+    zoom_to_scale(in ? s * kWheelStep : s / kWheelStep);
 }
 
 // ---------------------------------------------------------------------------

@@ -37,21 +37,24 @@ std::string checkPictureFile(const uint8_t* data, size_t size) {
     return {};
 }
 
-std::string checkProgressFile(const uint8_t* progress, size_t size, const uint8_t* picture) {
+std::string salvageProgressFile(uint8_t* progress, size_t size, const uint8_t* picture, int* mended) {
     const int N = picture[0];
     const int K = picture[2];
+    if (mended) *mended = 0;
     if (size != progressFileSize(N, K)) return "size " + std::to_string(size) + " does not match the picture";
     if (progress[0] != N || progress[2] != K) return "N or K does not match the picture";
-    const uint8_t* states = progress + progressCellsOffset(K);
+    uint8_t* states = progress + progressCellsOffset(K);
     const uint8_t* cells = picture + pictureCellsOffset(K);
+    int changed = 0;
     for (int i = 0; i < N * N; ++i) {
-        const uint8_t s = states[i];
+        uint8_t& s = states[i];
         const bool blank = cells[i] == kCellBlank;
-        if (blank != (s == kCellBlank))
-            return "cell " + std::to_string(i) + " disagrees with the picture on being blank";
-        if (!blank && s != kCellUnpainted && s >= K)
-            return "cell " + std::to_string(i) + " holds state " + std::to_string(s);
+        const bool valid = blank ? s == kCellBlank : (s == kCellUnpainted || s < K);
+        if (valid) continue;
+        s = blank ? kCellBlank : kCellUnpainted;
+        ++changed;
     }
+    if (mended) *mended = changed;
     return {};
 }
 

@@ -52,9 +52,13 @@ int16_t pictureCellCount(const uint8_t* picture, int K, int i);
 std::string checkPictureFile(const uint8_t* data, size_t size);
 
 // Why a progress file does not belong to the (sound) picture; empty when it
-// does. It must be exactly the progress size of the picture, carry the same N
-// and K, mark exactly the picture's blank cells with 32, and hold 33 or an
-// index below K in every other cell.
-std::string checkProgressFile(const uint8_t* progress, size_t size, const uint8_t* picture);
+// does. It must be exactly the progress size of the picture and carry the
+// same N and K. Its cells are then mended in place, so that one bad byte
+// does not cost the picture's progress: a cell the picture has blank becomes
+// 32, a cell whose state is neither 33 nor an index below K (or is 32 where
+// the picture has a cell) becomes 33, unpainted. `mended`, when given, is
+// the number of cells changed.
+std::string salvageProgressFile(uint8_t* progress, size_t size, const uint8_t* picture,
+                                int* mended = nullptr);
 
 }  // namespace board

@@ -44,6 +44,11 @@ void PixelSprite::ensureContent() {
     if (m_fill) m_fill();
 }
 
+void PixelSprite::setNearestFiltering(bool on) {
+    m_nearest = on;
+    if (on && getTexture()) getTexture()->setAliasTexParameters();
+}
+
 void PixelSprite::flushUpload() {
     ensureContent();
     const size_t rowBytes = size_t(m_width) * 4;
@@ -51,6 +56,7 @@ void PixelSprite::flushUpload() {
         eng::Texture2D* texture = eng::Texture2D::createWithData(
             m_pixels->data(), rowBytes * m_height, eng::Texture2D::PixelFormat::RGBA8888, m_width, m_height);
         if (!texture) return;
+        if (m_nearest) texture->setAliasTexParameters();
         setTexture(texture);
         setTextureRect(eng::Rect(0, 0, float(m_width), float(m_height)));
         m_uploaded += rowBytes * m_height;

@@ -48,6 +48,9 @@ public:
     void flushUpload();
     // Bytes sent to GL so far (for benchmarks and tests of the upload policy).
     size_t uploadedBytes() const { return m_uploaded; }
+    // Nearest filtering for every texture the sprite makes: pixel art drawn
+    // enlarged keeps sharp squares instead of smeared edges.
+    void setNearestFiltering(bool on);
 
     // Benchmark switch: every pending change makes a new texture of the whole
     // buffer (the straightforward way), to compare against row updates.
@@ -70,6 +73,7 @@ private:
     int m_dirtyBegin = 0, m_dirtyEnd = 0;  // invalidated rows not yet uploaded
     size_t m_uploaded = 0;
     bool m_contentPending = false;
+    bool m_nearest = false;
     std::function<void()> m_fill;
     static inline bool s_wholeUploads = false;
 };

@@ -81,7 +81,7 @@ bool SprayPopup::setSprayInfo(const Color3B& colour, char index, int cells) {
         m_pBoard->addChild(chip);
     }
 
-    m_pLabel = createLabel(sprayMessage(cells), 32, kBlack3B, Vec2(W / 2, 220));
+    m_pLabel = createLabel(sprayMessage(cells), 32, kBlack3B, Vec2(W / 2, 220), messageWidth(W));
     if (m_pLabel) m_pBoard->addChild(m_pLabel);
     return m_pMenu != nullptr;
 }

@@ -63,8 +63,10 @@ bool TutPopup::init() {
     m_pPageDot->setPosition(W / 2 - 60, 295);
     board->addChild(m_pPageDot, 1);
 
-    m_pTitleLabel = createLabel(ex_getLangDesc(kTitleMessage), 32, kBlack3B, Vec2(W / 2, H - 35));
-    m_pLabel = createLabel(ex_getLangDesc(kTextMessage), 32, kBlack3B, Vec2(W / 2, 200));
+    // The centred title keeps clear of the close button in the corner.
+    const float titleWidth = W - 2 * (close->getContentSize().width + 10);
+    m_pTitleLabel = createLabel(ex_getLangDesc(kTitleMessage), 32, kBlack3B, Vec2(W / 2, H - 35), titleWidth);
+    m_pLabel = createLabel(ex_getLangDesc(kTextMessage), 32, kBlack3B, Vec2(W / 2, 200), messageWidth(W));
     if (!m_pTitleLabel || !m_pLabel) return false;
     board->addChild(m_pTitleLabel, 1);
     board->addChild(m_pLabel, 1);

@@ -70,9 +70,12 @@ bool ColorChgPopup::init() {
     panel->addChild(curLine, 2);
     panel->addChild(newLine, 2);
 
-    Label* curCaption =
-        createLabel(ex_getLangDesc(kCurrentCaption), 24, kBlack3B, Vec2(W / 2 + kCurrentX, 236));
-    Label* newCaption = createLabel(ex_getLangDesc(kNewCaption), 24, kBlack3B, Vec2(W / 2 + kNewX, 236));
+    // Each caption stays within the width of the swatch under it.
+    const float captionWidth = curLine->getContentSize().width - 20;
+    Label* curCaption = createLabel(ex_getLangDesc(kCurrentCaption), 24, kBlack3B,
+                                    Vec2(W / 2 + kCurrentX, 236), captionWidth);
+    Label* newCaption =
+        createLabel(ex_getLangDesc(kNewCaption), 24, kBlack3B, Vec2(W / 2 + kNewX, 236), captionWidth);
     if (!curCaption || !newCaption) return false;
     panel->addChild(curCaption, 2);
     panel->addChild(newCaption, 2);

@@ -133,6 +133,9 @@ bool ImportPopup::import_write_picture() {
 }
 
 void ImportPopup::import_finish() {
+    // The delivered photo has served its purpose, whatever the outcome.
+    ex_nPhotoAskedSlot.store(-1, std::memory_order_release);
+    if (m_nImportSlot >= 0) FileUtils::getInstance()->removeFile(tempPhotoPath(m_nImportSlot));
     m_cPhase = 0;
     m_nImportSlot = -1;
     ex_cImportIdx = -1;

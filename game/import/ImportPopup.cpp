@@ -76,7 +76,10 @@ ImportPopup::~ImportPopup() {
     unscheduleUpdate();
     release_alloc_memory();
     if (m_cPhase == 2) {
-        // Gone in the middle of an import: the next one starts from idle.
+        // Gone in the middle of an import: the next one starts from idle,
+        // and a photo that arrives late is not wanted any more.
+        ex_nPhotoAskedSlot.store(-1, std::memory_order_release);
+        if (m_nImportSlot >= 0) FileUtils::getInstance()->removeFile(tempPhotoPath(m_nImportSlot));
         ex_cImportIdx = -1;
         ex_cImgproc.store(-1, std::memory_order_release);
     }
@@ -229,6 +232,7 @@ void ImportPopup::add_gray_thumbnail(ui::Button* button, int slot) {
 void ImportPopup::add_patterned_thumbnail(ui::Button* button, const unsigned char* progress) {
     if (Sprite* image = ex_getPatternedThumImg(progress)) {
         image->setScale(float(kSlotSide) / float(8 * progress[0]));
+        ex_sharpenWhenEnlarged(image);
         image->setPosition(kSlotCentre, kSlotCentre);
         button->addChild(image, 1);
     }
@@ -276,6 +280,7 @@ void ImportPopup::setImage(int slot) {
         if (!m_pGrayProgram) m_pGrayProgram = ex_getGLProgram();
         thumb->setProgram(m_pGrayProgram.get());
         thumb->setScale(kThumbnailScale);
+        ex_sharpenWhenEnlarged(thumb);
         thumb->setPosition(kSlotCentre, kSlotCentre);
         button->addChild(thumb, 0);
     }

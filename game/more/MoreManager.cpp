@@ -1,6 +1,6 @@
 #include "game/more/MoreManager.h"
 
-#include <json/json.h>  // Required for: Json::CharReaderBuilder, Json::Value
+#include <json/json.h>  // Required for: Json::Value
 #include <strings.h>    // Required for: strcasecmp, strncasecmp
 
 #include <cstdio>
@@ -12,6 +12,7 @@
 
 #include "engine/image/Image.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/JsonDocument.h"
 #include "engine/net/HttpClient.h"
 #include "engine/scene/Director.h"
 #include "game/app/GameData.h"
@@ -57,12 +58,9 @@ bool sameCountry(const std::string& code, const std::string& country) {
 }
 
 bool parseJson(const std::string& document, Json::Value* root) {
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    if (!reader->parse(document.data(), document.data() + document.size(), root, &errors)) return false;
+    if (!eng::parseJsonDocument(document.data(), document.data() + document.size(), root, &errors))
+        return false;
     return root->isObject();
 }
 

@@ -115,9 +115,10 @@ Menu* BasePopup::createMenu(Node* parent, const std::vector<MenuItemSprite*>& it
 }
 
 Label* BasePopup::createLabel(const std::string& text, float fontSize, const Color3B& color,
-                              const Vec2& position) {
+                              const Vec2& position, float maxWidth) {
     Label* label = Label::createWithSystemFont(text, "", fontSize);
     if (!label) return nullptr;
+    if (maxWidth > 0) label->setMaxWidth(maxWidth);
     label->setColor(color);
     label->setPosition(position);
     return label;
@@ -136,7 +137,7 @@ bool BasePopup::initYesNoDialog(signed char kind, int messageId) {
     m_pMenu = createMenu(panel, {yes, no});
     if (!m_pMenu) return false;
 
-    m_pLabel = createLabel(ex_getLangDesc(messageId), 32, kBlack3B, Vec2(W / 2, 200));
+    m_pLabel = createLabel(ex_getLangDesc(messageId), 32, kBlack3B, Vec2(W / 2, 200), messageWidth(W));
     if (!m_pLabel) return false;
     panel->addChild(m_pLabel);
     return true;

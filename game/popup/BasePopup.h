@@ -86,9 +86,14 @@ protected:
                                       const eng::Vec2& anchor = eng::Vec2(0.5f, 0.5f));
     // One menu of `items` (null when any item is null), at (0, 0) in `parent`.
     static eng::Menu* createMenu(eng::Node* parent, const std::vector<eng::MenuItemSprite*>& items);
-    // A system-font label, centred at `position`.
+    // A system-font label, centred at `position`; a text wider than
+    // `maxWidth` (when above 0) is drawn smaller so that it fits.
     static eng::Label* createLabel(const std::string& text, float fontSize, const eng::Color3B& color,
-                                   const eng::Vec2& position);
+                                   const eng::Vec2& position, float maxWidth = 0);
+    // Points kept free on each side of a message in its panel.
+    static constexpr float kTextMargin = 30;
+    // The widest a message may be in a panel `panelWidth` points wide.
+    static float messageWidth(float panelWidth) { return panelWidth - 2 * kTextMargin; }
 
     // The common yes/no dialog: a 600 x 300 panel in the middle with message
     // `messageId` of the current language, yes (tag 1) and no (tag 2). Sets the kind.

@@ -30,7 +30,7 @@ bool ExitPopup::init() {
     m_pMenu = createMenu(panel, {yes, no, moregame});
     if (!m_pMenu) return false;
 
-    m_pLabel = createLabel(ex_getLangDesc(0), 32, kBlack3B, Vec2(W / 2, 200));
+    m_pLabel = createLabel(ex_getLangDesc(0), 32, kBlack3B, Vec2(W / 2, 200), messageWidth(W));
     if (!m_pLabel) return false;
     panel->addChild(m_pLabel);
     return true;

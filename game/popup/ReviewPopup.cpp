@@ -30,7 +30,7 @@ bool ReviewPopup::init() {
     m_pMenu = createMenu(panel, {ok, close});
     if (!m_pMenu) return false;
 
-    m_pLabel = createLabel(ex_getLangDesc(2), 32, kBlack3B, Vec2(W / 2, 250));
+    m_pLabel = createLabel(ex_getLangDesc(2), 32, kBlack3B, Vec2(W / 2, 250), messageWidth(W));
     if (!m_pLabel) return false;
     panel->addChild(m_pLabel);
     return true;

@@ -17,6 +17,13 @@ constexpr Color3B kTabColor(164, 165, 179);   // a page that can be chosen
 constexpr Color3B kTabCurrent(255, 206, 37);  // the page shown (its tab is disabled)
 constexpr int kGoldPackages = 6;
 constexpr int kItemPackages = 4;
+// Widths of the price pills the package art draws around the price labels.
+constexpr float kGoldPill = 176, kItemPill = 140, kLastItemPill = 220;
+
+// The widest a price may be in a pill `pill` points wide (its round ends stay clear).
+float pillText(float pill) {
+    return pill - 24;
+}
 
 }  // namespace
 
@@ -70,8 +77,9 @@ bool ShopPopup::init() {
         if (!item) return false;
         char price[sizeof(ex_szChargeMoney[0]) + 1] = {};
         std::snprintf(price, sizeof(price), "%.*s", int(sizeof(ex_szChargeMoney[i])), ex_szChargeMoney[i]);
-        Label* label = pricesKnown ? createLabel(price, 32, kWhite3B, Vec2(536, 72))
-                                   : createLabel("BUY", 36, kWhite3B, Vec2(536, 72));
+        // A long store price ("Rp 1.500.000,00") is drawn smaller to stay in its pill.
+        Label* label = pricesKnown ? createLabel(price, 32, kWhite3B, Vec2(536, 72), pillText(kGoldPill))
+                                   : createLabel("BUY", 36, kWhite3B, Vec2(536, 72), pillText(kGoldPill));
         if (!label) return false;
         item->addChild(label);
         goldItems.push_back(item);
@@ -89,7 +97,7 @@ bool ShopPopup::init() {
         ex_getCommaNumberString(ex_nMagicBuyGold[i][1], price);
         // The last package's art leaves its price further left.
         const Vec2 at = i < 3 ? Vec2(564, 72) : Vec2(340, 66);
-        Label* label = createLabel(price, 32, kWhite3B, at);
+        Label* label = createLabel(price, 32, kWhite3B, at, pillText(i < 3 ? kItemPill : kLastItemPill));
         if (!label) return false;
         item->addChild(label);
         magicItems.push_back(item);

@@ -402,6 +402,7 @@ void TitleLayer::add_patterned_image(ui::Button* button, const unsigned char* pr
     if (!image) return;
     const int n = progress[0];
     if (n > 0) image->setScale(float(kPictureButtonSize) / (8.0f * n));
+    ex_sharpenWhenEnlarged(image);
     image->setPosition(175, 175);
     button->addChild(image, 1);
 }
@@ -411,6 +412,7 @@ void TitleLayer::add_gray_thumbnail(ui::Button* button, int category, int index)
     if (!thumb) return;
     thumb->setProgram(ex_getGLProgram());
     thumb->setScale(kThumbnailScale);
+    ex_sharpenWhenEnlarged(thumb);
     thumb->setPosition(175, 175);
     button->addChild(thumb, 0);
 }
@@ -430,7 +432,10 @@ void TitleLayer::view_picture(int index) {
     ex_getBaseName(ex_szCategoryInfo[c][index][1], baseName, sizeof(baseName));
     std::snprintf(m_szProgressPath, sizeof(m_szProgressPath), "%s%s_1.tmp",
                   FileUtils::getInstance()->getWritablePath().c_str(), baseName);
-    const int n = ex_file_read(m_szProgressPath, m_progressBuf, kProgressBufSize);
+    int n = ex_file_read(m_szProgressPath, m_progressBuf, kProgressBufSize);
+    // The buffer is shared by all pictures: a file too short for its header
+    // would be judged by the previous picture's bytes. It is not started.
+    if (n < 3) n = 0;
 
     if (n > 0 && (m_progressBuf[1] & 0x20)) {
         m_cPicState[index] = 3;

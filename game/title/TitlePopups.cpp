@@ -154,7 +154,7 @@ void TitleLayer::cb_popupbtn_touched(Ref* item) {
                 scheduleOnce([this](float dt) { cb_ExitTimer(dt); }, 0.3f, "cb_ExitTimer");
             } else if (k == 3) {
                 const int i = m_cResultIndex;
-                FileUtils::getInstance()->removeFile(m_szProgressPath);
+                ex_file_remove(m_szProgressPath);
                 // An imported picture: the import popup under the result popup
                 // refreshes its own slot; the screen's picture i is another picture.
                 if (auto* import = static_cast<ImportPopup*>(PopupStack::find(11))) {
@@ -248,7 +248,7 @@ void TitleLayer::cb_popupbtn_touched(Ref* item) {
             }
             playEffect(kClick);
             ex_nGold -= price;
-            ex_nMagicItem += count;
+            ex_nMagicItem = ex_addSaturating(ex_nMagicItem, count);
             ex_itemgoldwrite();
             doGoldItemChanges();
             BasePopup* shop = topPopup();

@@ -17,6 +17,10 @@ namespace host {
 namespace {
 
 constexpr size_t kMaxPhotoFileBytes = 64u << 20;
+// A photo may declare at most 64 megapixels (a 50-megapixel camera's fit),
+// and the JPEG decoder may hold at most 400 MB while it works.
+constexpr uint64_t kMaxPhotoPixels = 64u * 1000u * 1000u;
+constexpr size_t kMaxJpegDecoderBytes = 400u << 20;
 
 struct Pixels {
     int width = 0, height = 0;
@@ -53,10 +57,26 @@ void jpegFail(j_common_ptr info) {
 
 void jpegQuiet(j_common_ptr, int) {}
 
+// One row of decoded CMYK to RGB. Adobe's writers (most CMYK photos) store
+// the inks inverted, 255 meaning no ink; others store them plainly.
+void cmykRowToRgb(const uint8_t* cmyk, uint8_t* rgb, unsigned width, bool inverted) {
+    for (unsigned x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+        const int k = inverted ? cmyk[3] : 255 - cmyk[3];
+        for (int c = 0; c < 3; ++c) {
+            const int ink = inverted ? cmyk[c] : 255 - cmyk[c];
+            rgb[c] = uint8_t((ink * k + 127) / 255);
+        }
+    }
+}
+
 // Decodes at 1/1, 1/2, 1/4 or 1/8 scale: the smallest picture whose short
-// side still has 600 pixels, so big camera photos cost little memory.
-// Only C objects and `out` (made by the caller) live across the jump.
-bool decodeJpeg(const std::vector<uint8_t>& file, Pixels& out, std::string& error) {
+// side still has 600 pixels, so big camera photos cost little memory. The
+// size the file declares is checked before anything is decoded, and the
+// decoder's own memory (a progressive file keeps all its coefficients) is
+// capped. CMYK and YCCK files are converted to RGB.
+// Only C objects and the caller's `out` and `cmykRow` live across the jump.
+bool decodeJpeg(const std::vector<uint8_t>& file, Pixels& out, std::vector<uint8_t>& cmykRow,
+                std::string& error) {
     jpeg_decompress_struct info;
     JpegError err;
     info.err = jpeg_std_error(&err.mgr);
@@ -69,14 +89,23 @@ bool decodeJpeg(const std::vector<uint8_t>& file, Pixels& out, std::string& erro
         return false;
     }
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = long(kMaxJpegDecoderBytes);
     jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&info, TRUE);
+    const uint64_t declared = uint64_t(info.image_width) * info.image_height;
+    if (declared == 0 || declared > kMaxPhotoPixels) {
+        error = "JPEG of " + std::to_string(info.image_width) + "x" + std::to_string(info.image_height) +
+                " is larger than a photo can be";
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     const unsigned shortSide = std::min(info.image_width, info.image_height);
     unsigned denom = 1;
     while (denom < 8 && shortSide / (denom * 2) >= unsigned(kGalleryPhotoSide)) denom *= 2;
     info.scale_num = 1;
     info.scale_denom = denom;
-    info.out_color_space = JCS_RGB;
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_calc_output_dimensions(&info);
     if (info.output_width == 0 || info.output_height == 0 ||
         size_t(info.output_width) * info.output_height > eng::Image::kMaxPixels) {
@@ -89,9 +118,12 @@ bool decodeJpeg(const std::vector<uint8_t>& file, Pixels& out, std::string& erro
     out.width = int(info.output_width);
     out.height = int(info.output_height);
     out.rgb.assign(size_t(out.width) * size_t(out.height) * 3, 0);
+    if (cmyk) cmykRow.resize(size_t(out.width) * 4);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = out.rgb.data() + size_t(info.output_scanline) * size_t(out.width) * 3;
-        jpeg_read_scanlines(&info, &row, 1);
+        uint8_t* dest = out.rgb.data() + size_t(info.output_scanline) * size_t(out.width) * 3;
+        JSAMPROW row = cmyk ? cmykRow.data() : dest;
+        if (jpeg_read_scanlines(&info, &row, 1) != 1) break;
+        if (cmyk) cmykRowToRgb(cmykRow.data(), dest, info.output_width, info.saw_Adobe_marker);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
@@ -192,7 +224,9 @@ std::vector<uint8_t> fitSquare(const Pixels& src, int side) {
 
 bool fitPhotoPixels(const std::vector<uint8_t>& file, std::vector<uint8_t>& rgb, std::string& error) {
     Pixels photo;
-    if (!(isJpeg(file) ? decodeJpeg(file, photo, error) : decodeOther(file, photo, error))) return false;
+    std::vector<uint8_t> cmykRow;
+    if (!(isJpeg(file) ? decodeJpeg(file, photo, cmykRow, error) : decodeOther(file, photo, error)))
+        return false;
     rgb = fitSquare(photo, kGalleryPhotoSide);
     return true;
 }

@@ -10,6 +10,7 @@
 #include "engine/render/LayerColor.h"
 #include "engine/scene/Director.h"
 #include "game/app/Platform.h"
+#include "game/app/Utils.h"
 #include "host/common/Gallery.h"
 
 namespace host {
@@ -24,9 +25,12 @@ std::vector<uint8_t> bytesOf(const std::string& s) {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
+constexpr float kMaxBadgeText = 720 - 2 * 20 - 32;  // the screen less margins and the box's padding
+
 // A small dark box with a line of light text, its lower-left corner at (x, y).
 eng::Node* makeBadge(const std::string& text, float fontSize, float x, float y, float minWidth = 0) {
     eng::Label* label = eng::Label::createWithSystemFont(text, "", fontSize);
+    if (label) label->setMaxWidth(kMaxBadgeText);  // a long address stays on the screen
     const eng::Size textSize = label ? label->getContentSize() : eng::Size(0, 0);
     const float w = std::max(minWidth, textSize.width + 32), h = textSize.height + 16;
     eng::LayerColor* box = eng::LayerColor::create(eng::Color4B(30, 30, 40, 170), w, h);
@@ -40,7 +44,37 @@ eng::Node* makeBadge(const std::string& text, float fontSize, float x, float y, 
     return box;
 }
 
+// What a host call that leaves the game would open, for the player's toast; null for other calls.
+const char* outsideAction(const std::string& method) {
+    static const std::pair<const char*, const char*> kActions[] = {
+        {"agm_openUrl", "the page"},
+        {"doGameCall", "the store page"},
+        {"doHomepageCall", "the maker's homepage"},
+        {"doFacebookVantrel", "the maker's social page"},
+        {"doYoutubeVantrel", "the maker's video channel"},
+        {"doEtcLink", "sharing"},
+        {"doHelp", "the help page"},
+        {"doLeaderboards", "the leaderboards"},
+        {"doAchievement", "the achievements"},
+    };
+    for (const auto& [name, what] : kActions)
+        if (method == name) return what;
+    return nullptr;
+}
+
 }  // namespace
+
+// Package `index`'s price as the store shows it (kPrices, '|' between packages).
+std::string DesktopHost::packagePrice(int index) {
+    std::string prices = kPrices;
+    size_t start = 0;
+    for (int i = 0; i < index && start != std::string::npos; ++i) {
+        start = prices.find('|', start);
+        if (start != std::string::npos) ++start;
+    }
+    if (start == std::string::npos) return "";
+    return prices.substr(start, prices.find('|', start) - start);
+}
 
 DesktopHost::DesktopHost(Options options) : m_options(std::move(options)) {
     if (m_options.language.empty()) {
@@ -104,6 +138,9 @@ eng::CallResult DesktopHost::respond(const RecordedCall& call) {
         if (index >= 0 && index < 6) {
             const int gold = kPackageGold[index];
             logHost("store: package " + std::to_string(index) + " bought, " + std::to_string(gold) + " gold");
+            char amount[16];
+            ex_getCommaNumberString(gold, amount);
+            showToast(std::string("Store: ") + amount + " gold bought for " + packagePrice(index), 2.0f);
             thread().post([gold] { setChargeGold(gold); }, delay);
         }
     } else if (m == "doReward") {
@@ -153,12 +190,14 @@ eng::CallResult DesktopHost::respond(const RecordedCall& call) {
         result.stringValue = m_options.deviceLanguage;
     } else if (m == "agm_getPackage") {
         result.stringValue = kOwnPackage;
-    } else if (m == "agm_openUrl") {
+    } else if (const char* what = outsideAction(m)) {
+        // Nothing here opens pages or services: log the call and tell the player.
         logHost("would open: " + call.line());
-    } else if (m == "doGameCall" || m == "doHomepageCall" || m == "doFacebookVantrel" ||
-               m == "doYoutubeVantrel" || m == "doEtcLink" || m == "doHelp" || m == "doLeaderboards" ||
-               m == "doAchievement") {
-        logHost("would open: " + call.line());
+        std::string text = std::string("Would open ") + what;
+        if (!call.args.empty()) {
+            if (const auto* arg = std::get_if<std::string>(&call.args.at(0))) text += ": " + *arg;
+        }
+        showToast(text, 2.0f);
     }
 
     // Queries: what a test or script set, else the state of the consent flow.

@@ -7,8 +7,9 @@
 //     through setReward (the first request of a run is granted, later ones
 //     get nothing);
 //   - toasts are drawn over the game for about two seconds; advertisement
-//     calls show small placeholders; links, store pages, sign-in screens and
-//     the like are only logged (there is no network here);
+//     calls show small placeholders; purchases, and links, store pages,
+//     sharing, leaderboards and the like (logged, as there is no network
+//     here), show a short toast of what a phone would do;
 //   - the consent flow ends a moment after it was requested; sign-in and
 //     sign-out answer with the service message 'g', 1 or 0;
 //   - doGalleryCall opens the gallery: in a window (setGalleryWindow) the
@@ -40,6 +41,8 @@ public:
     static constexpr int kPackageGold[6] = {1000, 5500, 12000, 25000, 65000, 140000};
     static constexpr const char* kPrices = "$0.99|$4.99|$9.99|$19.99|$49.99|$99.99";
     static constexpr int kRewardGold = 100;
+    // Package `index`'s price as the store shows it ("$4.99").
+    static std::string packagePrice(int index);
 
     struct Options {
         std::string language;      // host language text, e.g. "ko_KR"; empty: from the locale

@@ -169,6 +169,9 @@ bool toCoordinate(const Token& t, double& out) {
 }
 
 bool readFileBytes(const std::string& path, std::vector<uint8_t>& out) {
+    // A directory or a device is no file to send (reading a directory throws).
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kFrameWidth = 720, kFrameHeight = 1280;
 constexpr int kMaxFingers = 10;
+constexpr int kMirrorFinger = kMaxFingers + 1;  // touch id of Ctrl+drag's stand-in second finger
 
 const char* const kBlitVertex = R"(
 attribute vec2 a_position;
@@ -201,8 +202,10 @@ bool DesktopPlatform::open(const Options& options) {
         return false;
     }
     if (options.audio) {
-        m_sound = openSdlAudio();
-        if (!m_sound) logLine(LogLevel::Warn, "desktop", "no sound device: effects are not heard");
+        std::string why;
+        m_sound = openSdlAudio(why);
+        if (!m_sound)
+            logf(LogLevel::Warn, "desktop", "no sound device (%s): the game runs silent", why.c_str());
     }
     m_fingers.assign(kMaxFingers, 0);
     m_fingerUsed.assign(kMaxFingers, false);
@@ -249,6 +252,22 @@ bool DesktopPlatform::windowToDesign(float x, float y, Vec2& out) const {
     return dx >= 0 && dx <= kFrameWidth && dy >= 0 && dy <= kFrameHeight;
 }
 
+namespace {
+
+// The point mirrored about the frame's centre, where Ctrl+drag puts its second finger.
+Vec2 mirrored(const Vec2& p) {
+    return Vec2(float(kFrameWidth) - p.x, float(kFrameHeight) - p.y);
+}
+
+// + (also = on its key, and the keypad's) and - zoom.
+KeyCode zoomKey(SDL_Keycode key) {
+    if (key == SDLK_PLUS || key == SDLK_EQUALS || key == SDLK_KP_PLUS) return KeyCode::Plus;
+    if (key == SDLK_MINUS || key == SDLK_KP_MINUS) return KeyCode::Minus;
+    return KeyCode::None;
+}
+
+}  // namespace
+
 void DesktopPlatform::handleEvents() {
     EventDispatcher* events = Director::getInstance()->getEventDispatcher();
     auto clampToFrame = [](Vec2 p) {
@@ -277,7 +296,13 @@ void DesktopPlatform::handleEvents() {
                     Vec2 p;
                     if (windowToDesign(float(e.button.x), float(e.button.y), p)) {
                         m_mouseDown = true;
-                        events->dispatchTouch(TouchPhase::Began, 0, p);
+                        // Ctrl held: a pinch, the second finger mirrored about the frame's centre.
+                        m_mousePinch = (SDL_GetModState() & KMOD_CTRL) != 0;
+                        if (m_mousePinch)
+                            events->dispatchTouches(TouchPhase::Began,
+                                                    {{0, p}, {kMirrorFinger, mirrored(p)}});
+                        else
+                            events->dispatchTouch(TouchPhase::Began, 0, p);
                     }
                 }
                 break;
@@ -285,7 +310,11 @@ void DesktopPlatform::handleEvents() {
                 if (m_mouseDown && e.motion.which != SDL_TOUCH_MOUSEID) {
                     Vec2 p;
                     windowToDesign(float(e.motion.x), float(e.motion.y), p);
-                    events->dispatchTouch(TouchPhase::Moved, 0, clampToFrame(p));
+                    p = clampToFrame(p);
+                    if (m_mousePinch)
+                        events->dispatchTouches(TouchPhase::Moved, {{0, p}, {kMirrorFinger, mirrored(p)}});
+                    else
+                        events->dispatchTouch(TouchPhase::Moved, 0, p);
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
@@ -294,9 +323,23 @@ void DesktopPlatform::handleEvents() {
                     Vec2 p;
                     windowToDesign(float(e.button.x), float(e.button.y), p);
                     m_mouseDown = false;
-                    events->dispatchTouch(TouchPhase::Ended, 0, clampToFrame(p));
+                    p = clampToFrame(p);
+                    if (m_mousePinch)
+                        events->dispatchTouches(TouchPhase::Ended, {{0, p}, {kMirrorFinger, mirrored(p)}});
+                    else
+                        events->dispatchTouch(TouchPhase::Ended, 0, p);
+                    m_mousePinch = false;
                 }
                 break;
+            case SDL_MOUSEWHEEL: {
+                if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+                Vec2 p;
+                float lines = e.wheel.preciseY;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) lines = -lines;
+                if (lines != 0 && windowToDesign(float(e.wheel.mouseX), float(e.wheel.mouseY), p))
+                    events->dispatchScroll(p, lines);
+                break;
+            }
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
@@ -333,6 +376,8 @@ void DesktopPlatform::handleEvents() {
                     if (down) m_backTaken = m_options.onBackKey && m_options.onBackKey();
                     if (!m_backTaken) events->dispatchKey(KeyCode::Back, down);
                     if (!down) m_backTaken = false;
+                } else if (const KeyCode zoom = zoomKey(e.key.keysym.sym); zoom != KeyCode::None) {
+                    events->dispatchKey(zoom, e.type == SDL_KEYDOWN);  // held down: repeats
                 }
                 break;
             case SDL_DROPFILE:

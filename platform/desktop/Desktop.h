@@ -2,8 +2,10 @@
 // its 720 x 1280 frame into an offscreen framebuffer, which is scaled into
 // the window keeping its shape (bars fill the rest), so every window size
 // shows the same picture. Input: the left mouse button is touch 0, touch-
-// screen fingers are touches 1 and up, Escape and Backspace are the back
-// key (unless onBackKey takes it); files dropped onto the window go to
+// screen fingers are touches 1 and up; Ctrl with the left button pinches
+// (a second touch mirrored about the frame's centre); the wheel goes to the
+// scroll listeners at the pointer; + and - are the zoom keys; Escape and
+// Backspace are the back key (unless onBackKey takes it); files dropped onto the window go to
 // onDropFile; positions are mapped to design points. Effects play through
 // SDL2_mixer (MP3). The loop runs at up to 60 Hz and steps the director by
 // the real time each frame took (clamped, FrameClock.h).
@@ -98,6 +100,7 @@ private:
     bool m_sdlVideo = false, m_sound = false;
     bool m_stop = false;
     bool m_mouseDown = false;
+    bool m_mousePinch = false;  // the left button went down with Ctrl: touches 0 and its mirror
     bool m_background = false;
     bool m_backTaken = false;  // the back key's press went to onBackKey; so does its release
     std::vector<long long> m_fingers;  // SDL finger id of touch id (slot + 1)

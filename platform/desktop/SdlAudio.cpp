@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,14 +14,23 @@
 
 namespace eng {
 
-bool openSdlAudio() {
+namespace {
+
+// ALSA writes every step of a failed device search to stderr (nine lines on
+// a machine without a sound card); SDL's own error says enough.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
+bool openSdlAudio(std::string& why) {
+    snd_lib_error_set_handler(quietAlsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        logf(LogLevel::Warn, "desktop", "no audio: %s", SDL_GetError());
+        why = SDL_GetError();
         return false;
     }
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        logf(LogLevel::Warn, "desktop", "no sound device: %s", Mix_GetError());
+        why = Mix_GetError();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;

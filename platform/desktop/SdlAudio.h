@@ -13,8 +13,9 @@ struct Mix_Chunk;
 
 namespace eng {
 
-// Opens the default sound device for the mixer; false (logged) when there is none.
-bool openSdlAudio();
+// Opens the default sound device for the mixer; false with the reason in
+// `why` when there is none (nothing is printed: the caller says it once).
+bool openSdlAudio(std::string& why);
 void closeSdlAudio();
 
 class SdlAudioBackend : public AudioBackend {

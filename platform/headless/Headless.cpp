@@ -12,6 +12,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/event/Event.h"
+#include "engine/io/SaveWriter.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EngineLifecycle.h"
@@ -141,6 +142,13 @@ void HeadlessPlatform::step(int frames, float dt) {
     for (int i = 0; i < frames; ++i) {
         if (m_egl) m_egl->bindFrame();
         Director::getInstance()->mainLoop(dt);
+        // A real swap hands the frame's commands to the driver, which holds
+        // back the caller once a few frames are in flight; without it the
+        // driver queues every frame and memory grows with the run.
+        if (m_egl) glFlush();
+        // Headless frames end with the frame's saves on disk, so that tests and
+        // scripted runs see the files as each frame leaves them.
+        SaveWriter::getInstance()->flush();
     }
 }
 

@@ -100,9 +100,9 @@ void coinPile(cairo_t* cr, double x, double baseY, int coins) {
     }
 }
 
-void shopCard(cairo_t* cr, int w, int h) {
+void shopCard(cairo_t* cr, int w, int h, const Colour& face = kPaper) {
     fillRounded(cr, 2, 6, w - 4, h - 8, 26, kLine);
-    fillRounded(cr, 2, 2, w - 4, h - 8, 26, kPaper);
+    fillRounded(cr, 2, 2, w - 4, h - 8, 26, face);
 }
 
 void pricePill(cairo_t* cr, double cx, double cyTop, double w, double h) {
@@ -150,25 +150,27 @@ void shopFrames(Atlas& atlas) {
         pricePill(cr, 536, h - 72 - 2, 176, 64);
         atlas.add(twoDigits("shop_cash%d.webp", i), c);
     }
-    // Magic-item packages: the count granted; the price in gold at (564, 72),
-    // for the largest package at (340, 66) under its count.
+    // Magic-item packages: the count granted; the price in gold at (564, 72).
+    // The largest package's price sits at (340, 66) under its count, so its
+    // card is the featured one: tinted, with a star, the count above the pill
+    // with room between them. Pills are wide enough for the longest price.
     const char* count[4] = {"x 100", "x 1,000", "x 10,000", "x 100,000"};
     for (int i = 0; i < 4; ++i) {
         const int w = 640, h = 150;
         Canvas c(w, h);
         cairo_t* cr = c.cr();
-        shopCard(cr, w, h);
+        shopCard(cr, w, h, i < 3 ? kPaper : kSun.lighter(0.82));
         for (int k = 0; k <= std::min(i, 2); ++k)
             drawIcon(cr, Icon::Wand, 70 + 22 * k, 72 - 8 * k, 80, kLavender.darker(1.0 - 0.12 * k));
         if (i < 3) {
             drawText(cr, count[i], 310, 70, {44, true, Script::Latin, kInk}, 220);
-            pricePill(cr, 564, h - 72 - 2, 132, 64);
-            drawCoin(cr, 476, h - 72 - 2, 20);
+            pricePill(cr, 564, h - 72 - 2, 140, 64);
+            drawCoin(cr, 470, h - 72 - 2, 20);
         } else {
-            drawText(cr, count[i], 340, 32, {36, true, Script::Latin, kInk}, 300);
-            pricePill(cr, 340, h - 66 - 2, 220, 52);
-            drawCoin(cr, 210, h - 66 - 2, 20);
-            drawIcon(cr, Icon::Star, 590, 40, 56, kSun);
+            drawText(cr, count[i], 340, 30, {34, true, Script::Latin, kInk}, 300);
+            pricePill(cr, 340, h - 66 - 2, 220, 48);
+            drawCoin(cr, 206, h - 66 - 2, 20);
+            drawIcon(cr, Icon::Star, 586, 44, 56, kSun);
         }
         atlas.add(twoDigits("shop_item%d.webp", i), c);
     }
@@ -438,13 +440,16 @@ void colourFrames(Atlas& atlas) {
     cairo_stroke(cursor.cr());
     atlas.add("ingame_color_cursor.webp", cursor);
 
-    // The two swatches meet in the middle: each is a half pill, the new one mirrored.
+    // The two swatches meet in the middle: each is a half pill, the new one
+    // mirrored. The frames are 110 high and centred where the popup puts them,
+    // but the pill fills only their lower 80 points: the caption above each
+    // swatch (centred 49 points above the frame's centre) then sits clear of it.
     auto halfPill = [](cairo_t* cr) {
-        const double w = 251, h = 110, r = 55;
+        const double w = 251, top = 30, h = 80, r = 40;
         cairo_new_sub_path(cr);
-        cairo_arc(cr, r, r, r, M_PI / 2, 3 * M_PI / 2);
-        cairo_line_to(cr, w, 0);
-        cairo_line_to(cr, w, h);
+        cairo_arc(cr, r, top + r, r, M_PI / 2, 3 * M_PI / 2);
+        cairo_line_to(cr, w, top);
+        cairo_line_to(cr, w, top + h);
         cairo_close_path(cr);
     };
     Canvas view(251, 110);
@@ -454,8 +459,10 @@ void colourFrames(Atlas& atlas) {
     atlas.add("ingame_color_view.webp", view);
     Canvas line(251, 110);
     cairo_save(line.cr());
-    cairo_translate(line.cr(), 3, 3);
-    cairo_scale(line.cr(), 245.0 / 251, 104.0 / 110);
+    // The outline runs just inside the pill: 3 points in at the round end, top and bottom.
+    cairo_translate(line.cr(), 3, 30 + 3);
+    cairo_scale(line.cr(), 245.0 / 251, 74.0 / 80);
+    cairo_translate(line.cr(), 0, -30);
     halfPill(line.cr());
     cairo_restore(line.cr());
     cairo_set_line_width(line.cr(), 5);

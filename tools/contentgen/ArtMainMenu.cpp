@@ -138,22 +138,36 @@ void languageFrames(Atlas& atlas, const Words& w) {
     slideButton(atlas, "slide_info.webp", w, w.info, Icon::Info, kLavender);
     slideButton(atlas, "slide_gdpr.webp", w, w.privacy, Icon::Shield, kMint);
     {
-        // The reward button carries the player code at (161, 19), y up: the
-        // words go higher and a field waits for the code.
+        // The reward button carries the player code at (161, 19), y up. The
+        // code gets a footer band across the bottom of the face, clipped to
+        // the button's round corners; the icon (nearly the size of the other
+        // buttons' icons) and the words sit above it.
         const int width = 420, height = 110;
+        const double bandTop = 76;
         Canvas c(width, height);
         cairo_t* cr = c.cr();
         softButton(cr, 2, 2, width - 4, height - 4, 30, kWhite);
+        cairo_save(cr);
+        roundedRect(cr, 2, 2, width - 4, height - 10, 30);
+        cairo_clip(cr);
+        cairo_rectangle(cr, 0, bandTop, width, height);
+        setColour(cr, kCream.darker(0.96));
+        cairo_fill(cr);
+        cairo_move_to(cr, 0, bandTop);
+        cairo_line_to(cr, width, bandTop);
+        cairo_set_line_width(cr, 2);
+        setColour(cr, kLine);
+        cairo_stroke(cr);
+        cairo_restore(cr);
         roundedRect(cr, 2, 2, width - 4, height - 10, 30);
         cairo_set_line_width(cr, 3);
         setColour(cr, kLine);
         cairo_stroke(cr);
-        circle(cr, 44, 36, 26);
+        circle(cr, 62, 40, 32);
         setColour(cr, kSun);
         cairo_fill(cr);
-        drawIcon(cr, Icon::Gift, 44, 36, 34, kWhite);
-        drawText(cr, w.reward, 240, 34, {30, true, w.script, kInk}, 300);
-        fillRounded(cr, 66, height - 19 - 16 - 4, 190, 32, 16, kCream.darker(0.96));
+        drawIcon(cr, Icon::Gift, 62, 40, 42, kWhite);
+        drawText(cr, w.reward, 250, 39, {32, true, w.script, kInk}, 290);
         atlas.add("slide_reward.webp", c);
     }
     {

@@ -16,6 +16,7 @@
 // --pictures-only writes just those pictures (a pack to search before a
 // complete one).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -132,6 +133,8 @@ int main(int argc, char** argv) {
     std::string out, sheets, studioDir;
     bool picturesOnly = false;
     int threads = int(std::thread::hardware_concurrency());
+    // The build's job limit (scripts/build.sh exports JOBS) holds here too.
+    if (const char* jobs = std::getenv("JOBS"); jobs && std::atoi(jobs) > 0) threads = std::atoi(jobs);
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
             out = argv[++i];

@@ -287,6 +287,31 @@ TEST_F(ScrollViewTest, ADisabledViewIgnoresDragsAndItsButtonsToo) {
     EXPECT_FLOAT_EQ(innerY(), kTop + 300);
 }
 
+// The desktop's wheel: over the view it moves the content as a drag would,
+// and the turn goes no further; elsewhere or when disabled it passes on.
+TEST_F(ScrollViewTest, TheWheelOverTheViewScrollsItAndStopsTheTurn) {
+    int reachedBelow = 0;
+    Node* under = box(0, 0, 720, 1280);
+    scene->addChild(under, -10);
+    auto* below = EventListenerMouse::create();
+    below->onScroll = [&](const Vec2&, float, Event*) { ++reachedBelow; };
+    events()->addEventListenerWithSceneGraphPriority(below, under);
+
+    events()->dispatchScroll(Vec2(360, 500), -2);  // turned down: further down the list
+    EXPECT_FLOAT_EQ(innerY(), kTop + 240);
+    EXPECT_EQ(reachedBelow, 0);
+    events()->dispatchScroll(Vec2(360, 500), 1.5f);
+    EXPECT_FLOAT_EQ(innerY(), kTop + 60);
+    events()->dispatchScroll(Vec2(360, 500), 10);  // not past the top
+    EXPECT_FLOAT_EQ(innerY(), kTop);
+
+    events()->dispatchScroll(Vec2(360, 1000), -1);  // above the view
+    view->setEnabled(false);
+    events()->dispatchScroll(Vec2(360, 500), -1);
+    EXPECT_FLOAT_EQ(innerY(), kTop);
+    EXPECT_EQ(reachedBelow, 2);
+}
+
 // ---------------------------------------------------------------- PageView
 
 class PageViewTest : public WidgetTest {

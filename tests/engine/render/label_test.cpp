@@ -127,6 +127,31 @@ TEST_F(LabelDrawing, DimensionsFixTheBoxAndAlignmentPlacesTheText) {
     EXPECT_EQ(right.pixels, left.pixels);
 }
 
+TEST_F(LabelDrawing, AMaximumWidthShrinksOnlyTextThatIsWider) {
+    const char* text = "A rather long message line\nshort";
+    Label* free = Label::createWithSystemFont(text, "", 32);
+    const float natural = free->getContentSize().width;
+    ASSERT_GT(natural, 300);
+
+    Label* fitted = Label::createWithSystemFont(text, "", 32);
+    fitted->setMaxWidth(300);
+    EXPECT_LE(fitted->getContentSize().width, 300);
+    EXPECT_GT(fitted->getContentSize().width, 280) << "shrunk no more than needed";
+    EXPECT_LT(fitted->getDrawnFontSize(), 32);
+    EXPECT_EQ(fitted->getSystemFontSize(), 32);
+    EXPECT_EQ(fitted->getLineCount(), 2);
+    EXPECT_LE(ink(captureNode(fitted)).maxX, 300);
+
+    // A new text is measured again; a text that fits keeps its size.
+    fitted->setString("short");
+    EXPECT_EQ(fitted->getDrawnFontSize(), 32);
+    fitted->setString(text);
+    EXPECT_LE(fitted->getContentSize().width, 300);
+    fitted->setMaxWidth(0);
+    EXPECT_EQ(fitted->getContentSize().width, natural);
+    EXPECT_EQ(fitted->getDrawnFontSize(), 32);
+}
+
 TEST_F(LabelDrawing, ColourTintsTheTextAndEmptyTextDrawsNothing) {
     Label* label = Label::createWithSystemFont("Colour", "", 40);
     label->setTextColor(Color4B(255, 194, 47, 255));

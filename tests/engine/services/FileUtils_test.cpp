@@ -10,28 +10,18 @@
 #include <fstream>
 #include <string>
 
+#include "tests/engine/services/FileTestUtil.h"
 #include "tests/support/TempDir.h"
 
 using eng::FileUtils;
+using filetest::filesIn;
+using filetest::readText;
 
 namespace {
 
 void writeText(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> filesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class FileUtilsTest : public ::testing::Test {

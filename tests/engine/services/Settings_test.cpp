@@ -119,9 +119,18 @@ TEST_F(SettingsTest, TheStoreFollowsTheWritableDirectory) {
     EXPECT_EQ(s->getIntegerForKey("B"), 0);
 }
 
+std::string nestedArrays(int depth) {
+    return std::string(size_t(depth), '[') + std::string(size_t(depth), ']');
+}
+
 TEST_F(SettingsTest, ADamagedFileStartsEmptyAndIsReplacedByTheNextFlush) {
-    for (const char* text : {"{ \"A\": 1, ", "[1, 2]", "", "{\"A\": 1.5, \"B\": [1], \"C\": 4}"}) {
-        SCOPED_TRACE(text);
+    // Deep nesting once aborted the game at every launch.
+    const std::string nested1001 = "{\"A\": 1, \"B\": " + nestedArrays(1001) + "}";
+    const std::string nested100k = "{\"A\": 1, \"B\": " + nestedArrays(100000) + "}";
+    for (const std::string& text :
+         {std::string("{ \"A\": 1, "), std::string("[1, 2]"), std::string(),
+          std::string("{\"A\": 1.5, \"B\": [1], \"C\": 4}"), nested1001, nested100k}) {
+        SCOPED_TRACE(text.substr(0, 40));
         std::ofstream(tmp.path() + "settings.json") << text;
         Settings* s = relaunch();
         EXPECT_EQ(s->getIntegerForKey("A"), 0);

@@ -162,6 +162,12 @@ TEST_F(AgreeManagerTest, FailedDownloadsStoreNothingAndOkFallsBack) {
         {"404", 404, R"({"version": 5, "chkday": 3})", false},
         {"500", 500, R"({"version": 5, "chkday": 3})", false},
         {"unreachable server", 200, "", true},
+        {"nested 1,001 levels", 200,
+         R"({"version": 5, "chkday": 3, "x": )" + std::string(1001, '[') + std::string(1001, ']') + "}",
+         false},
+        {"nested 100,000 levels", 200,
+         R"({"version": 5, "chkday": 3, "x": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+         false},
         {"oversized document", 200,
          "{\"version\": 5, \"chkday\": 3, \"pad\": \"" + std::string(100000, 'x') + "\"}", false},
     };

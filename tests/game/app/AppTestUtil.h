@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/SaveWriter.h"
+
 namespace apptest {
 
 using Bytes = std::vector<uint8_t>;
 
 inline Bytes readAll(const std::string& path) {
+    eng::SaveWriter::getInstance()->flush();  // what is on disk once the queued saves are written
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

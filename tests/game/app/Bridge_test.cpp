@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -189,6 +190,7 @@ TEST_F(Bridge, SavedDataOnlyRaisesValues) {
 
 TEST_F(Bridge, APickedPhotoIsWrittenThenHandedOver) {
     const std::string png = "\x89PNG fake bytes";
+    doGalleryCall(7);
     app.host().callback([&] { setPicImage(7, u8(png), int(png.size())); });
     // The file is complete before the slot and the state change.
     const Bytes file = readAll(app.writablePath("importimg_tmp_07.png"));
@@ -212,6 +214,23 @@ TEST_F(Bridge, APickedPhotoIsWrittenThenHandedOver) {
     app.callback([&] { setPicImage(50, u8(png), int(png.size())); });  // no such slot: as cancelled
     EXPECT_EQ(ex_cImgproc.load(), 100);
     EXPECT_EQ(ex_cImportIdx, 12);
+}
+
+// A photo nobody asked for (a stray call, 10 MB once left behind) is neither
+// stored nor handed over; one for another slot than asked is handed over
+// without its bytes, and the import refuses it.
+TEST_F(Bridge, APhotoNobodyAskedForIsIgnored) {
+    const std::string png = "\x89PNG fake bytes";
+    app.callback([&] { setPicImage(9, u8(png), int(png.size())); });
+    EXPECT_FALSE(std::filesystem::exists(app.writablePath("importimg_tmp_09.png")));
+    EXPECT_EQ(ex_cImportIdx, -1);
+    EXPECT_EQ(ex_cImgproc.load(), -1);
+
+    doGalleryCall(4);
+    app.callback([&] { setPicImage(9, u8(png), int(png.size())); });
+    EXPECT_FALSE(std::filesystem::exists(app.writablePath("importimg_tmp_09.png")));
+    EXPECT_EQ(ex_cImportIdx, 9);
+    EXPECT_EQ(ex_cImgproc.load(), 0);
 }
 
 TEST_F(Bridge, ServiceMessagesQueueInOrder) {

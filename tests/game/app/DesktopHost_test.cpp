@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "engine/image/Image.h"
 #include "engine/render/Label.h"
 #include "engine/scene/Director.h"
+#include "game/agree/AgreeManager.h"
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
 #include "tests/game/app/AppTestUtil.h"
@@ -86,6 +88,34 @@ TEST_F(Desktop, APurchaseGrantsThePackagesGoldAMomentLater) {
     settle();
     EXPECT_EQ(ex_nGold, 100 + host::DesktopHost::kPackageGold[2]);
     EXPECT_EQ(desktop->callCount("doGoldItemChanges"), 1u);
+}
+
+TEST_F(Desktop, PurchasesAndCallsThatWouldLeaveTheGameShowAToast) {
+    doCharge(1);
+    EXPECT_EQ(overlayTexts(), (std::vector<std::string>{"Store: 5,500 gold bought for $4.99"}));
+    doHelp();
+    EXPECT_EQ(overlayTexts(), (std::vector<std::string>{"Would open the help page"}))
+        << "one toast at a time";
+    doGameCall("com.vantrel.quillora");
+    EXPECT_EQ(overlayTexts(), (std::vector<std::string>{"Would open the store page: com.vantrel.quillora"}));
+    for (auto call :
+         {doHomepageCall, doFacebookVantrel, doYoutubeVantrel, doEtcLink, doLeaderboards, doAchievement}) {
+        call();
+        ASSERT_EQ(overlayTexts().size(), 1u);
+        EXPECT_EQ(overlayTexts()[0].rfind("Would open ", 0), 0u) << overlayTexts()[0];
+    }
+    // A long address is drawn smaller so that the toast stays on the screen.
+    agm_openUrl("https://policy.example.com/terms?game=com.vantrel.quillora&lang=ko&os=android");
+    eng::Node* overlay = eng::Director::getInstance()->getNotificationNode();
+    ASSERT_NE(overlay, nullptr);
+    float widest = 0;
+    for (eng::Node* badge : overlay->getChildren()) widest = std::max(widest, badge->getContentSize().width);
+    EXPECT_GT(widest, 300);
+    EXPECT_LE(widest, 720 - 40);
+    // Toasts go after about two seconds; vibration shows none.
+    app.step(130);
+    doVibrator();
+    EXPECT_TRUE(overlayTexts().empty());
 }
 
 TEST_F(Desktop, TheFirstRewardOfARunIsGrantedAndLaterOnesAreNot) {

@@ -59,10 +59,12 @@ TEST(Launch, SetsUpTheDirectorLoadsTheFilesThenAsksForConsent) {
     std::vector<std::string> preloaded;
     eng::AudioEngine::getInstance()->setBackend(std::make_unique<PreloadLog>(preloaded));
 
-    // At the moment consent is requested, every save file is already written.
+    // At the moment consent is requested, every save file is already written
+    // (queued to the writer, whose queue is drained here to look at the disk).
     std::vector<bool> filesAtConsent;
     app.host().setCallObserver([&](const host::RecordedCall& call) {
         if (call.method != "ump_consentRequest") return;
+        ex_flushSaveFiles();
         for (const char* name : {"quillorainfo.dat", "quilloraitem.dat", "quillorauuid.dat",
                                  "quilloratype.dat", "quilloraaddi.dat"})
             filesAtConsent.push_back(std::filesystem::exists(app.writablePath(name)));

@@ -94,7 +94,8 @@ TEST(Runner, AHeadlessScriptShowsTheLaunchInTheHostLog) {
     EXPECT_EQ(apptest::readAll(writable + "quillorainfo.dat"), (apptest::Bytes{0, 1, 0, 0, 0, 0}));
     EXPECT_EQ(apptest::readAll(writable + "quilloraitem.dat"),
               (apptest::Bytes{0x58, 0x02, 0, 0, 100, 0, 0, 0}));
-    EXPECT_EQ(slurp(writable + "importimg_tmp_03.png"), "not really a png");
+    // No import asked for a photo: the one the host sent anyway is not stored.
+    EXPECT_FALSE(std::ifstream(writable + "importimg_tmp_03.png").good());
 
     eng::Image shot;
     ASSERT_TRUE(shot.initWithImageFile(dir.path() + "shots/logo.png")) << shot.error();
@@ -119,6 +120,8 @@ TEST(Runner, BadScriptsStopWithTheirLineNumber) {
         {"host setCharges 100\n", ":1: the game has no callback 'setCharges'"},
         {"host setGooPlayMessage \"g\\x\"\n", ":1: bad escape"},
         {"host picPngData 1 @missing.png\n", ":1: cannot read"},
+        {"host picPngData 1 @.\n", ":1: cannot read"},  // a directory
+        {"host picPngData 1 @/dev/zero\n", ":1: cannot read"},
         {"answer doExit true\n", ":1: 'doExit' answers nothing"},
         {"answer ump_getConsentOn maybe\n", ":1: 'ump_getConsentOn' answers true or false"},
         {"screenshot ../up\n", ":1: bad screenshot name"},

@@ -151,7 +151,9 @@ TEST(SaveFiles, WritesFailBeforeTheFirstReadAndWhenTheFolderIsGone) {
 
     EXPECT_FALSE(ex_inforead());
     std::filesystem::remove_all(app.writableDir());
-    EXPECT_FALSE(ex_infowrite());  // silent failure, the global stays
+    ex_infowrite();  // queued; the write fails silently and the global stays
+    ex_flushSaveFiles();
+    EXPECT_FALSE(std::filesystem::exists(app.writableDir()));
     EXPECT_EQ(ex_cInfo[1], 1);
 }
 
@@ -172,6 +174,7 @@ TEST(SaveFiles, FilesAreReplacedAtomically) {
     AppHarness app(unlaunched());
     EXPECT_FALSE(ex_itemgoldread());
     ASSERT_TRUE(ex_itemgoldwrite());
+    ex_flushSaveFiles();
     const std::string path = app.writablePath("quilloraitem.dat");
     const std::string old = app.writablePath("old-item.dat");
     ASSERT_EQ(::link(path.c_str(), old.c_str()), 0);
@@ -182,6 +185,7 @@ TEST(SaveFiles, FilesAreReplacedAtomically) {
 
     const std::string picture = app.writablePath("picture_1.tmp");
     ex_file_write(picture.c_str(), "abcdef", 6);
+    ex_flushSaveFiles();
     const std::string pictureOld = app.writablePath("picture-old");
     ASSERT_EQ(::link(picture.c_str(), pictureOld.c_str()), 0);
     ex_file_write(picture.c_str(), "xy", 2);

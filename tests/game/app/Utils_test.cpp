@@ -22,6 +22,17 @@
 
 using testsupport::AppHarness;
 
+TEST(SaturatingAdd, SumsPastTheInt32RangeStayAtItsEnd) {
+    const struct {
+        int32_t have, add, sum;
+    } cases[] = {{100, 1000, 1100},
+                 {INT32_MAX - 10, 1000, INT32_MAX},
+                 {INT32_MAX, INT32_MAX, INT32_MAX},
+                 {INT32_MIN + 5, -10, INT32_MIN},
+                 {-5, 10, 5}};
+    for (const auto& c : cases) EXPECT_EQ(ex_addSaturating(c.have, c.add), c.sum) << c.have << " + " << c.add;
+}
+
 TEST(CommaNumbers, DigitsAreGroupedByThreeFromTheRight) {
     const struct {
         int value;

@@ -17,6 +17,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/host/StaticCall.h"
 #include "engine/image/Image.h"
+#include "engine/io/SaveWriter.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -110,6 +111,7 @@ inline std::vector<uint8_t> progressBytes(const TestPicture& p, const std::vecto
 }
 
 inline std::vector<uint8_t> readFile(const std::string& path) {
+    eng::SaveWriter::getInstance()->flush();  // what is on disk once the queued saves are written
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }

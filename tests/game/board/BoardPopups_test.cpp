@@ -408,7 +408,7 @@ TEST_F(BoardPopupsTest, TheColourChangePopupAppliesItsColourOnOkOnly) {
     EXPECT_EQ(Color3B(saved[6], saved[7], saved[8]), picked);
 }
 
-TEST_F(BoardPopupsTest, ARefusedPictureLeavesForTheTitleScreenAsIfThePlayerLeft) {
+TEST_F(BoardPopupsTest, ARefusedPictureLeavesForTheTitleScreenWithoutAnAdvertisement) {
     std::vector<uint8_t> damaged = stripes().bytes();
     damaged.pop_back();
     writeFile(base("bad") + ".dat", damaged);
@@ -416,7 +416,7 @@ TEST_F(BoardPopupsTest, ARefusedPictureLeavesForTheTitleScreenAsIfThePlayerLeft)
     ASSERT_TRUE(layer->isPictureRefused());
     platform.step();
     EXPECT_TRUE(layer->isLeaving());
-    EXPECT_EQ(adCalls(), (std::vector<std::string>{"doAllAdOff", "doFullAdOn"}));
+    EXPECT_EQ(adCalls(), (std::vector<std::string>{"doAllAdOff"})) << "no full-screen advertisement";
     platform.step(18);  // 0.3 s
     EXPECT_EQ(titleScreen(), nullptr);
     platform.step();  // the replacement takes over with the next frame

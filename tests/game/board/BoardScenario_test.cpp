@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/io/SaveWriter.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Menu.h"
 #include "game/app/GameData.h"
@@ -20,6 +21,7 @@
 namespace {
 
 std::vector<uint8_t> readAll(const std::string& path) {
+    eng::SaveWriter::getInstance()->flush();  // what is on disk once the queued saves are written
     std::vector<uint8_t> out;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
         for (int c; (c = std::fgetc(f)) != EOF;) out.push_back(uint8_t(c));

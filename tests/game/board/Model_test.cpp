@@ -151,16 +151,12 @@ TEST_F(BoardTest, DamagedProgressStartsFreshAndIsReplacedOnlyAtTheNextWrite) {
         std::function<void(std::vector<uint8_t>&)> damage;
     };
     const TestPicture p = modelPicture();
-    const size_t states = 3 + 3 * 3;
     const std::vector<Case> cases = {
         {"one byte short", [](std::vector<uint8_t>& b) { b.pop_back(); }},
         {"one byte long", [](std::vector<uint8_t>& b) { b.push_back(33); }},
         {"wrong N", [](std::vector<uint8_t>& b) { b[0] = 15; }},
         {"wrong K", [](std::vector<uint8_t>& b) { b[2] = 4; }},
-        {"state 40", [&](std::vector<uint8_t>& b) { b[states + 0] = 40; }},
-        {"state equal to K", [&](std::vector<uint8_t>& b) { b[states + 0] = 3; }},
-        {"blank state on a cell to paint", [&](std::vector<uint8_t>& b) { b[states + 0] = 32; }},
-        {"painted state on a blank cell", [&](std::vector<uint8_t>& b) { b[states + 5] = 0; }},
+        {"one byte only", [](std::vector<uint8_t>& b) { b.resize(1); }},
     };
     writePicture("dmg", p);
     for (const Case& c : cases) {
@@ -179,6 +175,46 @@ TEST_F(BoardTest, DamagedProgressStartsFreshAndIsReplacedOnlyAtTheNextWrite) {
 
         layer->quillora_file_write();
         EXPECT_EQ(readFile(progressPath("dmg")), progressBytes(p, freshStates(p)));
+        restart();
+    }
+}
+
+// A file of the right size, N and K keeps every sound cell: a damaged state
+// becomes unpainted (or blank where the picture is blank), and the counters
+// come from the mended cells.
+TEST_F(BoardTest, DamagedCellStatesAreMendedAndTheRestIsKept) {
+    struct Case {
+        const char* name;
+        size_t cell;
+        uint8_t state;     // the damaged byte
+        uint8_t expected;  // what the board holds instead
+    };
+    const std::vector<Case> cases = {
+        {"state 40", 0, 40, 33},
+        {"state 255", 0, 255, 33},
+        {"state equal to K", 0, 3, 33},
+        {"blank state on a cell to paint", 0, 32, 33},
+        {"painted state on a blank cell", 5, 0, 32},
+        {"unpainted state on a blank cell", 5, 33, 32},
+    };
+    const TestPicture p = modelPicture();
+    writePicture("salvage", p);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> saved = freshStates(p);
+        saved[1] = p.cells[1];  // right, colour 1
+        saved[2] = p.cells[2];  // right, colour 2
+        saved[3] = 1;           // wrong colour on a cell of colour 0
+        std::vector<uint8_t> damaged = saved;
+        damaged[c.cell] = c.state;
+        writeFile(progressPath("salvage"), progressBytes(p, damaged, 0));
+
+        ASSERT_NE(openLoaded("salvage", p), nullptr);
+        std::vector<uint8_t> mended = saved;
+        mended[c.cell] = c.expected;
+        EXPECT_EQ(layer->m_pProgress, progressBytes(p, mended));
+        EXPECT_EQ(layer->m_pPainted, (std::vector<int16_t>{0, 1, 1}));
+        EXPECT_EQ(layer->m_nCellTotal, 75);
         restart();
     }
 }

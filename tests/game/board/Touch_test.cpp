@@ -1,5 +1,7 @@
 // Colouring by touch: taps, long press and continuous colouring, the magic
 // item's charges, counting, progress and finishing.
+#include <set>
+
 #include "engine/render/Label.h"
 #include "tests/game/board/BoardFixture.h"
 
@@ -199,6 +201,65 @@ TEST_F(TouchTest, LongPressVibratesAfterHalfASecondAndPaintsEveryCellCrossed) {
     EXPECT_EQ(layer->m_pPainted[0], 3);
     EXPECT_EQ(layer->m_cTouchState, 0);
     EXPECT_EQ(hostCallCount("doVibrator"), 1);
+}
+
+// Fast fingers deliver sparse move events: a drag of several cells per event
+// paints every cell the finger's path crosses, and nothing beside it.
+TEST_F(TouchTest, FastDragPaintsEveryCellItsPathCrosses) {
+    // Every cell but one number 1, painted with colour 0: each crossed cell turns wrong (0).
+    const auto colourOf = [](int r, int c) { return r + c == 0 ? 0 : 1; };
+    ASSERT_NE(openLoaded("drag", makePicture(50, {kRed, kGreen}, colourOf)), nullptr);
+    tapColourButton(0);
+
+    struct Drag {
+        const char* name;
+        float dc, dr;  // cells per move event, right and down
+        int moves;
+    };
+    const std::vector<Drag> drags = {
+        {"horizontal, 1 cell a move", 1, 0, 6},     {"horizontal, 3 cells a move", 3, 0, 2},
+        {"horizontal, 6 cells a move", 6, 0, 1},    {"vertical, 1 cell a move", 0, 1, 6},
+        {"vertical, 3 cells a move", 0, 3, 2},      {"vertical, 6 cells a move", 0, 6, 1},
+        {"diagonal, 1 cell a move", 1, 1, 6},       {"diagonal, 3 cells a move", 3, 3, 2},
+        {"diagonal, 6 cells a move", 6, 6, 1},      {"shallow, 6 by 3 cells", 6, 3, 1},
+        {"up and left, 3 cells a move", -3, -2, 2},
+    };
+    for (float scale : {0.5f, 1.0f}) {
+        tapGameButton(6);
+        ASSERT_FLOAT_EQ(layer->m_pBoardNode->getScale(), scale);
+        const float cell = 76 * scale;
+        for (const Drag& drag : drags) {
+            SCOPED_TRACE(std::string(drag.name) + (scale == 1 ? " at scale 1" : " at scale 0.5"));
+            for (int i = 1; i < 2500; ++i) layer->cellState(i) = 33;
+
+            // A start off the cell centre, so that the path is not symmetric.
+            const Vec2 start = drag.dr < 0 ? Vec2(600, 500) : Vec2(100, 900);
+            const Vec2 step(drag.dc * cell, -drag.dr * cell);
+            platform.touchDown(0, start);
+            platform.step(31);
+            ASSERT_EQ(layer->m_cTouchState, 3);
+            for (int m = 1; m <= drag.moves; ++m) {
+                platform.touchMove(0, start + step * float(m));
+                platform.step();
+            }
+            platform.touchUp(0, start + step * float(drag.moves));
+            platform.step();
+
+            // The cells under densely sampled points of the path.
+            std::set<std::pair<int, int>> crossed;
+            const Vec2 end = start + step * float(drag.moves);
+            for (int k = 0; k <= 4000; ++k) crossed.insert(cellAt(start + (end - start) * (k / 4000.0f)));
+            int painted = 0;
+            for (int r = 0; r < 50; ++r) {
+                for (int c = r == 0 ? 1 : 0; c < 50; ++c) {
+                    const bool onPath = crossed.count({r, c}) > 0;
+                    EXPECT_EQ(state(r, c), onPath ? 0 : 33) << "cell (" << r << ", " << c << ")";
+                    painted += state(r, c) == 0;
+                }
+            }
+            EXPECT_GE(painted, int(std::max(std::abs(drag.dc), std::abs(drag.dr)) * drag.moves) + 1);
+        }
+    }
 }
 
 TEST_F(TouchTest, SecondAndThirdFingersPinchAndBlockTheTap) {

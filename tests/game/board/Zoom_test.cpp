@@ -1,7 +1,10 @@
 // Zoom and pan: scales, the cross-fade, pinch with its anchor, the clamp and
 // the zoom buttons.
+#include <cmath>
+
 #include "engine/event/Event.h"
 #include "tests/game/board/BoardFixture.h"
+#include "tests/support/PixelRuns.h"
 
 using namespace boardtest;
 using eng::Color3B;
@@ -203,4 +206,86 @@ TEST_F(ZoomTest, ZoomButtonsStepThroughTheSmallestScaleHalfAndOne) {
         eng::AudioEngine::getInstance()->played().begin(), eng::AudioEngine::getInstance()->played().end(),
         [](const eng::PlayedEffect& e) { return e.path.find("button.mp3") != std::string::npos; });
     EXPECT_EQ(clicks, 5u);
+}
+
+// The desktop's wheel and zoom keys go through the pinch's scale path.
+TEST_F(ZoomTest, WheelZoomsAtThePointerAndKeysAroundTheHomePosition) {
+    ASSERT_NE(openLoaded("wheel", checker(50)), nullptr);
+    auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    const auto wheel = [&](const Vec2& at, float lines) {
+        dispatcher->dispatchScroll(at, lines);
+        platform.step();
+    };
+    const auto key = [&](eng::KeyCode code) {
+        dispatcher->dispatchKey(code, true);
+        dispatcher->dispatchKey(code, false);
+        platform.step();
+    };
+
+    // From the smallest scale into the cross-fade: 0.1579 x 1.25^3 = 0.3084.
+    wheel(home, 3);
+    EXPECT_NEAR(scale(), layer->m_fMinScale * 1.953125f, 1e-4);
+    EXPECT_EQ(layer->m_pBoardNode->getOpacity(), 78);
+    EXPECT_TRUE(layer->m_pPreview->isVisible());
+    EXPECT_TRUE(enabled(5));
+    EXPECT_TRUE(enabled(6));
+
+    // The board point under the pointer stays under it (away from the clamp).
+    wheel(home, 2);  // 0.48
+    const Vec2 pointer(420, 600);
+    const auto boardPointUnder = [&](const Vec2& p) {
+        return (p - layer->m_pBoardNode->getPosition()) * (1 / scale());
+    };
+    const Vec2 under = boardPointUnder(pointer);
+    wheel(pointer, 1.5f);
+    EXPECT_NEAR(scale(), layer->m_fMinScale * std::pow(1.25f, 6.5f), 1e-4);
+    EXPECT_FALSE(layer->m_pPreview->isVisible());
+    EXPECT_NEAR(boardPointUnder(pointer).x, under.x, 0.01);
+    EXPECT_NEAR(boardPointUnder(pointer).y, under.y, 0.01);
+
+    // Past 1 it stops there, with the pinch's button states.
+    wheel(pointer, 20);
+    EXPECT_FLOAT_EQ(scale(), 1);
+    EXPECT_FALSE(enabled(6));
+    EXPECT_TRUE(enabled(5));
+
+    // Minus zooms out around the home position.
+    const Vec2 atHome = boardPointUnder(home);
+    key(eng::KeyCode::Minus);
+    EXPECT_FLOAT_EQ(scale(), 0.8f);
+    EXPECT_NEAR(boardPointUnder(home).x, atHome.x, 0.01);
+    EXPECT_NEAR(boardPointUnder(home).y, atHome.y, 0.01);
+    key(eng::KeyCode::Plus);
+    EXPECT_FLOAT_EQ(scale(), 1);
+
+    // Turned below the smallest scale: the preview, as a pinch leaves it.
+    wheel(pointer, -30);
+    EXPECT_FLOAT_EQ(scale(), layer->m_fMinScale);
+    EXPECT_FALSE(layer->m_pBoardNode->isVisible());
+    EXPECT_EQ(layer->m_pBoardNode->getPosition(), home);
+    EXPECT_FALSE(enabled(5));
+    EXPECT_TRUE(enabled(6));
+
+    // Outside the touch band, or with a popup open, the wheel does nothing.
+    wheel(Vec2(360, 200), 3);
+    EXPECT_FLOAT_EQ(scale(), layer->m_fMinScale);
+    tapGameButton(7);  // the colour-change popup
+    ASSERT_FALSE(layer->m_pTouchListener->isEnabled());
+    wheel(home, 3);
+    key(eng::KeyCode::Plus);
+    EXPECT_FLOAT_EQ(scale(), layer->m_fMinScale);
+}
+
+// At the smallest scale a 10 x 10 picture's preview is 7.5 times its own size:
+// its cells stay sharp blocks.
+TEST_F(ZoomTest, TheEnlargedPreviewKeepsSharpCells) {
+    const auto stripes = [](int, int c) { return c % 2; };
+    ASSERT_NE(openLoaded("sharp", makePicture(10, {Color3B(20, 20, 20), Color3B(240, 240, 240)}, stripes)),
+              nullptr);
+    ASSERT_FLOAT_EQ(layer->m_pPreview->getScale(), 7.5f);
+    platform.step();
+    const int row = 1280 - 1 - int(home.y + 30);  // through the middle of a row of cells
+    const testsupport::RowRuns runs = testsupport::rowRuns(platform.screenshot(), row, 62, 658);
+    EXPECT_EQ(runs.count, 10) << "one run per column of cells";
+    EXPECT_GE(runs.shortest, 58);
 }

@@ -41,10 +41,32 @@ Bytes png(int w, int h, const Pixel& f) {
     return eng::Image(w, h, 4, rgbaOf(w, h, f)).encodePNG(true);
 }
 
-Bytes jpeg(int w, int h, const Pixel& f) {
+// How a test JPEG is stored: progressive or not, and in which colour space
+// (CMYK and YCCK are written the way Adobe's tools do, inks inverted).
+struct JpegKind {
+    bool progressive = false;
+    J_COLOR_SPACE stored = JCS_YCbCr;
+};
+
+// One RGB pixel as inverted CMYK: 255 means no ink.
+void invertedCmykOf(const uint8_t* rgb, uint8_t* cmyk) {
+    const int top = std::max({rgb[0], rgb[1], rgb[2]});
+    for (int c = 0; c < 3; ++c) cmyk[c] = uint8_t(top == 0 ? 255 : rgb[c] * 255 / top);
+    cmyk[3] = uint8_t(top);
+}
+
+Bytes jpeg(int w, int h, const Pixel& f, const JpegKind& kind = {}) {
     const Bytes rgba = rgbaOf(w, h, f);
-    Bytes rgb(size_t(w) * size_t(h) * 3);
-    for (size_t i = 0; i < size_t(w) * size_t(h); ++i) std::copy_n(&rgba[4 * i], 3, &rgb[3 * i]);
+    const bool cmyk = kind.stored == JCS_CMYK || kind.stored == JCS_YCCK;
+    const int components = cmyk ? 4 : 3;
+    Bytes rgb(size_t(w) * size_t(h) * size_t(components));
+    for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
+        if (cmyk) {
+            invertedCmykOf(&rgba[4 * i], &rgb[4 * i]);
+        } else {
+            std::copy_n(&rgba[4 * i], 3, &rgb[3 * i]);
+        }
+    }
     jpeg_compress_struct info;
     jpeg_error_mgr err;
     info.err = jpeg_std_error(&err);
@@ -54,13 +76,15 @@ Bytes jpeg(int w, int h, const Pixel& f) {
     jpeg_mem_dest(&info, &out, &size);
     info.image_width = JDIMENSION(w);
     info.image_height = JDIMENSION(h);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.input_components = components;
+    info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, kind.stored);
     jpeg_set_quality(&info, 95, TRUE);
+    if (kind.progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = &rgb[size_t(info.next_scanline) * size_t(w) * 3];
+        JSAMPROW row = &rgb[size_t(info.next_scanline) * size_t(w) * size_t(components)];
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -170,6 +194,57 @@ TEST(GalleryFit, JpegPhotosAreDecodedAndTransparencyLiesOnWhite) {
         600, 600, [](int x, int, uint8_t* p) { p[0] = 0, p[1] = 0, p[2] = 0, p[3] = x < 300 ? 0 : 255; }));
     EXPECT_EQ(at(clear, 10, 10)[0], 255);
     EXPECT_EQ(at(clear, 590, 10)[0], 0);
+}
+
+TEST(GalleryFit, CmykAndYcckJpegsAreConvertedToRgb) {
+    for (const J_COLOR_SPACE stored : {JCS_CMYK, JCS_YCCK}) {
+        SCOPED_TRACE(stored == JCS_CMYK ? "CMYK" : "YCCK");
+        // Left half red, right half dark teal.
+        const Bytes rgb = fitted(jpeg(800, 800,
+                                      [](int x, int, uint8_t* p) {
+                                          if (x < 400) {
+                                              p[0] = 230, p[1] = 20, p[2] = 30;
+                                          } else {
+                                              p[0] = 10, p[1] = 90, p[2] = 100;
+                                          }
+                                      },
+                                      {false, stored}));
+        const uint8_t* left = at(rgb, 150, 300);
+        const uint8_t* right = at(rgb, 450, 300);
+        EXPECT_NEAR(left[0], 230, 6);
+        EXPECT_NEAR(left[1], 20, 6);
+        EXPECT_NEAR(left[2], 30, 6);
+        EXPECT_NEAR(right[0], 10, 6);
+        EXPECT_NEAR(right[1], 90, 6);
+        EXPECT_NEAR(right[2], 100, 6);
+    }
+}
+
+// A 641-byte progressive JPEG that declares 32000 x 32000 once took the
+// process to 3.8 GB: the declared size is refused before decoding.
+TEST(GalleryFit, AJpegDeclaringMoreThanAPhotoCanBeIsRefusedUndecoded) {
+    Bytes bomb = jpeg(16, 16, [](int, int, uint8_t* p) { p[0] = 9; }, {true, JCS_YCbCr});
+    size_t sof = 0;
+    for (size_t i = 2; i + 9 < bomb.size() && !sof; ++i)
+        if (bomb[i] == 0xFF && bomb[i + 1] == 0xC2) sof = i;
+    ASSERT_NE(sof, 0u);
+    for (size_t at : {sof + 5, sof + 7}) {  // height, then width: 32000 each
+        bomb[at] = 0x7D;
+        bomb[at + 1] = 0x00;
+    }
+    Bytes out;
+    std::string error;
+    EXPECT_FALSE(host::fitPhoto(bomb, out, error));
+    EXPECT_NE(error.find("32000x32000"), std::string::npos) << error;
+}
+
+// A phone's 50-megapixel photo still imports, progressive ones included
+// (their decoder keeps every coefficient of the picture).
+TEST(GalleryFit, AFiftyMegapixelProgressiveJpegIsImported) {
+    const Bytes file = jpeg(8660, 5774, [](int x, int, uint8_t* p) { p[0] = x < 4330 ? 200 : 20; }, {true});
+    const Bytes rgb = fitted(file);
+    EXPECT_NEAR(at(rgb, 100, 300)[0], 200, 6);
+    EXPECT_NEAR(at(rgb, 500, 300)[0], 20, 6);
 }
 
 TEST(GalleryFit, WhatIsNotAPhotoIsRefused) {

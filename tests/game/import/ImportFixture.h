@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/image/Image.h"
+#include "engine/io/SaveWriter.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Menu.h"
@@ -37,6 +38,7 @@ using Bytes = std::vector<uint8_t>;
 using Rgb = std::array<uint8_t, 3>;
 
 inline Bytes readFile(const std::string& path) {
+    eng::SaveWriter::getInstance()->flush();  // what is on disk once the queued saves are written
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
@@ -47,6 +49,7 @@ inline void writeFile(const std::string& path, const Bytes& bytes) {
 }
 
 inline bool fileExists(const std::string& path) {
+    eng::SaveWriter::getInstance()->flush();  // what is on disk once the queued saves are written
     return std::ifstream(path).good();
 }
 

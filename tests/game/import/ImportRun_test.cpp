@@ -87,11 +87,13 @@ TEST(ImportRun, AHeadlessRunImportsThePhotoAndOpensItOnTheBoard) {
     const int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << slurp(dir.path() + "out.txt");
 
-    // The gallery handed over the photo fitted to 600 x 600.
-    eng::Image sent;
-    ASSERT_TRUE(sent.initWithImageFile(writable + "importimg_tmp_48.png")) << sent.error();
-    EXPECT_EQ(sent.getWidth(), 600);
-    EXPECT_EQ(sent.getHeight(), 600);
+    // The gallery's photo, fitted to 600 x 600, made the picture image; the
+    // delivered photo itself is gone once the import ended.
+    eng::Image image;
+    ASSERT_TRUE(image.initWithImageFile(writable + "importimg_48.png")) << image.error();
+    EXPECT_EQ(image.getWidth(), 600);
+    EXPECT_EQ(image.getHeight(), 600);
+    EXPECT_FALSE(std::ifstream(writable + "importimg_tmp_48.png").good());
 
     // The picture: the red square sits in the middle of the mosaic.
     const std::string picture = slurp(writable + "importimg_48.dat");

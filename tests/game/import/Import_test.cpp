@@ -3,8 +3,10 @@
 // is locked while it runs.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <numeric>
 
+#include "engine/io/FileUtils.h"
 #include "tests/game/import/ImportFixture.h"
 
 namespace importtest {
@@ -65,7 +67,9 @@ TEST_F(ImportPipelineThreads, ASingleColourPhotoGivesOneColourAnd5633Bytes) {
     thumb.pixelAt(100, 100, px);
     EXPECT_EQ(Rgb({px[0], px[1], px[2]}), (Rgb{200, 120, 40}));
 
-    // The slot now counts as imported; nothing was said to the player.
+    // The slot now counts as imported; nothing was said to the player, and
+    // the delivered photo is gone.
+    EXPECT_FALSE(fileExists(ImportPopup::tempPhotoPath(7)));
     EXPECT_EQ(popup()->m_cSlotState[7], 1);
     EXPECT_EQ(toasts(), 0u);
     EXPECT_EQ(app().host().logLines().back(), "doGalleryCall 7");
@@ -143,6 +147,33 @@ TEST_F(ImportPipelineThreads, APhotoThatCannotBeUsedFailsAndLeavesNoFiles) {
         EXPECT_TRUE(popup()->isPopupBtnEnabled()) << c.what;
         EXPECT_EQ(g_pOutdata, nullptr) << c.what;
     }
+}
+
+// The import writes its picture image, thumbnail and picture file; any step
+// of any of these writes failing (a full disk) fails the whole import, which
+// says so and leaves none of the slot's files.
+TEST_F(ImportPipelineThreads, AFailingWriteOfAnyImportFileFailsTheImportWhole) {
+    ASSERT_NE(openPopup(), nullptr);
+    size_t expectedToasts = 0;
+    for (const auto step : {eng::FileUtils::WriteStep::Write, eng::FileUtils::WriteStep::Fsync,
+                            eng::FileUtils::WriteStep::Rename, eng::FileUtils::WriteStep::DirFsync}) {
+        for (int nth = 1; nth <= 3; ++nth) {
+            SCOPED_TRACE("step " + std::to_string(int(step)) + " write " + std::to_string(nth));
+            tapSlot(6);
+            ASSERT_EQ(popup()->m_cPhase, 2);
+            deliver(6, gradientPhoto());
+            eng::FileUtils::injectWriteFault({step, nth, ENOSPC, false});
+            finishImport();
+            eng::FileUtils::clearWriteFault();
+            EXPECT_EQ(toasts(), ++expectedToasts);
+            EXPECT_EQ(slotFiles(6), (std::vector<bool>{false, false, false, false}));
+            EXPECT_EQ(popup()->m_cSlotState[6], 0);
+        }
+    }
+    // With the disk back, the same slot imports.
+    importInto(6, gradientPhoto());
+    EXPECT_EQ(toasts(), expectedToasts);
+    EXPECT_EQ(slotFiles(6), (std::vector<bool>{false, true, true, true}));
 }
 
 TEST_F(ImportPipelineThreads, CancellingTheGalleryEndsSilently) {

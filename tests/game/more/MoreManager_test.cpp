@@ -298,6 +298,12 @@ TEST_F(MoreManagerTest, DocumentFailuresLeaveCatalogueNotReady) {
         {"category 500", "/moregame/puzzle.json", 500, "{}"},
         {"category invalid", "/moregame/puzzle.json", 200, "{\"PACKAGE\": ["},
         {"category an array", "/moregame/puzzle.json", 200, "[]"},
+        // A hostile server once aborted the game with a 2 KB body.
+        {"index nested 1,001 levels", "/moregame/main.json", 200,
+         "{\"APPS\": " + std::string(1001, '[') + std::string(1001, ']') + "}"},
+        {"category nested 1,001 levels", "/moregame/puzzle.json", 200,
+         "{\"PACKAGE\": " + std::string(1001, '[') + std::string(1001, ']') + "}"},
+        {"category nested 100,000 levels", "/moregame/puzzle.json", 200, std::string(100000, '[')},
     };
     for (const DocumentFailure& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include "game/popup/InitPopup.h"
 #include "tests/game/popup/PatternFixture.h"
 #include "tests/game/popup/PopupTestScreen.h"
+#include "tests/support/PixelRuns.h"
 
 using namespace eng;
 
@@ -223,4 +224,20 @@ TEST_F(ResultPopupTest, DataShorterThanItsHeaderIsRefused) {
     EXPECT_TRUE(popup->setImageData(progress.data(), progress.size()));
     EXPECT_NE(popup->m_pImageSprite, nullptr);
     EXPECT_TRUE(popup->m_pTouchListener->isEnabled());
+}
+
+// A small grid is drawn 7.5 times enlarged: every picture pixel must show as
+// a sharp block of 7 or 8 screen pixels, not a smooth ramp into the next.
+TEST_F(ResultPopupTest, AnEnlargedPictureKeepsSharpPixels) {
+    ResultPopup* popup = openWithShape(3, 10);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_FLOAT_EQ(popup->m_pImageSprite->getScale(), 7.5f);
+    platform().step(2);
+    const Image frame = platform().screenshot();
+    const Vec2 centre = popup->m_pImageSprite->convertToWorldSpace(Vec2(40, 40));
+    const int row = 1280 - 1 - int(centre.y + 3);
+    const testsupport::RowRuns runs =
+        testsupport::rowRuns(frame, row, int(centre.x - 300) + 2, int(centre.x + 300) - 2);
+    ASSERT_GT(runs.count, 3) << "the row crosses several picture pixels";
+    EXPECT_GE(runs.shortest, 7) << "a picture pixel was smeared into its neighbour";
 }

@@ -56,6 +56,22 @@ TEST_F(PopupTest, StorePricesFillTheGoldLabelsAndAMissingSlotStaysEmpty) {
     }
 }
 
+// The price pill of a gold package is 176 points wide, centred on its label.
+TEST_F(PopupTest, ALongStorePriceShrinksIntoItsPillAndAShortOneKeepsItsSize) {
+    setPrices({"Rp 1.500.000,00", "$4.99", "CHF 1'500.00", "", "", ""});
+    ShopPopup* shop = open<ShopPopup>();
+    ASSERT_NE(shop, nullptr);
+    for (int i : {0, 2}) {
+        SCOPED_TRACE(i);
+        Label* label = priceLabel(shop->m_pGoldMenu, 7 + i);
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->getContentSize().width, 176 - 2 * 10);
+        EXPECT_LT(label->getDrawnFontSize(), 32);
+        EXPECT_EQ(label->getPosition(), Vec2(536, 72));
+    }
+    EXPECT_EQ(priceLabel(shop->m_pGoldMenu, 8)->getDrawnFontSize(), 32);
+}
+
 TEST_F(PopupTest, PricesThatArriveWhileTheShopIsOpenShowNextTime) {
     ShopPopup* shop = open<ShopPopup>();
     ASSERT_NE(shop, nullptr);

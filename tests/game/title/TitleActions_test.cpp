@@ -247,6 +247,21 @@ TEST_F(TitleActions, TheExitDialogEndsTheAppOrGivesTheScreenBack) {
     EXPECT_TRUE(eng::Director::getInstance()->isEnded());
 }
 
+// A count near the largest stays there instead of wrapping negative, in memory and on disk.
+TEST_F(TitleActions, BoughtMagicItemsSaturateAtTheLargestCount) {
+    bootWith(0);
+    ex_nGold = 3000;
+    ex_nMagicItem = INT32_MAX - 10;
+    tapNode(item(title()->m_pMainMenu, 9));
+    tapNode(findTag(PopupStack::top(), 6));   // the magic-item page
+    tapNode(findTag(PopupStack::top(), 14));  // 1000 for 3000
+    EXPECT_EQ(ex_nGold, 0);
+    EXPECT_EQ(ex_nMagicItem, INT32_MAX);
+    const std::vector<uint8_t> saved = readFile(m_app->writablePath("quilloraitem.dat"));
+    ASSERT_EQ(saved.size(), 8u);
+    EXPECT_EQ(saved[4] | saved[5] << 8 | saved[6] << 16 | uint32_t(saved[7]) << 24, uint32_t(INT32_MAX));
+}
+
 TEST_F(TitleActions, AMagicItemPackageIsBoughtOrAsksForGold) {
     bootWith(0);
     ex_nGold = 3000;

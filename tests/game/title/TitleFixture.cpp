@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/io/FileUtils.h"
+#include "engine/io/SaveWriter.h"
 #include "engine/ui/Menu.h"
 #include "game/title/CategoryInfo.h"
 
@@ -50,6 +51,7 @@ size_t TitleFixture::calls(const std::string& method) const {
 }
 
 std::vector<uint8_t> TitleFixture::readFile(const std::string& path) const {
+    eng::SaveWriter::getInstance()->flush();  // what is on disk once the queued saves are written
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }

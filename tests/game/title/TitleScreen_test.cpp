@@ -7,6 +7,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Menu.h"
+#include "engine/ui/Widget.h"
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
 #include "game/board/GameLayer.h"
@@ -120,6 +121,24 @@ TEST_F(TitleScreen, ACategoryChangeReloadsInFiftyFramesWithInputOff) {
     EXPECT_FALSE(title()->isLoading());
     EXPECT_TRUE(title()->m_pMainMenu->isEnabled());
     EXPECT_TRUE(title()->m_pTouchListener->isEnabled());
+}
+
+// The desktop's wheel over the picture list scrolls it; with a popup open it does not.
+TEST_F(TitleScreen, TheWheelScrollsThePictureListUnlessAPopupIsOpen) {
+    for (int i = 0; i < 60 && title()->isLoading(); ++i) m_app->step();
+    eng::ui::ScrollView* list = title()->getScrollView();
+    auto* events = eng::Director::getInstance()->getEventDispatcher();
+    const float top = list->getInnerContainerPosition().y;
+    events->dispatchScroll(Vec2(360, 600), -3);  // turned down: further down the list
+    m_app->step();
+    const float scrolled = list->getInnerContainerPosition().y;
+    EXPECT_GT(scrolled, top);
+
+    tapNode(menuItem(title()->m_pMainMenu, 9));  // the shop
+    ASSERT_FALSE(PopupStack::isEmpty());
+    events->dispatchScroll(Vec2(360, 600), -3);
+    m_app->step();
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, scrolled);
 }
 
 TEST(TitleScrollPosition, TheListShowsTheLastChosenPicture) {

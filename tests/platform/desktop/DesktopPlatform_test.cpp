@@ -60,6 +60,9 @@ protected:
         };
         Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches,
                                                                                               target);
+        auto* wheel = EventListenerMouse::create();
+        wheel->onScroll = [this](const Vec2& at, float lines, Event*) { scrolls.push_back({lines, at}); };
+        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheel, target);
         auto* keys = EventListenerKeyboard::create();
         keys->onKeyPressed = [this](KeyCode k, Event*) { pressed.push_back(k); };
         keys->onKeyReleased = [this](KeyCode k, Event*) { released.push_back(k); };
@@ -102,6 +105,7 @@ protected:
     Scene* scene = nullptr;
     std::vector<Seen> seen;
     std::vector<KeyCode> pressed, released;
+    std::vector<std::pair<float, Vec2>> scrolls;  // lines, where
 };
 
 TEST_F(DesktopTest, MouseIsTouchZeroAtDesignCoordinates) {
@@ -158,6 +162,64 @@ TEST_F(DesktopTest, EscapeAndBackspaceAreTheBackKey) {
     ASSERT_TRUE(desktop.runOnce());
     EXPECT_EQ(pressed, (std::vector<KeyCode>{KeyCode::Back, KeyCode::Back}));
     EXPECT_EQ(released, (std::vector<KeyCode>{KeyCode::Back, KeyCode::Back}));
+}
+
+TEST_F(DesktopTest, CtrlDragPinchesWithAFingerMirroredAboutTheCentre) {
+    SDL_SetModState(KMOD_LCTRL);
+    mouse(SDL_MOUSEBUTTONDOWN, 101, 180);
+    mouse(SDL_MOUSEMOTION, 50, 90);
+    mouse(SDL_MOUSEBUTTONUP, 50, 90);
+    ASSERT_TRUE(desktop.runOnce());
+    SDL_SetModState(KMOD_NONE);
+    ASSERT_EQ(seen.size(), 6u);
+    const Vec2 down(101 / 0.5625f, 1280 - 180 / 0.5625f);
+    for (size_t i = 0; i < 6; i += 2) {
+        EXPECT_EQ(seen[i].id, 0);
+        EXPECT_NE(seen[i + 1].id, 0) << "the second finger";
+        EXPECT_EQ(seen[i].phase, seen[i + 1].phase);
+        EXPECT_NEAR(seen[i].at.x + seen[i + 1].at.x, 720, 0.01f);
+        EXPECT_NEAR(seen[i].at.y + seen[i + 1].at.y, 1280, 0.01f);
+    }
+    EXPECT_NEAR(seen[0].at.x, down.x, 0.01f);
+    EXPECT_EQ(seen[2].phase, TouchPhase::Moved);
+    EXPECT_EQ(seen[4].phase, TouchPhase::Ended);
+
+    // Without Ctrl the next press is one touch again.
+    mouse(SDL_MOUSEBUTTONDOWN, 101, 180);
+    mouse(SDL_MOUSEBUTTONUP, 101, 180);
+    ASSERT_TRUE(desktop.runOnce());
+    EXPECT_EQ(seen.size(), 8u);
+}
+
+TEST_F(DesktopTest, TheWheelScrollsAtThePointerAndPlusMinusAreZoomKeys) {
+    auto wheel = [](int x, int y, float lines, bool flipped) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.preciseY = lines;
+        e.wheel.y = int(lines);
+        e.wheel.mouseX = x;
+        e.wheel.mouseY = y;
+        e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+        SDL_PushEvent(&e);
+    };
+    wheel(202, 360, 1, false);
+    wheel(202, 360, 0.5f, true);
+    wheel(202, 360, 0, false);  // a sideways turn: nothing
+    ASSERT_TRUE(desktop.runOnce());
+    ASSERT_EQ(scrolls.size(), 2u);
+    EXPECT_FLOAT_EQ(scrolls[0].first, 1);
+    EXPECT_NEAR(scrolls[0].second.x, 202 / 0.5625f, 0.01f);
+    EXPECT_NEAR(scrolls[0].second.y, 1280 - 360 / 0.5625f, 0.01f);
+    EXPECT_FLOAT_EQ(scrolls[1].first, -0.5f) << "a flipped wheel turns the other way";
+
+    key(SDL_KEYDOWN, SDLK_EQUALS);
+    key(SDL_KEYUP, SDLK_EQUALS);
+    key(SDL_KEYDOWN, SDLK_KP_PLUS);
+    key(SDL_KEYDOWN, SDLK_MINUS);
+    key(SDL_KEYDOWN, SDLK_KP_MINUS);
+    ASSERT_TRUE(desktop.runOnce());
+    EXPECT_EQ(pressed, (std::vector<KeyCode>{KeyCode::Plus, KeyCode::Plus, KeyCode::Minus, KeyCode::Minus}));
+    EXPECT_EQ(released, (std::vector<KeyCode>{KeyCode::Plus}));
 }
 
 TEST_F(DesktopTest, AWiderWindowShowsTheFrameCentredBetweenBars) {

@@ -1,0 +1,164 @@
+// Writes the seed corpus of every fuzz target into DIR/<target>/: small,
+// valid examples of each input, so that fuzzing starts from the formats the
+// game really reads. Run by the build: fuzz_seeds DIR
+// clang-format off
+#include <cstdio>  // Required for: FILE, size_t, which jpeglib.h uses without including them
+#include <jpeglib.h>
+// clang-format on
+#include <webp/encode.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/image/Image.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string g_dir;
+
+void put(const std::string& target, const std::string& name, const Bytes& bytes) {
+    std::filesystem::create_directories(g_dir + "/" + target);
+    std::ofstream(g_dir + "/" + target + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void put(const std::string& target, const std::string& name, const std::string& text) {
+    put(target, name, Bytes(text.begin(), text.end()));
+}
+
+// A picture of N x N cells with K colours (blank cells along the diagonal), then its progress.
+Bytes pictureAndProgress(int N, int K) {
+    Bytes picture{uint8_t(N), uint8_t(N), uint8_t(K)};
+    for (int i = 0; i < K; ++i) picture.insert(picture.end(), {uint8_t(40 * i), uint8_t(200 - 30 * i), 90});
+    std::vector<int> counts(size_t(K), 0);
+    Bytes cells;
+    for (int r = 0; r < N; ++r)
+        for (int c = 0; c < N; ++c) {
+            const uint8_t v = r == c ? 32 : uint8_t((r + c) % K);
+            if (v != 32) ++counts[v];
+            cells.push_back(v);
+        }
+    for (int n : counts) picture.insert(picture.end(), {uint8_t(n & 0xFF), uint8_t(n >> 8)});
+    picture.insert(picture.end(), cells.begin(), cells.end());
+    Bytes progress{uint8_t(N), 0, uint8_t(K)};
+    progress.insert(progress.end(), picture.begin() + 3, picture.begin() + 3 + 3 * K);
+    for (size_t i = 0; i < cells.size(); ++i) progress.push_back(cells[i] == 32 ? 32 : i % 3 ? 33 : cells[i]);
+    picture.insert(picture.end(), progress.begin(), progress.end());
+    return picture;
+}
+
+Bytes rgbPixels(int w, int h, int channels) {
+    Bytes px;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < channels; ++c)
+                px.push_back(uint8_t(c == 3 ? 200 : (x * 37 + y * 11 + c * 80)));
+    return px;
+}
+
+Bytes jpeg(int w, int h, J_COLOR_SPACE stored, bool progressive) {
+    const bool cmyk = stored == JCS_CMYK || stored == JCS_YCCK;
+    const int channels = cmyk ? 4 : 3;
+    Bytes px = rgbPixels(w, h, channels);
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(w);
+    info.image_height = JDIMENSION(h);
+    info.input_components = channels;
+    info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, stored);
+    jpeg_set_quality(&info, 80, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = &px[size_t(info.next_scanline) * size_t(w) * size_t(channels)];
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    Bytes bytes(out, out + size);
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return bytes;
+}
+
+Bytes webp(int w, int h) {
+    const Bytes px = rgbPixels(w, h, 3);
+    uint8_t* out = nullptr;
+    const size_t size = WebPEncodeRGB(px.data(), w, h, w * 3, 75, &out);
+    Bytes bytes(out, out + size);
+    WebPFree(out);
+    return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds DIR\n");
+        return 2;
+    }
+    g_dir = argv[1];
+
+    put("picture_file", "5x5", pictureAndProgress(5, 2));
+    put("picture_file", "10x10", pictureAndProgress(10, 7));
+
+    put("image", "rgba.png", eng::Image(8, 6, 4, rgbPixels(8, 6, 4)).encodePNG(true));
+    put("image", "rgb.png", eng::Image(5, 5, 3, rgbPixels(5, 5, 3)).encodePNG(false));
+    put("image", "photo.webp", webp(12, 9));
+    put("image", "baseline.jpg", jpeg(16, 12, JCS_YCbCr, false));
+    put("image", "progressive.jpg", jpeg(16, 16, JCS_YCbCr, true));
+    put("image", "cmyk.jpg", jpeg(8, 8, JCS_CMYK, false));
+    put("image", "ycck.jpg", jpeg(8, 8, JCS_YCCK, false));
+
+    put("plist", "atlas.plist",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
+        "<key>frames</key><dict>\n"
+        "<key>a.webp</key><dict><key>frame</key><string>{{2,2},{30,20}}</string>"
+        "<key>offset</key><string>{1,-1}</string><key>rotated</key><false/>"
+        "<key>sourceSize</key><string>{32,22}</string></dict>\n"
+        "<key>b.webp</key><dict><key>frame</key><string>{{34,2},{10,40}}</string>"
+        "<key>rotated</key><true/><key>sourceColorRect</key><string>{{0,0},{40,10}}</string></dict>\n"
+        "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+        "<key>textureFileName</key><string>atlas.png</string><key>size</key><string>{64,64}</string>"
+        "<key>scale</key><real>1.0</real><array><string>x</string></array></dict>\n</dict></plist>\n");
+
+    put("policy_json", "policy.json", "{\"version\": 20230101, \"chkday\": 3}");
+    put("policy_json", "comment.json", "// policy\n{\"version\": 5 /* new */, \"chkday\": 7}");
+
+    put("more_json", "main.json",
+        std::string(1, '\0') +
+            "{\"APPS\": {\"com.vantrel.quillora\": \"puzzle\"}, \"CATEGORYS\": {\"puzzle\": "
+            "\"http://127.0.0.1:9/moregame/puzzle.json\"}}");
+    put("more_json", "category.json",
+        std::string(1, '\1') +
+            "{\"RATE\": 30, \"DENY_APPID\": \"com.a|com.b\", \"BG_IMG\": \"http://127.0.0.1:9/bg\", "
+            "\"PACKAGE\": [{\"AOS_PACKAGE\": \"com.vantrel.game0\", \"IMG_URL\": \"http://127.0.0.1:9/g0\", "
+            "\"AOS_ALLOW_CONTRY_CODE\": \"ALL\", \"AOS_DENY_CONTRY_CODE\": \"KR|JP\"}]}");
+
+    Bytes saves{0, 1, 2, 3, 0, 0, 100, 0, 0, 0, 100, 0, 0, 0};
+    const std::string uuid = "0A1B2C3D-4E5F-1A2B-8C3D-4E5F6A7B8C9D";
+    saves.insert(saves.end(), uuid.begin(), uuid.end());
+    saves.insert(saves.end(), {0, 0, 2, 10, 20, 30, 40, 49, 0, 1, 2});
+    put("save_files", "defaults", saves);
+    put("save_files", "short", Bytes{0, 1, 2});
+
+    put("script", "road.txt",
+        "# a short road\nframes 30\nscreenshot logo\ntap 360 640\ndrag 1 100 100 300 300 4\n"
+        "down 0 10 10\nmove 0 20 20\nup 0 20 20\nback\nsettle\n"
+        "host setCharge 500\nhost setGooPlayMessage \"g\\u0001\"\nanswer ump_getConsentOn true\n");
+
+    put("prices", "six", "$0.99|$1.99|$4.99|$9.99|$19.99|$49.99");
+    put("prices", "odd", "|1,100 won||" + std::string(40, '9') + "|x|");
+    return 0;
+}
