@@ -56,7 +56,7 @@ cmake -S . -B build-arm64 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build build-arm64 -j "$JOBS"
 built=$(date +%s)
 
-file build-arm64/quillora | grep -q "ARM aarch64" || { echo "build-arm64/quillora is not an aarch64 program"; exit 1; }
+file -L build-arm64/quillora | grep -q "ARM aarch64" || { echo "build-arm64/quillora is not an aarch64 program"; exit 1; }
 status=0
 ctest --test-dir build-arm64 --output-on-failure -j "$JOBS" \
   -E 'Runner\.InAWindowTheDesktopHostDrawsItsToast' "$@" || status=$?

@@ -5,11 +5,13 @@
 // system sans-serif when empty) followed by the fallback list for the text
 // language, so every script finds a font and Han characters take the forms
 // of the language's region (Japanese, Korean, Simplified or Traditional
-// Chinese, all faces of the same Noto CJK collection). Each line is split into runs of one script and one
-// font; each run is shaped by HarfBuzz (ligatures, conjuncts, mark positioning) and rasterised by FreeType.
-// Lines are separated by "\n". Sizes are in points, one point one pixel. Text runs left to right;
-// right-to-left scripts are not reordered (none of the game's languages needs it). No wrapping: a line wider
-// than a fixed box is cut at the box's edge.
+// Chinese, all faces of the same Noto CJK collection). Each line is split
+// into runs of one script and one font; each run is shaped by HarfBuzz
+// (ligatures, conjuncts, mark positioning) and rasterised by FreeType. Lines
+// are separated by "\n". Sizes are in points, one point one pixel. Text runs
+// left to right; right-to-left scripts are not reordered (none of the game's
+// languages needs it). No wrapping: a line wider than a fixed box is cut at
+// the box's edge.
 //
 //     TextBitmap b = layoutText("สวัสดี\nनमस्ते", "", 32, Size(), TextHAlignment::CENTER, TextVAlignment::TOP);
 //     // b.width x b.height coverage values, rows from the top
