@@ -70,6 +70,7 @@ public:
     // Whether `path` can serve as a search path for content: an existing folder,
     // or a readable zip archive (or a folder in one). False with a reason.
     static bool checkContentSource(const std::string& path, std::string& error);
+
     // Test hook: makes the nth call (1-based, counted from now over every
     // atomic write) of one step of writeFileAtomically fail with `error`
     // (EIO, ENOSPC), just once or for every later call too.
