@@ -140,4 +140,16 @@ std::vector<Photo> loadPhotos(int side) {
     return photos;
 }
 
+Photo syntheticPhoto(int side) {
+    Photo photo{"synthetic", side, side, std::vector<uint8_t>(size_t(side) * size_t(side) * 3)};
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            uint8_t* p = &photo.rgb[(size_t(y) * size_t(side) + size_t(x)) * 3];
+            p[0] = uint8_t(x * 255 / (side - 1));
+            p[1] = uint8_t(y * 255 / (side - 1));
+            p[2] = uint8_t(128 + 100 * std::sin(x * 0.02) * std::cos(y * 0.03));
+        }
+    return photo;
+}
+
 }  // namespace benchsupport

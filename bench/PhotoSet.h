@@ -18,6 +18,8 @@ struct Photo {
 // The photos that are installed, each centre-cropped to a square and resized
 // to side x side pixels (the import's photos are 600 by 600).
 std::vector<Photo> loadPhotos(int side);
+// A smooth synthetic photo of side x side pixels, for machines without the photo set.
+Photo syntheticPhoto(int side);
 
 bool writePng(const std::string& path, const Photo& photo);
 // Any PNG (palette ones included) as RGB8; false when unreadable.

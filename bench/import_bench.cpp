@@ -49,15 +49,8 @@ const std::vector<BenchPhoto>& photos() {
         for (benchsupport::Photo& p : benchsupport::loadPhotos(kImportSide))
             out.push_back({p.name, p.rgb, {}});
         if (out.empty()) {
-            std::vector<uint8_t> rgb(static_cast<size_t>(kImportOutdataBytes));
-            for (int y = 0; y < kImportSide; ++y)
-                for (int x = 0; x < kImportSide; ++x) {
-                    uint8_t* p = &rgb[(size_t(y) * kImportSide + size_t(x)) * 3];
-                    p[0] = uint8_t(x * 255 / 599);
-                    p[1] = uint8_t(y * 255 / 599);
-                    p[2] = uint8_t(128 + 100 * std::sin(x * 0.02) * std::cos(y * 0.03));
-                }
-            out.push_back({"synthetic", rgb, {}});
+            benchsupport::Photo p = benchsupport::syntheticPhoto(kImportSide);
+            out.push_back({p.name, p.rgb, {}});
         }
         for (BenchPhoto& p : out) p.png = eng::Image(kImportSide, kImportSide, 3, p.rgb).encodePNG(false);
         return out;

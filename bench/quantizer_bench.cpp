@@ -1,8 +1,13 @@
 // Quantizer benchmark: the full six-operation call on 600x600 photos and on
-// the import's 8x8-block mosaics of them (Google Benchmark), and, before that, a quality table against
-// pngquant --speed 1 (run as a separate program) on the same photos at 16 and 32 colours: mean CIEDE2000 and
-// RGB PSNR of the mapped result against its source, and time. Photos and pngquant come from
-// bench/setup-quantizer.sh; without them only the synthetic timing runs. `--no-table` skips the comparison.
+// the import's 8x8-block mosaics of them (Google Benchmark), and, before that, two quality tables against
+// pngquant --speed 1 (run as a separate program):
+// - the whole image: the photos at 16 and 32 colours, mean CIEDE2000 and RGB PSNR of the mapped result
+//   against its source, and time;
+// - the cells: the import's 75 x 75 cells at 16 colours (the mosaic quantized and mapped, one pixel kept per
+//   8 x 8 block) against pngquant --nofs on the same mosaic: mean CIEDE2000 of the cells against the
+//   photo's samples, and isolated cells (cells none of whose four neighbours has their colour).
+// Photos and pngquant come from bench/setup-quantizer.sh; without them only the synthetic timing runs.
+// `--no-table` skips the comparison.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -67,6 +72,62 @@ bool runPngquant(const Photo& p, int colours, bool dither, const std::string& di
     return true;
 }
 
+Photo mosaicOf(const Photo& p);
+
+// The 75 x 75 cells of a mapped 600 x 600 mosaic: the top-left pixel of each block.
+constexpr int kBlock = 8;
+
+std::vector<uint8_t> cellsOf(const Photo& p, const std::vector<uint8_t>& rgb) {
+    std::vector<uint8_t> cells;
+    for (int y = 0; y < p.height; y += kBlock)
+        for (int x = 0; x < p.width; x += kBlock) {
+            const uint8_t* px = &rgb[(size_t(y) * p.width + x) * 3];
+            cells.insert(cells.end(), px, px + 3);
+        }
+    return cells;
+}
+
+// Cells that form a region of their own: no 4-neighbour has the same colour.
+int isolatedCells(const std::vector<uint8_t>& cells, int side) {
+    auto same = [&](int a, int b) {
+        return std::memcmp(&cells[3 * size_t(a)], &cells[3 * size_t(b)], 3) == 0;
+    };
+    int isolated = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int i = y * side + x;
+            const bool alone = !(x > 0 && same(i, i - 1)) && !(x + 1 < side && same(i, i + 1)) &&
+                               !(y > 0 && same(i, i - side)) && !(y + 1 < side && same(i, i + side));
+            isolated += alone;
+        }
+    return isolated;
+}
+
+void printCellTable(const std::vector<Photo>& photos, const std::string& dir) {
+    std::printf(
+        "\n| image (75 x 75 cells, 16 colours) | ours dE2000 | ours isolated | pngquant --nofs dE2000 | "
+        "pngquant --nofs isolated |\n");
+    std::printf("|---|---|---|---|---|\n");
+    for (const Photo& p : photos) {
+        if (p.width % kBlock || p.height % kBlock) continue;
+        const Photo mosaic = mosaicOf(p);
+        const int side = p.width / kBlock;
+        const std::vector<uint8_t> source = cellsOf(p, p.rgb);
+        const std::vector<uint8_t> ours = cellsOf(p, runOurs(mosaic, 16, 1.0f).rgb);
+        const auto eo = benchsupport::compareImages(source.data(), ours.data(), source.size() / 3);
+        std::printf("| %s | %.3f | %d |", p.name.c_str(), eo.meanDeltaE2000, isolatedCells(ours, side));
+        Result pq;
+        if (runPngquant(mosaic, 16, false, dir, pq)) {
+            const std::vector<uint8_t> theirs = cellsOf(p, pq.rgb);
+            const auto ep = benchsupport::compareImages(source.data(), theirs.data(), source.size() / 3);
+            std::printf(" %.3f | %d |\n", ep.meanDeltaE2000, isolatedCells(theirs, side));
+        } else {
+            std::printf(" - | - |\n");
+        }
+        std::fflush(stdout);
+    }
+}
+
 void printTable(const std::vector<Photo>& photos) {
     if (std::system("command -v pngquant >/dev/null 2>&1") != 0) {
         std::printf("pngquant not installed (bench/setup-quantizer.sh): no comparison table\n");
@@ -103,6 +164,7 @@ void printTable(const std::vector<Photo>& photos) {
             std::fflush(stdout);
         }
     }
+    printCellTable(photos, dir);
     std::string cleanup = "rm -rf '" + std::string(dir) + "'";
     (void)std::system(cleanup.c_str());
 }

@@ -12,14 +12,6 @@ namespace {
 
 constexpr float kTolerance = 1e-4f;
 
-// Factories allocate with their own (protected) constructors and hand the
-// first reference to the autorelease pool, as createRef does.
-template <class T>
-T* autoreleased(T* obj) {
-    if (obj) obj->autorelease();
-    return obj;
-}
-
 float lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }
@@ -63,7 +55,10 @@ bool ActionInterval::isDone() const {
 // ---------------------------------------------------------------- moves
 
 MoveBy* MoveBy::create(float duration, const Vec2& delta) {
-    return autoreleased(new (std::nothrow) MoveBy(duration, delta));
+    return createRef<MoveBy>([&](MoveBy& a) {
+        a.m_delta = delta;
+        return a.initWithDuration(duration);
+    });
 }
 Action* MoveBy::clone() const {
     return MoveBy::create(m_duration, m_delta);
@@ -82,7 +77,10 @@ void MoveBy::apply(float t) {
 }
 
 MoveTo* MoveTo::create(float duration, const Vec2& position) {
-    return autoreleased(new (std::nothrow) MoveTo(duration, position));
+    return createRef<MoveTo>([&](MoveTo& a) {
+        a.m_to = position;
+        return a.initWithDuration(duration);
+    });
 }
 Action* MoveTo::clone() const {
     return MoveTo::create(m_duration, m_to);
@@ -101,7 +99,11 @@ ScaleTo* ScaleTo::create(float duration, float scale) {
     return create(duration, scale, scale);
 }
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
-    return autoreleased(new (std::nothrow) ScaleTo(duration, scaleX, scaleY));
+    return createRef<ScaleTo>([&](ScaleTo& a) {
+        a.m_endX = scaleX;
+        a.m_endY = scaleY;
+        return a.initWithDuration(duration);
+    });
 }
 Action* ScaleTo::clone() const {
     return ScaleTo::create(m_duration, m_endX, m_endY);
@@ -119,7 +121,10 @@ void ScaleTo::apply(float t) {
 }
 
 RotateBy* RotateBy::create(float duration, float degrees) {
-    return autoreleased(new (std::nothrow) RotateBy(duration, degrees));
+    return createRef<RotateBy>([&](RotateBy& a) {
+        a.m_delta = degrees;
+        return a.initWithDuration(duration);
+    });
 }
 Action* RotateBy::clone() const {
     return RotateBy::create(m_duration, m_delta);
@@ -133,7 +138,10 @@ void RotateBy::apply(float t) {
 }
 
 RotateTo* RotateTo::create(float duration, float degrees) {
-    return autoreleased(new (std::nothrow) RotateTo(duration, degrees));
+    return createRef<RotateTo>([&](RotateTo& a) {
+        a.m_to = degrees;
+        return a.initWithDuration(duration);
+    });
 }
 Action* RotateTo::clone() const {
     return RotateTo::create(m_duration, m_to);
@@ -153,7 +161,10 @@ void RotateTo::apply(float t) {
 // ---------------------------------------------------------------- fades
 
 FadeTo* FadeTo::create(float duration, uint8_t opacity) {
-    return autoreleased(new (std::nothrow) FadeTo(duration, opacity));
+    return createRef<FadeTo>([&](FadeTo& a) {
+        a.m_to = opacity;
+        return a.initWithDuration(duration);
+    });
 }
 Action* FadeTo::clone() const {
     return FadeTo::create(m_duration, m_to);
@@ -168,21 +179,27 @@ void FadeTo::apply(float t) {
 }
 
 FadeIn* FadeIn::create(float duration) {
-    return autoreleased(new (std::nothrow) FadeIn(duration, 255));
+    return createRef<FadeIn>([&](FadeIn& a) {
+        a.m_to = 255;
+        return a.initWithDuration(duration);
+    });
 }
 Action* FadeIn::clone() const {
     return FadeIn::create(m_duration);
 }
 
 FadeOut* FadeOut::create(float duration) {
-    return autoreleased(new (std::nothrow) FadeOut(duration, 0));
+    return createRef<FadeOut>([&](FadeOut& a) {
+        a.m_to = 0;
+        return a.initWithDuration(duration);
+    });
 }
 Action* FadeOut::clone() const {
     return FadeOut::create(m_duration);
 }
 
 DelayTime* DelayTime::create(float duration) {
-    return autoreleased(new (std::nothrow) DelayTime(duration));
+    return createRef<DelayTime>([&](DelayTime& a) { return a.initWithDuration(duration); });
 }
 Action* DelayTime::clone() const {
     return DelayTime::create(m_duration);
@@ -195,18 +212,11 @@ Sequence* Sequence::create(std::initializer_list<Action*> actions) {
 }
 
 Sequence* Sequence::create(const std::vector<Action*>& actions) {
-    Sequence* seq = autoreleased(new (std::nothrow) Sequence());
-    if (!seq) return nullptr;
-    for (Action* a : actions) {
-        if (!a) continue;
-        a->retain();
-        seq->m_actions.push_back(a);
-    }
-    return seq;
-}
-
-Sequence::~Sequence() {
-    for (Action* a : m_actions) a->release();
+    return createRef<Sequence>([&](Sequence& seq) {
+        for (Action* a : actions)
+            if (a) seq.m_actions.emplace_back(a);
+        return true;
+    });
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -224,7 +234,7 @@ float Sequence::stepBy(float dt) {
     float left = dt;
     while (m_current < m_actions.size()) {
         if (!m_target) return 0;
-        Action* a = m_actions[m_current];
+        Action* a = m_actions[m_current].get();
         left = a->stepBy(left);
         if (!a->isDone()) return 0;
         a->stop();
@@ -241,24 +251,21 @@ bool Sequence::isDone() const {
 
 Action* Sequence::clone() const {
     std::vector<Action*> copies;
-    for (Action* a : m_actions) copies.push_back(a->clone());
+    for (const auto& a : m_actions) copies.push_back(a->clone());
     return Sequence::create(copies);
 }
 
 // ---------------------------------------------------------------- Repeat
 
 Repeat* Repeat::create(Action* inner, unsigned times) {
-    if (!inner) return nullptr;
-    Repeat* r = autoreleased(new (std::nothrow) Repeat());
-    if (!r) return nullptr;
-    inner->retain();
-    r->m_inner = inner;
-    r->m_times = times;
-    return r;
+    return createRef<Repeat>([&](Repeat& r) { return r.initWithAction(inner, times); });
 }
 
-Repeat::~Repeat() {
-    if (m_inner) m_inner->release();
+bool Repeat::initWithAction(Action* inner, unsigned times) {
+    if (!inner) return false;
+    m_inner = inner;
+    m_times = times;
+    return true;
 }
 
 void Repeat::startWithTarget(Node* target) {
@@ -299,13 +306,8 @@ Action* Repeat::clone() const {
 }
 
 RepeatForever* RepeatForever::create(Action* inner) {
-    if (!inner) return nullptr;
-    RepeatForever* r = autoreleased(new (std::nothrow) RepeatForever());
-    if (!r) return nullptr;
-    inner->retain();
-    r->m_inner = inner;
-    r->m_times = kRepeatForever;
-    return r;
+    return createRef<RepeatForever>(
+        [&](RepeatForever& r) { return r.initWithAction(inner, kRepeatForever); });
 }
 
 Action* RepeatForever::clone() const {
@@ -328,9 +330,10 @@ float ActionInstant::stepBy(float dt) {
 }
 
 CallFunc* CallFunc::create(std::function<void()> fn) {
-    CallFunc* c = autoreleased(new (std::nothrow) CallFunc());
-    if (c) c->m_fn = std::move(fn);
-    return c;
+    return createRef<CallFunc>([&](CallFunc& c) {
+        c.m_fn = std::move(fn);
+        return true;
+    });
 }
 Action* CallFunc::clone() const {
     return CallFunc::create(m_fn);
@@ -340,7 +343,7 @@ void CallFunc::execute() {
 }
 
 RemoveSelf* RemoveSelf::create() {
-    return autoreleased(new (std::nothrow) RemoveSelf());
+    return createRef<RemoveSelf>([](RemoveSelf&) { return true; });
 }
 Action* RemoveSelf::clone() const {
     return RemoveSelf::create();
@@ -350,7 +353,7 @@ void RemoveSelf::execute() {
 }
 
 Show* Show::create() {
-    return autoreleased(new (std::nothrow) Show());
+    return createRef<Show>([](Show&) { return true; });
 }
 Action* Show::clone() const {
     return Show::create();
@@ -360,7 +363,7 @@ void Show::execute() {
 }
 
 Hide* Hide::create() {
-    return autoreleased(new (std::nothrow) Hide());
+    return createRef<Hide>([](Hide&) { return true; });
 }
 Action* Hide::clone() const {
     return Hide::create();

@@ -1,6 +1,7 @@
 // Actions: timed changes of a node, stepped once per frame by the action
 // manager after the timers. A finished action is removed and released. Each
-// factory returns an autoreleased action; Node::runAction retains it.
+// factory returns an autoreleased action (made by createRef); Node::runAction
+// retains it, and a Sequence or Repeat holds its inner actions.
 //
 //     node->runAction(Sequence::create({MoveBy::create(0.4f, Vec2(485, 0)),
 //                                       CallFunc::create([this] { onSlid(); })}));
@@ -56,9 +57,12 @@ public:
     bool isDone() const override;
 
 protected:
-    explicit ActionInterval(float duration) : m_duration(duration) {}
+    bool initWithDuration(float duration) {
+        m_duration = duration;
+        return true;
+    }
     virtual void apply(float progress) = 0;
-    float m_duration;
+    float m_duration = 0;
     float m_elapsed = 0;
     bool m_started = false;
 };
@@ -70,7 +74,6 @@ public:
     void startWithTarget(Node* target) override;
 
 protected:
-    MoveBy(float d, const Vec2& delta) : ActionInterval(d), m_delta(delta) {}
     void apply(float t) override;
     Vec2 m_delta, m_start, m_previous;
 };
@@ -82,7 +85,6 @@ public:
     void startWithTarget(Node* target) override;
 
 protected:
-    MoveTo(float d, const Vec2& to) : ActionInterval(d), m_to(to) {}
     void apply(float t) override;
     Vec2 m_to, m_start;
 };
@@ -95,9 +97,8 @@ public:
     void startWithTarget(Node* target) override;
 
 protected:
-    ScaleTo(float d, float sx, float sy) : ActionInterval(d), m_endX(sx), m_endY(sy) {}
     void apply(float t) override;
-    float m_endX, m_endY, m_startX = 1, m_startY = 1;
+    float m_endX = 1, m_endY = 1, m_startX = 1, m_startY = 1;
 };
 
 class RotateBy : public ActionInterval {
@@ -107,9 +108,8 @@ public:
     void startWithTarget(Node* target) override;
 
 protected:
-    RotateBy(float d, float deg) : ActionInterval(d), m_delta(deg) {}
     void apply(float t) override;
-    float m_delta, m_start = 0;
+    float m_delta = 0, m_start = 0;
 };
 
 class RotateTo : public ActionInterval {
@@ -119,9 +119,8 @@ public:
     void startWithTarget(Node* target) override;
 
 protected:
-    RotateTo(float d, float deg) : ActionInterval(d), m_to(deg) {}
     void apply(float t) override;
-    float m_to, m_start = 0;
+    float m_to = 0, m_start = 0;
 };
 
 class FadeTo : public ActionInterval {
@@ -131,27 +130,20 @@ public:
     void startWithTarget(Node* target) override;
 
 protected:
-    FadeTo(float d, uint8_t o) : ActionInterval(d), m_to(o) {}
     void apply(float t) override;
-    uint8_t m_to, m_from = 255;
+    uint8_t m_to = 255, m_from = 255;
 };
 
 class FadeIn : public FadeTo {
 public:
     static FadeIn* create(float duration);
     Action* clone() const override;
-
-protected:
-    using FadeTo::FadeTo;
 };
 
 class FadeOut : public FadeTo {
 public:
     static FadeOut* create(float duration);
     Action* clone() const override;
-
-protected:
-    using FadeTo::FadeTo;
 };
 
 class DelayTime : public ActionInterval {
@@ -160,7 +152,6 @@ public:
     Action* clone() const override;
 
 protected:
-    using ActionInterval::ActionInterval;
     void apply(float) override {}
 };
 
@@ -173,11 +164,9 @@ public:
     float stepBy(float dt) override;
     bool isDone() const override;
     Action* clone() const override;
-    ~Sequence() override;
 
 protected:
-    Sequence() = default;
-    std::vector<Action*> m_actions;  // retained
+    std::vector<RefPtr<Action>> m_actions;
     size_t m_current = 0;
 };
 
@@ -190,11 +179,10 @@ public:
     float stepBy(float dt) override;
     bool isDone() const override;
     Action* clone() const override;
-    ~Repeat() override;
 
 protected:
-    Repeat() = default;
-    Action* m_inner = nullptr;  // retained
+    bool initWithAction(Action* inner, unsigned times);
+    RefPtr<Action> m_inner;
     unsigned m_times = 1, m_done = 0;
 };
 

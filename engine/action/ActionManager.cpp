@@ -11,20 +11,17 @@ namespace eng {
 
 struct ActionManager::Running {
     Node* target = nullptr;
-    Action* action = nullptr;  // retained
+    RefPtr<Action> action;
     bool removed = false;
     bool fresh = false;  // added during the current step: first steps in the next one
 };
 
 ActionManager::ActionManager() = default;
 
-ActionManager::~ActionManager() {
-    for (auto& r : m_running) r->action->release();
-}
+ActionManager::~ActionManager() = default;
 
 void ActionManager::addAction(Action* action, Node* target) {
     if (!action || !target) return;
-    action->retain();
     auto running = std::make_unique<Running>();
     running->target = target;
     running->action = action;
@@ -35,7 +32,7 @@ void ActionManager::addAction(Action* action, Node* target) {
 
 void ActionManager::removeAction(Action* action) {
     for (auto& r : m_running)
-        if (r->action == action) r->removed = true;
+        if (r->action.get() == action) r->removed = true;
     if (!m_inStep) purgeRemoved();
 }
 
@@ -76,7 +73,6 @@ void ActionManager::purgeRemoved() {
         if (r->removed) dead.push_back(std::move(r));
     m_running.erase(std::remove_if(m_running.begin(), m_running.end(), [](const auto& r) { return !r; }),
                     m_running.end());
-    for (auto& r : dead) r->action->release();
 }
 
 void ActionManager::update(float dt) {
@@ -88,7 +84,7 @@ void ActionManager::update(float dt) {
         if (r->removed || r->fresh || m_paused.count(r->target)) continue;
         // Both stay alive through the step even if the action removes its node.
         RefPtr<Node> keepTarget(r->target);
-        RefPtr<Action> keepAction(r->action);
+        RefPtr<Action> keepAction = r->action;
         r->action->stepBy(dt);
         if (!r->removed && r->action->isDone()) {
             r->action->stop();

@@ -3,8 +3,11 @@
 // Every event walks the running scene (then the notification node, drawn
 // above it) in drawing order to rank the listeners' nodes, and serves a
 // retained snapshot of the listeners, so handlers may add, remove, enable or
-// disable listeners and nodes while the event is being delivered.
+// disable listeners and nodes while the event is being delivered. A touch
+// event has two passes: the one-by-one listeners, touch by touch, then the
+// all-at-once listeners with the touches the first pass let through.
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <unordered_map>
 
@@ -41,10 +44,10 @@ EventListenerMouse* EventListenerMouse::create() {
 }
 
 struct EventDispatcher::Impl {
-    std::vector<EventListener*> listeners;  // retained, in registration order
-    std::map<int, Touch*> touches;          // retained, touches that began and have not ended
+    std::vector<RefPtr<EventListener>> listeners;  // in registration order
+    std::map<int, RefPtr<Touch>> touches;          // touches that began and have not ended
 
-    void unregister(EventListener* l) {
+    static void unregister(EventListener* l) {
         l->m_registered = false;
         l->m_node = nullptr;
         if (l->m_type == EventListener::Type::TouchOneByOne)
@@ -52,50 +55,34 @@ struct EventDispatcher::Impl {
     }
 
     void removeIf(const std::function<bool(EventListener*)>& pred) {
-        std::vector<EventListener*> gone;
         auto keep = std::stable_partition(listeners.begin(), listeners.end(),
-                                          [&](EventListener* l) { return !pred(l); });
-        gone.assign(keep, listeners.end());
+                                          [&](const RefPtr<EventListener>& l) { return !pred(l.get()); });
+        std::vector<RefPtr<EventListener>> gone(std::make_move_iterator(keep),
+                                                std::make_move_iterator(listeners.end()));
         listeners.erase(keep, listeners.end());
-        for (EventListener* l : gone) {
-            unregister(l);
-            l->release();
-        }
+        for (auto& l : gone) unregister(l.get());
+        // `gone` lets go of the listeners here, after the list is consistent again:
+        // a listener's destruction may destroy nodes, which come back to removeIf.
     }
 
-    // The listeners of `type` whose nodes are in the running scene, topmost node first.
-    std::vector<RefPtr<EventListener>> ordered(EventListener::Type type) const {
-        std::unordered_map<const Node*, int> rank;
-        for (EventListener* l : listeners)
-            if (l->m_type == type && l->m_node) rank.emplace(l->m_node, -1);
-        if (rank.empty()) return {};
-        int next = 0;
-        std::function<void(const Node*)> walk = [&](const Node* node) {
-            const auto& children = node->getChildren();
-            size_t i = 0;
-            for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) walk(children[i]);
-            auto it = rank.find(node);
-            if (it != rank.end()) it->second = next;
-            ++next;
-            for (; i < children.size(); ++i) walk(children[i]);
-        };
-        Director* director = Director::getInstance();
-        if (Scene* scene = director->getRunningScene()) walk(scene);
-        if (Node* overlay = director->getNotificationNode()) walk(overlay);
+    std::vector<RefPtr<EventListener>> ordered(EventListener::Type type) const;
 
-        std::vector<std::pair<int, EventListener*>> served;
-        for (EventListener* l : listeners) {
-            if (l->m_type != type || !l->m_node) continue;
-            const int r = rank[l->m_node];
-            if (r >= 0) served.emplace_back(r, l);
-        }
-        std::stable_sort(served.begin(), served.end(),
-                         [](const auto& a, const auto& b) { return a.first > b.first; });
-        std::vector<RefPtr<EventListener>> result;
-        result.reserve(served.size());
-        for (auto& s : served) result.emplace_back(s.second);
-        return result;
-    }
+    // The touches of this event, with the tracked set updated for them (a
+    // touch that begins is created; others must be tracked or are ignored).
+    std::vector<RefPtr<Touch>> track(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& points);
+    // Ended or cancelled touches: no listener holds them any more, nor the tracked set.
+    void forget(const std::vector<RefPtr<Touch>>& ended, const std::vector<RefPtr<EventListener>>& served);
+    // Removes `t` from the claims of every registered listener and of `extra`
+    // (listeners of this event that were removed while it was delivered).
+    void dropClaims(Touch* t, const std::vector<RefPtr<EventListener>>& extra);
+
+    // The one-by-one pass for one touch; true when no listener swallowed it
+    // or stopped the event, so that it goes on to the all-at-once listeners.
+    static bool serveOneByOne(TouchPhase phase, Touch* t,
+                              const std::vector<RefPtr<EventListener>>& listeners);
+    // The all-at-once pass: the touches nobody swallowed, in one call per listener.
+    static void serveAllAtOnce(TouchPhase phase, const std::vector<Touch*>& touches,
+                               const std::vector<RefPtr<EventListener>>& listeners);
 };
 
 namespace {
@@ -107,19 +94,154 @@ bool isServed(const EventListener* l) {
 
 }  // namespace
 
+// The listeners of `type` whose nodes are in the running scene, topmost node first.
+std::vector<RefPtr<EventListener>> EventDispatcher::Impl::ordered(EventListener::Type type) const {
+    std::unordered_map<const Node*, int> rank;
+    for (const auto& l : listeners)
+        if (l->m_type == type && l->m_node) rank.emplace(l->m_node, -1);
+    if (rank.empty()) return {};
+    int next = 0;
+    std::function<void(const Node*)> walk = [&](const Node* node) {
+        const auto& children = node->getChildren();
+        size_t i = 0;
+        for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) walk(children[i]);
+        auto it = rank.find(node);
+        if (it != rank.end()) it->second = next;
+        ++next;
+        for (; i < children.size(); ++i) walk(children[i]);
+    };
+    Director* director = Director::getInstance();
+    if (Scene* scene = director->getRunningScene()) walk(scene);
+    if (Node* overlay = director->getNotificationNode()) walk(overlay);
+
+    std::vector<std::pair<int, EventListener*>> served;
+    for (const auto& l : listeners) {
+        if (l->m_type != type || !l->m_node) continue;
+        const int r = rank[l->m_node];
+        if (r >= 0) served.emplace_back(r, l.get());
+    }
+    std::stable_sort(served.begin(), served.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<RefPtr<EventListener>> result;
+    result.reserve(served.size());
+    for (auto& s : served) result.emplace_back(s.second);
+    return result;
+}
+
+std::vector<RefPtr<Touch>> EventDispatcher::Impl::track(TouchPhase phase,
+                                                        const std::vector<std::pair<int, Vec2>>& points) {
+    std::vector<RefPtr<Touch>> result;
+    for (const auto& [id, location] : points) {
+        auto it = touches.find(id);
+        if (phase == TouchPhase::Began) {
+            if (it != touches.end()) {
+                // A touch that began again without ending: forget the stale one.
+                dropClaims(it->second.get(), {});
+                touches.erase(it);
+            }
+            RefPtr<Touch> t = createRef<Touch>();
+            if (!t) continue;
+            t->setTouchInfo(id, location, true);
+            touches[id] = t;
+            result.push_back(std::move(t));
+        } else if (it != touches.end()) {
+            it->second->setTouchInfo(id, location, false);
+            result.push_back(it->second);
+        }
+    }
+    return result;
+}
+
+void EventDispatcher::Impl::forget(const std::vector<RefPtr<Touch>>& ended,
+                                   const std::vector<RefPtr<EventListener>>& served) {
+    for (const auto& t : ended) {
+        dropClaims(t.get(), served);
+        auto it = touches.find(t->getID());
+        if (it != touches.end() && it->second.get() == t.get()) touches.erase(it);
+    }
+}
+
+void EventDispatcher::Impl::dropClaims(Touch* t, const std::vector<RefPtr<EventListener>>& extra) {
+    auto drop = [t](EventListener* l) {
+        if (l->m_type != EventListener::Type::TouchOneByOne) return;
+        auto& claimed = static_cast<EventListenerTouchOneByOne*>(l)->m_claimed;
+        claimed.erase(std::remove(claimed.begin(), claimed.end(), t), claimed.end());
+    };
+    for (const auto& l : listeners) drop(l.get());
+    for (const auto& l : extra) drop(l.get());
+}
+
+bool EventDispatcher::Impl::serveOneByOne(TouchPhase phase, Touch* t,
+                                          const std::vector<RefPtr<EventListener>>& listeners) {
+    Event event;
+    bool swallowed = false;
+    for (const auto& listenerRef : listeners) {
+        auto* l = static_cast<EventListenerTouchOneByOne*>(listenerRef.get());
+        if (!isServed(l)) continue;
+        RefPtr<Node> keepNode(l->m_node);
+        if (phase == TouchPhase::Began) {
+            // Handlers are copied before the call: one may replace itself while it runs.
+            auto began = l->onTouchBegan;
+            if (began && began(t, &event)) {
+                if (l->m_registered) l->m_claimed.push_back(t);
+                swallowed = l->m_swallow;
+            }
+        } else {
+            // Later phases reach only the listeners that claimed the touch.
+            auto& claimed = l->m_claimed;
+            auto found = std::find(claimed.begin(), claimed.end(), t);
+            if (found == claimed.end()) continue;
+            if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) claimed.erase(found);
+            swallowed = l->m_swallow;
+            std::function<void(Touch*, Event*)> handler;
+            if (phase == TouchPhase::Moved) handler = l->onTouchMoved;
+            if (phase == TouchPhase::Ended) handler = l->onTouchEnded;
+            if (phase == TouchPhase::Cancelled) handler = l->onTouchCancelled;
+            if (handler) handler(t, &event);
+        }
+        if (swallowed || event.isStopped()) return false;
+    }
+    return true;
+}
+
+void EventDispatcher::Impl::serveAllAtOnce(TouchPhase phase, const std::vector<Touch*>& touches,
+                                           const std::vector<RefPtr<EventListener>>& listeners) {
+    Event event;
+    for (const auto& listenerRef : listeners) {
+        auto* l = static_cast<EventListenerTouchAllAtOnce*>(listenerRef.get());
+        if (!isServed(l)) continue;
+        RefPtr<Node> keepNode(l->m_node);
+        std::function<void(const std::vector<Touch*>&, Event*)> handler;
+        switch (phase) {
+            case TouchPhase::Began:
+                handler = l->onTouchesBegan;
+                break;
+            case TouchPhase::Moved:
+                handler = l->onTouchesMoved;
+                break;
+            case TouchPhase::Ended:
+                handler = l->onTouchesEnded;
+                break;
+            case TouchPhase::Cancelled:
+                handler = l->onTouchesCancelled;
+                break;
+        }
+        if (handler) handler(touches, &event);
+        if (event.isStopped()) break;
+    }
+}
+
 EventDispatcher::EventDispatcher() : m_impl(std::make_unique<Impl>()) {}
 
 EventDispatcher::~EventDispatcher() {
     removeAllEventListeners();
-    for (auto& [id, touch] : m_impl->touches) touch->release();
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!listener || !node || listener->m_registered) return;
-    listener->retain();
     listener->m_node = node;
     listener->m_registered = true;
-    m_impl->listeners.push_back(listener);
+    m_impl->listeners.emplace_back(listener);
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
@@ -149,112 +271,20 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, const Vec2& locati
 }
 
 void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& points) {
-    Impl& d = *m_impl;
-    auto dropClaims = [&](Touch* t, const std::vector<RefPtr<EventListener>>& extra) {
-        auto drop = [t](EventListener* l) {
-            if (l->m_type != EventListener::Type::TouchOneByOne) return;
-            auto& claimed = static_cast<EventListenerTouchOneByOne*>(l)->m_claimed;
-            claimed.erase(std::remove(claimed.begin(), claimed.end(), t), claimed.end());
-        };
-        for (EventListener* l : d.listeners) drop(l);
-        for (auto& l : extra) drop(l.get());
-    };
-
-    std::vector<RefPtr<Touch>> touches;
-    for (const auto& [id, location] : points) {
-        auto it = d.touches.find(id);
-        if (phase == TouchPhase::Began) {
-            if (it != d.touches.end()) {
-                // A touch that began again without ending: forget the stale one.
-                dropClaims(it->second, {});
-                it->second->release();
-                d.touches.erase(it);
-            }
-            Touch* t = createRef<Touch>();
-            t->retain();
-            t->setTouchInfo(id, location, true);
-            d.touches[id] = t;
-            touches.emplace_back(t);
-        } else if (it != d.touches.end()) {
-            it->second->setTouchInfo(id, location, false);
-            touches.emplace_back(it->second);
-        }
-    }
+    const std::vector<RefPtr<Touch>> touches = m_impl->track(phase, points);
     if (touches.empty()) return;
 
-    const auto oneByOne = d.ordered(EventListener::Type::TouchOneByOne);
-    const auto allAtOnce = d.ordered(EventListener::Type::TouchAllAtOnce);
+    // Both snapshots are taken before any handler runs: listeners added by a
+    // handler are served from the next event.
+    const auto oneByOne = m_impl->ordered(EventListener::Type::TouchOneByOne);
+    const auto allAtOnce = m_impl->ordered(EventListener::Type::TouchAllAtOnce);
 
     std::vector<Touch*> unswallowed;
-    for (auto& touchRef : touches) {
-        Touch* t = touchRef.get();
-        Event event;
-        bool swallowed = false;
-        for (auto& listenerRef : oneByOne) {
-            auto* l = static_cast<EventListenerTouchOneByOne*>(listenerRef.get());
-            if (!isServed(l)) continue;
-            RefPtr<Node> keepNode(l->m_node);
-            if (phase == TouchPhase::Began) {
-                // Handlers are copied before the call: one may replace itself while it runs.
-                auto began = l->onTouchBegan;
-                if (began && began(t, &event)) {
-                    if (l->m_registered) l->m_claimed.push_back(t);
-                    swallowed = l->m_swallow;
-                }
-            } else {
-                auto& claimed = l->m_claimed;
-                auto found = std::find(claimed.begin(), claimed.end(), t);
-                if (found == claimed.end()) continue;
-                if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) claimed.erase(found);
-                swallowed = l->m_swallow;
-                std::function<void(Touch*, Event*)> handler;
-                if (phase == TouchPhase::Moved) handler = l->onTouchMoved;
-                if (phase == TouchPhase::Ended) handler = l->onTouchEnded;
-                if (phase == TouchPhase::Cancelled) handler = l->onTouchCancelled;
-                if (handler) handler(t, &event);
-            }
-            if (swallowed || event.isStopped()) break;
-        }
-        if (!swallowed && !event.isStopped()) unswallowed.push_back(t);
-    }
+    for (const auto& t : touches)
+        if (Impl::serveOneByOne(phase, t.get(), oneByOne)) unswallowed.push_back(t.get());
+    if (!unswallowed.empty()) Impl::serveAllAtOnce(phase, unswallowed, allAtOnce);
 
-    if (!unswallowed.empty()) {
-        Event event;
-        for (auto& listenerRef : allAtOnce) {
-            auto* l = static_cast<EventListenerTouchAllAtOnce*>(listenerRef.get());
-            if (!isServed(l)) continue;
-            RefPtr<Node> keepNode(l->m_node);
-            std::function<void(const std::vector<Touch*>&, Event*)> handler;
-            switch (phase) {
-                case TouchPhase::Began:
-                    handler = l->onTouchesBegan;
-                    break;
-                case TouchPhase::Moved:
-                    handler = l->onTouchesMoved;
-                    break;
-                case TouchPhase::Ended:
-                    handler = l->onTouchesEnded;
-                    break;
-                case TouchPhase::Cancelled:
-                    handler = l->onTouchesCancelled;
-                    break;
-            }
-            if (handler) handler(unswallowed, &event);
-            if (event.isStopped()) break;
-        }
-    }
-
-    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
-        for (auto& touchRef : touches) {
-            Touch* t = touchRef.get();
-            dropClaims(t, oneByOne);
-            auto it = d.touches.find(t->getID());
-            if (it != d.touches.end() && it->second == t) {
-                d.touches.erase(it);
-                t->release();
-            }
-        }
-    }
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) m_impl->forget(touches, oneByOne);
 }
 
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {

@@ -1,6 +1,7 @@
 // Palette search: variance cuts of the colour cube (Xiaolin Wu's method) give a
-// good start quickly; weighted k-means over the histogram's bin centroids then
-// moves each colour to the mean of the pixels nearest to it.
+// good start quickly; weighted k-means over the histogram's bin centroids, in
+// the perceptual metric's linear space, then moves each colour to the mean
+// of the pixels nearest to it.
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -158,30 +159,49 @@ bool cutBox(Box& a, Box& b, const Moments& m) {
     return true;
 }
 
+// A bin centroid in the metric's linear space, where distances are plain
+// Euclidean ones, and its pixel count.
 struct Point {
-    float r, g, b;
+    float x, y, z;
     float w;
 };
 
-// Weighted k-means (Lloyd) over the bin centroids. Each round assigns every
-// point to its nearest centre and moves the centres to their means; a centre
-// that loses all its points takes the point worst served by its centre. A
-// point closer to its centre than half the distance from that centre to any
-// other keeps its centre without a search.
+inline float euclid2(float r0, float g0, float b0, float r1, float g1, float b1) {
+    const float dr = r0 - r1, dg = g0 - g1, db = b0 - b1;
+    return dr * dr + dg * dg + db * db;
+}
+
+// Weighted k-means (Lloyd) over the bin centroids, in the metric's space.
+// Each round assigns every point to its nearest centre and moves the centres
+// to their means; a centre that loses all its points takes the point worst
+// served by its centre. A point closer to its centre than half the distance
+// from that centre to any other keeps its centre without a search.
+//
+// Plain means minimise the squared error; the error that shows is the mean
+// distance itself, which squares let a few far outliers dominate. The last
+// rounds therefore weight each point by the inverse of its distance (one
+// step of iteratively reweighted least squares per round, toward the point
+// of least summed distance).
 void refine(const std::vector<Point>& points, std::vector<std::array<float, 3>>& centres) {
     const size_t k = centres.size();
     std::vector<uint8_t> owner(points.size(), 0);
     std::vector<double> sr(k), sg(k), sb(k), sw(k);
     std::vector<float> keepRadius(k);  // squared
-    constexpr int kRounds = 8;
-    for (int round = 0; round < kRounds; ++round) {
+    constexpr int kMeanRounds = 8, kMedianRounds = 4;
+    // Distances below this count as this, so that exact hits do not take all the weight.
+    constexpr float kNearDistance = 1.0f;
+    int round = 0;
+    bool settled = false;
+    while (round < kMeanRounds + kMedianRounds) {
+        if (settled && round < kMeanRounds) round = kMeanRounds;
+        const bool median = round >= kMeanRounds;
         for (size_t c = 0; c < k; ++c) {
             float nearestOther = 1e30f;
             for (size_t o = 0; o < k; ++o)
                 if (o != c)
                     nearestOther =
-                        std::min(nearestOther, distance2(centres[c][0], centres[c][1], centres[c][2],
-                                                         centres[o][0], centres[o][1], centres[o][2]));
+                        std::min(nearestOther, euclid2(centres[c][0], centres[c][1], centres[c][2],
+                                                       centres[o][0], centres[o][1], centres[o][2]));
             keepRadius[c] = round == 0 ? -1.0f : 0.25f * nearestOther;
         }
         std::fill(sr.begin(), sr.end(), 0.0);
@@ -194,10 +214,10 @@ void refine(const std::vector<Point>& points, std::vector<std::array<float, 3>>&
         for (size_t i = 0; i < points.size(); ++i) {
             const Point& p = points[i];
             size_t best = owner[i];
-            float bestD = distance2(p.r, p.g, p.b, centres[best][0], centres[best][1], centres[best][2]);
+            float bestD = euclid2(p.x, p.y, p.z, centres[best][0], centres[best][1], centres[best][2]);
             if (bestD > keepRadius[best]) {
                 for (size_t c = 0; c < k; ++c) {
-                    const float d = distance2(p.r, p.g, p.b, centres[c][0], centres[c][1], centres[c][2]);
+                    const float d = euclid2(p.x, p.y, p.z, centres[c][0], centres[c][1], centres[c][2]);
                     if (d < bestD) {
                         bestD = d;
                         best = c;
@@ -208,10 +228,11 @@ void refine(const std::vector<Point>& points, std::vector<std::array<float, 3>>&
                 owner[i] = uint8_t(best);
                 ++changed;
             }
-            sr[best] += double(p.r) * p.w;
-            sg[best] += double(p.g) * p.w;
-            sb[best] += double(p.b) * p.w;
-            sw[best] += p.w;
+            const double w = median ? p.w / std::max(std::sqrt(bestD), kNearDistance) : p.w;
+            sr[best] += double(p.x) * w;
+            sg[best] += double(p.y) * w;
+            sb[best] += double(p.z) * w;
+            sw[best] += w;
             if (bestD * p.w > worstCost) {
                 worstCost = bestD * p.w;
                 worst = i;
@@ -221,11 +242,12 @@ void refine(const std::vector<Point>& points, std::vector<std::array<float, 3>>&
             if (sw[c] > 0) {
                 centres[c] = {float(sr[c] / sw[c]), float(sg[c] / sw[c]), float(sb[c] / sw[c])};
             } else {
-                centres[c] = {points[worst].r, points[worst].g, points[worst].b};
+                centres[c] = {points[worst].x, points[worst].y, points[worst].z};
                 ++changed;
             }
         }
-        if (changed == 0 && round > 0) break;
+        settled = changed == 0 && round > 0;
+        ++round;
     }
 }
 
@@ -257,44 +279,50 @@ std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins, int m
         if (spread[size_t(next)] <= 0.0) break;
     }
 
+    const MetricSpace& space = metricSpace();
     std::vector<std::array<float, 3>> centres;
     for (int i = 0; i < made; ++i) {
         const Box& c = boxes[size_t(i)];
         const double w = volume(c, m.w);
         if (w <= 0) continue;
-        centres.push_back({float(volume(c, m.r) / w), float(volume(c, m.g) / w), float(volume(c, m.b) / w)});
+        centres.push_back(space.toSpace(volume(c, m.r) / w, volume(c, m.g) / w, volume(c, m.b) / w));
     }
 
     std::vector<Point> points;
     for (const BinTotal& bin : bins) {
-        const float n = float(bin.n);
-        points.push_back({float(bin.r) / n, float(bin.g) / n, float(bin.b) / n, n});
+        const double n = double(bin.n);
+        const auto v = space.toSpace(double(bin.r) / n, double(bin.g) / n, double(bin.b) / n);
+        points.push_back({v[0], v[1], v[2], float(n)});
     }
     if (centres.size() > 1) refine(points, centres);
 
     // Round, then merge colours that became equal and drop those without pixels.
     std::vector<Rgb> rounded;
-    for (const auto& c : centres) rounded.push_back({toByte(c[0]), toByte(c[1]), toByte(c[2])});
+    for (const auto& c : centres) {
+        const auto rgb = space.toRgb(c);
+        rounded.push_back({toByte(float(rgb[0])), toByte(float(rgb[1])), toByte(float(rgb[2]))});
+    }
     std::sort(rounded.begin(), rounded.end(),
               [](const Rgb& a, const Rgb& b) { return std::tie(a.r, a.g, a.b) < std::tie(b.r, b.g, b.b); });
     rounded.erase(
         std::unique(rounded.begin(), rounded.end(),
                     [](const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }),
         rounded.end());
+    std::vector<std::array<float, 3>> placed;
+    for (const Rgb& c : rounded) placed.push_back(space.toSpace(c.r, c.g, c.b));
     std::vector<uint64_t> weight(rounded.size(), 0);
-    for (const BinTotal& bin : bins) {
-        const float n = float(bin.n);
-        const float r = float(bin.r) / n, g = float(bin.g) / n, b = float(bin.b) / n;
+    for (size_t i = 0; i < bins.size(); ++i) {
+        const Point& p = points[i];
         size_t best = 0;
         float bestD = 1e30f;
-        for (size_t c = 0; c < rounded.size(); ++c) {
-            const float d = distance2(r, g, b, rounded[c].r, rounded[c].g, rounded[c].b);
+        for (size_t c = 0; c < placed.size(); ++c) {
+            const float d = euclid2(p.x, p.y, p.z, placed[c][0], placed[c][1], placed[c][2]);
             if (d < bestD) {
                 bestD = d;
                 best = c;
             }
         }
-        weight[best] += bin.n;
+        weight[best] += bins[i].n;
     }
     std::vector<PaletteEntry> out;
     for (size_t c = 0; c < rounded.size(); ++c)

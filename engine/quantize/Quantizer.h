@@ -12,8 +12,9 @@
 // image, and the most used colours come first; an image with no more distinct
 // colours than asked for keeps exactly its own. Dithering uses zero-mean
 // thresholds so that a flat area maps to its nearest palette colour; the
-// threshold matrix is arranged so that pixels on a coarse grid (every 8th
-// pixel) do not all share one threshold. Not here: alpha, more than 32
+// threshold matrix is placed so that the top-left pixel of every 8x8 block
+// sees a threshold of zero and gets its nearest colour, so that one pixel
+// kept per block gives clean areas. Not here: alpha, more than 32
 // colours. One quantizer serves one thread at a time (map fills a cache).
 #pragma once
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -38,13 +39,55 @@ struct BinTotal {
     uint64_t sq = 0;
 };
 
-// Colour distances are weighted squared RGB distances; the weights lean a
-// little toward green, where the eye tells shades apart best.
-constexpr float kWeightR = 1.0f, kWeightG = 1.0f, kWeightB = 1.0f;
+// Colour differences are measured in a perceptual metric: a quadratic form
+// on the RGB bytes, d'Qd, fitted by least squares to CIEDE2000 over the
+// colours of natural photographs and differences of some 8 levels
+// (bench/fit_metric.py). Per level, it weighs green against blue most and
+// an equal change of all three channels least (about six times less). It
+// is the squared distance of a linear colour space (MetricSpace below): a
+// norm, so the triangle inequality holds, and means taken in RGB are means
+// in that space. In 1/256 units, integral so that nearest-colour decisions
+// are exact.
+constexpr int kMetric[3][3] = {{101, -50, 16}, {-50, 256, -130}, {16, -130, 132}};
+constexpr float kMetricScale = 1.0f / 256.0f;
 
-inline float distance2(float r0, float g0, float b0, float r1, float g1, float b1) {
-    const float dr = r0 - r1, dg = g0 - g1, db = b0 - b1;
-    return kWeightR * dr * dr + kWeightG * dg * dg + kWeightB * db * db;
+// The metric's squared length of a difference, in 1/256 units (fits 32 bits
+// for differences up to 2 * 255 per channel).
+inline int64_t metricLength(int64_t dr, int64_t dg, int64_t db) {
+    return kMetric[0][0] * dr * dr + kMetric[1][1] * dg * dg + kMetric[2][2] * db * db +
+           2 * (kMetric[0][1] * dr * dg + kMetric[0][2] * dr * db + kMetric[1][2] * dg * db);
+}
+
+// The metric as the squared Euclidean distance of a linear colour space:
+// space = u rgb, u upper triangular with u'u the metric (its Cholesky
+// factor). The palette search works there; the lookup bounds boxes there.
+struct MetricSpace {
+    double u[3][3] = {};
+    MetricSpace() {
+        double q[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) q[i][j] = kMetric[i][j] * double(kMetricScale);
+        u[0][0] = std::sqrt(q[0][0]);
+        u[0][1] = q[0][1] / u[0][0];
+        u[0][2] = q[0][2] / u[0][0];
+        u[1][1] = std::sqrt(q[1][1] - u[0][1] * u[0][1]);
+        u[1][2] = (q[1][2] - u[0][1] * u[0][2]) / u[1][1];
+        u[2][2] = std::sqrt(q[2][2] - u[0][2] * u[0][2] - u[1][2] * u[1][2]);
+    }
+    std::array<float, 3> toSpace(double r, double g, double b) const {
+        return {float(u[0][0] * r + u[0][1] * g + u[0][2] * b), float(u[1][1] * g + u[1][2] * b),
+                float(u[2][2] * b)};
+    }
+    std::array<double, 3> toRgb(const std::array<float, 3>& v) const {
+        const double b = v[2] / u[2][2];
+        const double g = (v[1] - u[1][2] * b) / u[1][1];
+        return {(v[0] - u[0][1] * g - u[0][2] * b) / u[0][0], g, b};
+    }
+};
+
+inline const MetricSpace& metricSpace() {
+    static const MetricSpace space;
+    return space;
 }
 
 struct Rgb {
@@ -57,8 +100,9 @@ struct PaletteEntry {
 };
 
 // Builds at most maxColors colours (1..32) from a non-empty histogram: variance
-// cuts (Wu) for a start, then weighted k-means over the bin centroids. The
-// result has no duplicates and no colour without pixels, heaviest first.
+// cuts (Wu) for a start, then weighted k-means over the bin centroids in the
+// perceptual metric, ending on the least summed distance. The result has no
+// duplicates and no colour without pixels, heaviest first.
 std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins, int maxColors);
 
 // Nearest-colour lookup and ordered dithering (DitherMap.cpp). Each cell of
@@ -73,7 +117,7 @@ public:
 
 private:
     uint32_t boxEntry(const int lo[3], int size, const uint8_t* from, int count);
-    int parentCandidates(const int lo[3], uint8_t* out) const;
+    int candidates(const int lo[3], int size, const uint8_t* from, int count, int rank, uint8_t* out) const;
     uint32_t parentList(int r, int g, int b);
     uint32_t cellEntry(int r, int g, int b);
     uint32_t subCellEntry(uint32_t split, int r, int g, int b);
@@ -81,14 +125,19 @@ private:
     void nearestOf(uint32_t entry, int r, int g, int b, int& nearest, int& partner) const;
 
     std::vector<std::array<int, 3>> m_colours;
-    std::vector<int> m_pairLength;     // |b - a|² per ordered pair, K x K
+    std::vector<int64_t> m_pairLength;  // metric length of b - a per ordered pair, K x K
+    // Per ordered pair (a, b): |x - a|² - |x - b|² = 2 x.side + offset, linear in x.
+    struct Side {
+        int64_t r, g, b, offset;
+    };
+    std::vector<Side> m_sides;
     std::vector<uint32_t> m_parents;   // per histogram cell (8 levels a side): candidate list
     std::vector<uint32_t> m_cells;     // per lookup cell (4 levels a side): pair, list or split
     std::vector<uint32_t> m_subCells;  // eight per split cell (2 levels a side): pair or list
     std::vector<uint32_t> m_subLists;  // per split cell, the list its eighths are made from
     std::vector<uint8_t> m_pool;       // candidate lists
     std::vector<uint8_t> m_all;        // 0 .. K-1
-    float m_soa[3][32] = {};           // the palette by channel, unused entries far away
+    float m_soa[3][32] = {};           // the palette in the metric's space by channel
 };
 
 }  // namespace quant

@@ -161,6 +161,7 @@ bool Program::link() {
         return false;
     }
     m_linked = true;
+    renderctx::contentChanged();
     return true;
 }
 

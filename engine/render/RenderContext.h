@@ -19,6 +19,9 @@ Renderer* current();
 unsigned generation();
 void attach(Renderer* renderer);
 void detach(Renderer* renderer);
+// A texture or program of the current context changed: the next frame is drawn
+// even when its quads equal the last frame's.
+void contentChanged();
 
 }  // namespace renderctx
 }  // namespace eng

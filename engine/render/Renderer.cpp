@@ -1,13 +1,16 @@
-// Renderer: the quad batcher, the frame and capture targets, and clipping.
+// Renderer: the frame recorder, its draw pass (occlusion, blending, batches),
+// the frame and capture targets, and clipping.
 //
-// Vertices of consecutive quads that share a texture and a program collect
-// in one buffer and go to GL in one glDrawElements call when the texture or
-// program changes, the clip changes, the batch is full, or the frame ends.
+// Quads are recorded with their texture, program, clip and whether they are
+// opaque. The draw pass leaves out hidden quads, then sends runs of
+// consecutive quads that share texture, program and clip as one
+// glDrawElements each, with blending off for runs of opaque quads.
 #include "engine/render/Renderer.h"
 
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -109,15 +112,106 @@ void detach(Renderer* renderer) {
     g_current = nullptr;
     g_generation = 0;
 }
+void contentChanged() {
+    if (g_current) g_current->invalidate();
+}
 
 }  // namespace renderctx
+
+namespace {
+
+// What a recorded quad is drawn with. Textures and programs are compared by
+// identity; the frame holds references to them until it is drawn.
+struct QuadState {
+    Texture2D* texture = nullptr;
+    Program* program = nullptr;
+    int clip = -1;  // index into FrameList::clips, -1 for none
+    bool opaque = false;
+
+    bool sameRun(const QuadState& o) const {
+        return texture == o.texture && program == o.program && clip == o.clip;
+    }
+    bool operator==(const QuadState& o) const { return sameRun(o) && opaque == o.opaque; }
+};
+
+// The quads of one frame or capture, in drawing order.
+struct FrameList {
+    std::vector<Vertex> vertices;  // four per quad
+    std::vector<QuadState> quads;
+    std::vector<Rect> clips;  // in pixels, each already intersected with the one it was pushed on
+    std::vector<RefPtr<Ref>> held;
+    int pixelsW = 0, pixelsH = 0;
+
+    void clear() {
+        vertices.clear();
+        quads.clear();
+        clips.clear();
+        held.clear();
+    }
+    // Same pixels when drawn into the same target (textures and programs unchanged).
+    bool sameAs(const FrameList& o) const {
+        return pixelsW == o.pixelsW && pixelsH == o.pixelsH && quads == o.quads && clips.size() == o.clips.size() &&
+               std::equal(clips.begin(), clips.end(), o.clips.begin(),
+                          [](const Rect& a, const Rect& b) { return a.origin == b.origin && a.size == b.size; }) &&
+               vertices.size() == o.vertices.size() &&
+               std::memcmp(vertices.data(), o.vertices.data(), vertices.size() * sizeof(Vertex)) == 0;
+    }
+};
+
+// Whole pixels [x0, x1] x [y0, y1] (inclusive; empty when x0 > x1 or y0 > y1).
+struct PixelSpan {
+    int x0, y0, x1, y1;
+    bool empty() const { return x0 > x1 || y0 > y1; }
+    bool inside(const PixelSpan& o) const { return x0 >= o.x0 && x1 <= o.x1 && y0 >= o.y0 && y1 <= o.y1; }
+    long area() const { return empty() ? 0 : long(x1 - x0 + 1) * long(y1 - y0 + 1); }
+    PixelSpan intersect(const PixelSpan& o) const {
+        return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+    }
+};
+
+// A rectangle in target pixels.
+struct PixelBox {
+    float x0, y0, x1, y1;
+};
+
+// The pixels whose centres a quad with this box may reach (lo <= centre <= hi,
+// with a margin for rounding).
+PixelSpan reached(const PixelBox& b) {
+    auto first = [](float lo) { return int(std::ceil(lo - 0.5f - 1e-3f)); };
+    auto last = [](float hi) { return int(std::floor(hi - 0.5f + 1e-3f)); };
+    return {first(b.x0), first(b.y0), last(b.x1), last(b.y1)};
+}
+// The pixels whose centres lie strictly inside the box (with the same
+// margin): a rectangle quad surely covers them.
+PixelSpan covered(const PixelBox& b) {
+    auto first = [](float lo) { return int(std::floor(lo - 0.5f + 1e-3f)) + 1; };
+    auto last = [](float hi) { return int(std::ceil(hi - 0.5f - 1e-3f)) - 1; };
+    return {first(b.x0), first(b.y0), last(b.x1), last(b.y1)};
+}
+
+// An axis-aligned rectangle quad (corners bottom-left, bottom-right, top-left,
+// top-right, possibly mirrored or turned by 90 degrees).
+bool isAxisAligned(const Vertex* v) {
+    const bool upright = v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[2].x && v[1].x == v[3].x;
+    const bool turned = v[0].x == v[1].x && v[2].x == v[3].x && v[0].y == v[2].y && v[1].y == v[3].y;
+    return upright || turned;
+}
+
+constexpr size_t kMaxOccluders = 8;
+constexpr long kMinOccluderPixels = 64 * 64;
+
+}  // namespace
 
 struct Renderer::Impl {
     bool ready = false;
     GLuint vertexBuffer = 0, indexBuffer = 0;
-    std::vector<Vertex> vertices;
-    RefPtr<Texture2D> batchTexture;
-    RefPtr<Program> batchProgram;
+
+    FrameList list;        // being recorded
+    FrameList lastFrame;   // the last frame drawn by renderScene (its references dropped)
+    std::vector<int> clipStack;  // indices into list.clips
+    bool recordingFrame = false;
+    std::vector<Vertex> visible;  // scratch: the vertices of the quads drawn
+    std::vector<char> hidden;     // scratch: per quad, left out by the occlusion pass
 
     RefPtr<Program> textured, color;
     RefPtr<Texture2D> white;
@@ -127,7 +221,6 @@ struct Renderer::Impl {
     // and in pixels (the viewport).
     float pointsW = kDesignWidth, pointsH = kDesignHeight;
     int pixelsW = 0, pixelsH = 0;
-    std::vector<Rect> clips;  // in pixels, each already intersected with the one below
 
     OffscreenTarget capture;  // reused by captures that fit, so capturing cells allocates nothing
     bool captureBusy = false;
@@ -142,14 +235,82 @@ struct Renderer::Impl {
         out[15] = 1.0f;
     }
 
-    void applyClip() const {
-        if (clips.empty()) {
+    void applyClip(const FrameList& frame, int clip) const {
+        if (clip < 0) {
             glDisable(GL_SCISSOR_TEST);
             return;
         }
-        const Rect& r = clips.back();
+        const Rect& r = frame.clips[size_t(clip)];
         glEnable(GL_SCISSOR_TEST);
         glScissor(GLint(r.origin.x), GLint(r.origin.y), GLsizei(r.size.width), GLsizei(r.size.height));
+    }
+
+    // The quad's bounding box in target pixels.
+    PixelBox box(const Vertex* v) const {
+        const float sx = pointsW > 0 ? float(pixelsW) / pointsW : 1;
+        const float sy = pointsH > 0 ? float(pixelsH) / pointsH : 1;
+        PixelBox b{v[0].x, v[0].y, v[0].x, v[0].y};
+        for (int i = 1; i < 4; ++i) {
+            b.x0 = std::min(b.x0, v[i].x);
+            b.x1 = std::max(b.x1, v[i].x);
+            b.y0 = std::min(b.y0, v[i].y);
+            b.y1 = std::max(b.y1, v[i].y);
+        }
+        return {b.x0 * sx, b.y0 * sy, b.x1 * sx, b.y1 * sy};
+    }
+
+    // The pixels a quad may draw to: the target and its clip.
+    PixelSpan limit(const FrameList& frame, int clip) const {
+        PixelSpan s{0, 0, pixelsW - 1, pixelsH - 1};
+        if (clip >= 0) {
+            const Rect& r = frame.clips[size_t(clip)];
+            s = s.intersect({int(r.getMinX()), int(r.getMinY()), int(r.getMaxX()) - 1, int(r.getMaxY()) - 1});
+        }
+        return s;
+    }
+
+    // Marks the quads that draw nothing: outside the target or their clip, or
+    // under a later opaque rectangle (the largest few are kept as occluders).
+    void findHidden(const FrameList& frame) {
+        const size_t count = frame.quads.size();
+        hidden.assign(count, 0);
+        std::array<PixelSpan, kMaxOccluders> occluders{};
+        size_t occluderCount = 0;
+        for (size_t q = count; q-- > 0;) {
+            const Vertex* v = &frame.vertices[q * 4];
+            const QuadState& state = frame.quads[q];
+            const PixelBox b = box(v);
+            const PixelSpan reach = reached(b).intersect(limit(frame, state.clip));
+            bool hiddenHere = reach.empty();
+            for (size_t o = 0; o < occluderCount && !hiddenHere; ++o) hiddenHere = reach.inside(occluders[o]);
+            if (hiddenHere) {
+                hidden[q] = 1;
+                continue;
+            }
+            if (!state.opaque || !isAxisAligned(v)) continue;
+            const PixelSpan cover = covered(b).intersect(limit(frame, state.clip));
+            const long area = cover.area();
+            if (area < kMinOccluderPixels) continue;
+            if (occluderCount < kMaxOccluders) {
+                occluders[occluderCount++] = cover;
+                continue;
+            }
+            size_t smallest = 0;
+            for (size_t o = 1; o < occluderCount; ++o)
+                if (occluders[o].area() < occluders[smallest].area()) smallest = o;
+            if (occluders[smallest].area() < area) occluders[smallest] = cover;
+        }
+    }
+
+    // Pixels a quad shades: its area, in the share of its box the target and its clip let through.
+    double fill(const FrameList& frame, const Vertex* v, int clip) const {
+        const float sx = pointsW > 0 ? float(pixelsW) / pointsW : 1;
+        const float sy = pointsH > 0 ? float(pixelsH) / pointsH : 1;
+        const double area = std::fabs(double(v[1].x - v[0].x) * double(v[2].y - v[0].y) -
+                                      double(v[1].y - v[0].y) * double(v[2].x - v[0].x)) *
+                            sx * sy;
+        const PixelSpan all = reached(box(v));
+        return all.area() > 0 ? area * double(all.intersect(limit(frame, clip)).area()) / double(all.area()) : 0;
     }
 };
 
@@ -157,8 +318,7 @@ Renderer::Renderer() : m_impl(std::make_unique<Impl>()) {}
 
 Renderer::~Renderer() {
     if (m_impl->ready && renderctx::current() == this) {
-        m_impl->batchTexture.reset();
-        m_impl->batchProgram.reset();
+        m_impl->list.clear();
         m_impl->textured.reset();
         m_impl->color.reset();
         m_impl->white.reset();
@@ -191,7 +351,7 @@ bool Renderer::init() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
                  GL_STATIC_DRAW);
-    d.vertices.reserve(4096);
+    d.list.vertices.reserve(4096);
 
     d.textured = Program::createWithSources(kVertexSource, kTexturedFragmentSource);
     d.color = Program::createWithSources(kVertexSource, kColorFragmentSource);
@@ -225,29 +385,45 @@ int Renderer::maxTextureSize() const {
     return m_impl->maxTextureSize;
 }
 
-void Renderer::renderScene(Scene* scene, int pixelW, int pixelH) {
+bool Renderer::renderScene(Scene* scene, int pixelW, int pixelH) {
     Impl& d = *m_impl;
-    if (!d.ready) return;
     m_drawCalls = 0;
     m_quads = 0;
+    m_fill = 0;
+    if (!d.ready) return false;
     d.pointsW = kDesignWidth;
     d.pointsH = kDesignHeight;
     d.pixelsW = pixelW;
     d.pixelsH = pixelH;
-    d.clips.clear();
+    d.list.clear();
+    d.list.pixelsW = pixelW;
+    d.list.pixelsH = pixelH;
+    d.clipStack.clear();
+
+    d.recordingFrame = true;
+    const AffineTransform identity;
+    if (scene) scene->visit(*this, identity, 255);
+    if (Node* overlay = Director::getInstance()->getNotificationNode()) overlay->visit(*this, identity, 255);
+    d.recordingFrame = false;
+
+    // Texture uploads made while recording count for this frame.
+    const bool same = !m_invalid && d.list.sameAs(d.lastFrame);
+    m_invalid = false;
+    if (same) {
+        d.list.clear();
+        return false;
+    }
     glViewport(0, 0, pixelW, pixelH);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-
-    const AffineTransform identity;
-    if (scene) scene->visit(*this, identity, 255);
-    if (Node* overlay = Director::getInstance()->getNotificationNode()) overlay->visit(*this, identity, 255);
-    flush();
+    flushList();
+    std::swap(d.list, d.lastFrame);
+    d.list.clear();
+    d.lastFrame.held.clear();
+    return true;
 }
 
 void Renderer::submitQuad(Texture2D* texture, Program* program, const Vertex quad[4]) {
@@ -256,13 +432,23 @@ void Renderer::submitQuad(Texture2D* texture, Program* program, const Vertex qua
     if (!program) program = texture ? d.textured.get() : d.color.get();
     if (!program->isUsable()) return;
     if (!texture || texture->getName() == 0) texture = d.white.get();
-    if (texture != d.batchTexture.get() || program != d.batchProgram.get() ||
-        d.vertices.size() >= kMaxQuadsPerBatch * 4) {
-        flush();
-        d.batchTexture = texture;
-        d.batchProgram = program;
-    }
-    d.vertices.insert(d.vertices.end(), quad, quad + 4);
+    QuadState state;
+    state.texture = texture;
+    state.program = program;
+    state.clip = d.clipStack.empty() ? -1 : d.clipStack.back();
+    // Only the renderer's own programs are known to keep the texel's alpha times the colour's.
+    state.opaque = (program == d.textured.get() || program == d.color.get()) && quad[0].a == 255 &&
+                   quad[1].a == 255 && quad[2].a == 255 && quad[3].a == 255 &&
+                   (texture->isOpaque() ||
+                    texture->isOpaqueIn(std::min(std::min(quad[0].u, quad[1].u), std::min(quad[2].u, quad[3].u)),
+                                        std::min(std::min(quad[0].v, quad[1].v), std::min(quad[2].v, quad[3].v)),
+                                        std::max(std::max(quad[0].u, quad[1].u), std::max(quad[2].u, quad[3].u)),
+                                        std::max(std::max(quad[0].v, quad[1].v), std::max(quad[2].v, quad[3].v))));
+    FrameList& list = d.list;
+    if (list.quads.empty() || list.quads.back().texture != texture) list.held.emplace_back(texture);
+    if (list.quads.empty() || list.quads.back().program != program) list.held.emplace_back(program);
+    list.quads.push_back(state);
+    list.vertices.insert(list.vertices.end(), quad, quad + 4);
 }
 
 void Renderer::submitSolidQuad(const AffineTransform& world, const Size& size, const Color4B& color) {
@@ -275,45 +461,95 @@ void Renderer::submitSolidQuad(const AffineTransform& world, const Size& size, c
 }
 
 void Renderer::flush() {
-    Impl& d = *m_impl;
-    if (d.vertices.empty() || !d.batchProgram) {
-        d.vertices.clear();
-        return;
-    }
-    Program* program = d.batchProgram.get();
-    glUseProgram(program->getHandle());
-    if (program->getMVPLocation() >= 0) {
-        float matrix[16];
-        d.projection(matrix);
-        glUniformMatrix4fv(program->getMVPLocation(), 1, GL_FALSE, matrix);
-    }
-    if (program->getSamplerLocation() >= 0) glUniform1i(program->getSamplerLocation(), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, d.batchTexture ? d.batchTexture->getName() : 0);
+    if (m_impl->recordingFrame) return;
+    flushList();
+    m_impl->list.clear();
+    m_impl->clipStack.clear();
+}
 
+void Renderer::flushList() {
+    Impl& d = *m_impl;
+    FrameList& list = d.list;
+    const size_t count = list.quads.size();
+    if (count == 0) return;
+    d.findHidden(list);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    // The vertices of the quads drawn, in one buffer; each run points its attributes at its first quad.
+    d.visible.clear();
+    for (size_t q = 0; q < count; ++q)
+        if (!d.hidden[q]) d.visible.insert(d.visible.end(), &list.vertices[q * 4], &list.vertices[q * 4 + 4]);
+    if (d.visible.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, d.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(Vertex)), d.vertices.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.visible.size() * sizeof(Vertex)), d.visible.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.indexBuffer);
     glEnableVertexAttribArray(Program::kAttribPosition);
     glEnableVertexAttribArray(Program::kAttribColor);
     glEnableVertexAttribArray(Program::kAttribTexCoord);
-    glVertexAttribPointer(Program::kAttribPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, x)));
-    glVertexAttribPointer(Program::kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, r)));
-    glVertexAttribPointer(Program::kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.indexBuffer);
-    const size_t quads = d.vertices.size() / 4;
-    glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_SHORT, nullptr);
-    ++m_drawCalls;
-    m_quads += unsigned(quads);
-    d.vertices.clear();
+
+    float matrix[16];
+    d.projection(matrix);
+    int clip = -1;
+    bool blending = true;  // the state renderScene and captures start from
+    const Program* boundProgram = nullptr;
+    size_t drawn = 0;  // quads of d.visible sent so far
+    size_t q = 0;
+    while (q < count) {
+        if (d.hidden[q]) {
+            ++q;
+            continue;
+        }
+        // A run: the next visible quads that share texture, program and clip.
+        const QuadState& state = list.quads[q];
+        size_t runQuads = 0;
+        bool opaque = true;
+        for (; q < count && runQuads < kMaxQuadsPerBatch; ++q) {
+            if (d.hidden[q]) continue;
+            if (!list.quads[q].sameRun(state)) break;
+            opaque = opaque && list.quads[q].opaque;
+            m_fill += d.fill(list, &list.vertices[q * 4], state.clip);
+            ++runQuads;
+        }
+        if (state.clip != clip) {
+            clip = state.clip;
+            d.applyClip(list, clip);
+        }
+        if (blending == opaque) {
+            blending = !opaque;
+            if (blending)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
+        }
+        Program* program = state.program;
+        if (program != boundProgram) {
+            glUseProgram(program->getHandle());
+            if (program->getMVPLocation() >= 0) glUniformMatrix4fv(program->getMVPLocation(), 1, GL_FALSE, matrix);
+            if (program->getSamplerLocation() >= 0) glUniform1i(program->getSamplerLocation(), 0);
+            boundProgram = program;
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, state.texture ? state.texture->getName() : 0);
+        const size_t base = drawn * 4 * sizeof(Vertex);
+        glVertexAttribPointer(Program::kAttribPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(base + offsetof(Vertex, x)));
+        glVertexAttribPointer(Program::kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(base + offsetof(Vertex, r)));
+        glVertexAttribPointer(Program::kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(base + offsetof(Vertex, u)));
+        glDrawElements(GL_TRIANGLES, GLsizei(runQuads * 6), GL_UNSIGNED_SHORT, nullptr);
+        drawn += runQuads;
+        ++m_drawCalls;
+        m_quads += unsigned(runQuads);
+    }
+    if (!blending) glEnable(GL_BLEND);
+    if (clip >= 0) glDisable(GL_SCISSOR_TEST);
 }
 
 void Renderer::pushClip(const Rect& rectInTarget) {
     Impl& d = *m_impl;
-    flush();
     // Target points to whole pixels; the rectangle grows to the pixels it touches.
     const float sx = d.pointsW > 0 ? float(d.pixelsW) / d.pointsW : 1;
     const float sy = d.pointsH > 0 ? float(d.pixelsH) / d.pointsH : 1;
@@ -321,23 +557,20 @@ void Renderer::pushClip(const Rect& rectInTarget) {
           y0 = std::floor(rectInTarget.getMinY() * sy + 0.001f);
     float x1 = std::ceil(rectInTarget.getMaxX() * sx - 0.001f),
           y1 = std::ceil(rectInTarget.getMaxY() * sy - 0.001f);
-    if (!d.clips.empty()) {
-        const Rect& top = d.clips.back();
+    if (!d.clipStack.empty()) {
+        const Rect& top = d.list.clips[size_t(d.clipStack.back())];
         x0 = std::max(x0, top.getMinX());
         y0 = std::max(y0, top.getMinY());
         x1 = std::min(x1, top.getMaxX());
         y1 = std::min(y1, top.getMaxY());
     }
-    d.clips.push_back(Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)));
-    d.applyClip();
+    d.list.clips.push_back(Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)));
+    d.clipStack.push_back(int(d.list.clips.size()) - 1);
 }
 
 void Renderer::popClip() {
     Impl& d = *m_impl;
-    if (d.clips.empty()) return;
-    flush();
-    d.clips.pop_back();
-    d.applyClip();
+    if (!d.clipStack.empty()) d.clipStack.pop_back();
 }
 
 Image Renderer::readPixels(int x, int y, int w, int h) {
@@ -371,16 +604,21 @@ Image captureNode(Node* node, float scale) {
         return Image();
     }
 
-    // Save what the frame in progress relies on.
+    // Set aside what the frame in progress relies on: its recorded quads and clips.
     renderer->flush();
     GLint previousFbo = 0, viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
     glGetIntegerv(GL_VIEWPORT, viewport);
     const float savedPointsW = d.pointsW, savedPointsH = d.pointsH;
     const int savedPixelsW = d.pixelsW, savedPixelsH = d.pixelsH;
-    std::vector<Rect> savedClips;
-    savedClips.swap(d.clips);
+    FrameList savedList;
+    std::swap(savedList, d.list);
+    std::vector<int> savedClipStack;
+    savedClipStack.swap(d.clipStack);
+    const bool savedRecording = d.recordingFrame;
+    d.recordingFrame = false;
     const unsigned savedDrawCalls = renderer->m_drawCalls, savedQuads = renderer->m_quads;
+    const double savedFill = renderer->m_fill;
 
     // The shared target when it is free and large enough (grown otherwise);
     // a capture started from inside another capture gets its own.
@@ -420,7 +658,6 @@ Image captureNode(Node* node, float scale) {
         if (toParent.a * toParent.d - toParent.b * toParent.c != 0)
             parentWorld = parentWorld * toParent.inverse();
         node->visit(*renderer, parentWorld, 255);
-        renderer->flush();
         image = renderer->readPixels(0, 0, width, height);
 
         // The target holds colour multiplied by coverage (drawn over transparency); callers get
@@ -437,6 +674,7 @@ Image captureNode(Node* node, float scale) {
         }
     } else {
         logLine(LogLevel::Error, "render", "capture framebuffer is incomplete");
+        d.list.clear();
     }
 
     if (target == &own)
@@ -449,10 +687,12 @@ Image captureNode(Node* node, float scale) {
     d.pointsH = savedPointsH;
     d.pixelsW = savedPixelsW;
     d.pixelsH = savedPixelsH;
-    d.clips.swap(savedClips);
-    d.applyClip();
+    std::swap(savedList, d.list);
+    d.clipStack.swap(savedClipStack);
+    d.recordingFrame = savedRecording;
     renderer->m_drawCalls = savedDrawCalls;
     renderer->m_quads = savedQuads;
+    renderer->m_fill = savedFill;
     return image;
 }
 

@@ -1,7 +1,15 @@
 // Renderer: draws a scene graph with GL ES 2 into the current target (the
 // window, the headless surface or a capture framebuffer). Nodes call the
-// submit functions from draw(); consecutive quads with the same texture and
-// program are batched into one draw call, so drawing order is visit order.
+// submit functions from draw(); the quads of a frame are recorded in visit
+// order and sent to GL once, at the end of the frame:
+//   - a frame whose quads, textures, programs and clips equal the last drawn
+//     frame's is not drawn at all (the target still holds it); a texture
+//     upload or a program link since then, or invalidate(), draws it anyway;
+//   - a quad entirely hidden by a later opaque rectangle is left out;
+//   - quads that are opaque (default program, opaque texture, alpha 255 at
+//     every corner) are drawn without blending, which gives the same pixels;
+//   - consecutive quads with the same texture, program and clip share one
+//     draw call.
 // Coordinates given to the renderer are in target points; the projection
 // maps (0, 0)-(w, h) to the target. Blending is normal alpha blending of
 // non-premultiplied colours (src alpha, one minus src alpha); the alpha
@@ -14,7 +22,7 @@
 // (non-premultiplied) alpha, rows from the top. The node's own position,
 // scale and rotation are ignored; its colour, opacity, program and children
 // are drawn as usual. It may be called in the middle of a frame (from an
-// update or a draw): the pending batch is flushed and the previous
+// update or a draw): the frame being recorded is set aside and the previous
 // framebuffer, viewport, projection and clipping are restored afterwards.
 // The node need not be part of a scene.
 //
@@ -48,8 +56,12 @@ public:
     // Needs a current GL ES 2 context.
     bool init();
     // Draws `scene` into the current framebuffer of size (pixelW, pixelH),
-    // mapping the 720 x 1280 design area onto it.
-    void renderScene(Scene* scene, int pixelW, int pixelH);
+    // mapping the 720 x 1280 design area onto it. False when the frame equals
+    // the last one drawn and was skipped: the framebuffer is left as it is.
+    bool renderScene(Scene* scene, int pixelW, int pixelH);
+    // The next renderScene draws even if its quads equal the last frame's
+    // (for GL objects rebuilt in place, such as after a lost context).
+    void invalidate() { m_invalid = true; }
     // Reads back a rectangle of the current framebuffer: (x, y) is its
     // top-left pixel counted from the top-left of the current viewport;
     // the image is RGBA8, rows from the top.
@@ -63,11 +75,15 @@ public:
     // Clipping rectangle in target points (used by scroll views); pops restore the previous one.
     void pushClip(const Rect& rectInTarget);
     void popClip();
+    // Sends the quads recorded so far to GL, except while a frame is being
+    // recorded (renderScene sends the whole frame at its end).
     void flush();
 
-    // Draw statistics of the last rendered frame.
+    // Draw statistics of the last renderScene (zeros when it was skipped):
+    // draw calls, quads drawn, and the fill, the pixels shaded by those quads.
     unsigned getDrawCalls() const { return m_drawCalls; }
     unsigned getQuadCount() const { return m_quads; }
+    double getFillPixels() const { return m_fill; }
 
     // The standard programs and a 1x1 white texture of this renderer's context.
     Program* defaultProgram() const;
@@ -76,9 +92,13 @@ public:
     int maxTextureSize() const;
 
 private:
+    void flushList();  // draws the recorded quads into the current target
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     unsigned m_drawCalls = 0, m_quads = 0;
+    double m_fill = 0;
+    bool m_invalid = true;
     friend Image captureNode(Node* node, float scale);
 };
 

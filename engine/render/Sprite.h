@@ -9,6 +9,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ public:
     // Loads an atlas (asset name); loading one already loaded does nothing. Returns false when missing or
     // malformed.
     bool addSpriteFramesWithFile(const std::string& plist);
+    // Starts decoding the atlas's sheet on a worker thread (see
+    // TextureCache::decodeAhead), so that adding the atlas later costs no decoding.
+    void decodeSheetAhead(const std::string& plist);
     // Drops the atlas's frames (sprites that use them keep them) and its sheet from the texture cache.
     void removeSpriteFramesFromFile(const std::string& plist);
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
@@ -73,6 +77,8 @@ class TextureCache {
 public:
     static TextureCache* getInstance();
     static void destroyInstance();
+    TextureCache();
+    ~TextureCache();
     Texture2D* addImage(const std::string& path);                // null when missing or undecodable (logged)
     Texture2D* getTextureForKey(const std::string& path) const;  // null when not loaded
     void removeTextureForKey(const std::string& path);
@@ -80,14 +86,36 @@ public:
     // Drops the textures nothing but the cache holds; returns how many went.
     size_t removeUnusedTextures();
 
+    // Reads the image file now and decodes it on a worker thread; nothing
+    // when it is loaded or decoding already. addImage of the file then waits
+    // for that decoding instead of decoding again.
+    void decodeAhead(const std::string& path);
+    // Makes textures of up to `count` images whose decoding has finished
+    // (called once per frame: an upload per frame keeps frames short).
+    // Returns how many it made.
+    int uploadDecoded(int count = 1);
+    bool isDecodingAhead() const { return !m_decoding.empty(); }
+
 private:
+    // A file's time, size and inode when it was read; files are replaced by
+    // rename, so a new inode is a new file even within one time tick.
+    struct FileStamp {
+        long long modified = 0;
+        unsigned long long bytes = 0;
+        unsigned long long inode = 0;
+        bool operator==(const FileStamp& o) const {
+            return modified == o.modified && bytes == o.bytes && inode == o.inode;
+        }
+    };
     struct Entry {
         RefPtr<Texture2D> texture;
-        long long modified = 0;  // file time, size and inode when loaded
-        unsigned long long bytes = 0;
-        unsigned long long inode = 0;  // files are replaced by rename: a new inode is a new file
+        FileStamp stamp;  // of the file when loaded
     };
+    static FileStamp fileStamp(const std::string& path);
+    struct Decoding;
+    Texture2D* finishDecoding(std::map<std::string, std::unique_ptr<Decoding>>::iterator it);
     std::map<std::string, Entry> m_textures;
+    std::map<std::string, std::unique_ptr<Decoding>> m_decoding;  // by full path
 };
 
 class Sprite : public Node {

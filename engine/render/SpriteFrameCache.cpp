@@ -75,6 +75,17 @@ bool readFrame(const PlistValue& entry, int format, FrameFields& out) {
     return true;
 }
 
+// The sheet an atlas names in its metadata (beside the plist), else the plist's name with ".png".
+std::string sheetPathOf(const PlistValue& root, const std::string& fullPlist) {
+    std::string sheetName;
+    if (const PlistValue* metadata = root.find("metadata")) {
+        if (const PlistValue* t = metadata->find("textureFileName")) sheetName = t->asString();
+        if (sheetName.empty())
+            if (const PlistValue* t = metadata->find("realTextureFileName")) sheetName = t->asString();
+    }
+    return sheetName.empty() ? withExtension(fullPlist, ".png") : directoryOf(fullPlist) + sheetName;
+}
+
 }  // namespace
 
 SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rectInPixels, bool rotated,
@@ -96,6 +107,17 @@ SpriteFrameCache* SpriteFrameCache::getInstance() {
 
 void SpriteFrameCache::destroyInstance() {
     g_frameCache.reset();
+}
+
+void SpriteFrameCache::decodeSheetAhead(const std::string& plist) {
+    if (isSpriteFramesWithFileLoaded(plist)) return;
+    FileUtils* files = FileUtils::getInstance();
+    const std::string full = files->fullPathForFilename(plist);
+    PlistValue root;
+    std::string error;
+    // A missing or broken atlas is reported when it is added.
+    if (full.empty() || !parsePlist(files->getStringFromFile(full), root, error)) return;
+    TextureCache::getInstance()->decodeAhead(sheetPathOf(root, full));
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
@@ -120,15 +142,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
 
     const PlistValue* metadata = root.find("metadata");
     int format = -1;
-    std::string sheetName;
-    if (metadata) {
+    if (metadata)
         if (const PlistValue* f = metadata->find("format")) format = f->asInt(-1);
-        if (const PlistValue* t = metadata->find("textureFileName")) sheetName = t->asString();
-        if (sheetName.empty())
-            if (const PlistValue* t = metadata->find("realTextureFileName")) sheetName = t->asString();
-    }
-    const std::string sheetPath =
-        sheetName.empty() ? withExtension(full, ".png") : directoryOf(full) + sheetName;
+    const std::string sheetPath = sheetPathOf(root, full);
     Texture2D* sheet = TextureCache::getInstance()->addImage(sheetPath);
     if (!sheet) {
         logLine(LogLevel::Error, "render", "atlas " + plist + ": sheet not loaded: " + sheetPath);

@@ -5,6 +5,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
 #include "engine/render/RenderContext.h"
@@ -20,6 +23,8 @@ int bytesPerPixel(Texture2D::PixelFormat format) {
 GLenum glFormat(Texture2D::PixelFormat format) {
     return format == Texture2D::PixelFormat::RGBA8888 ? GL_RGBA : GL_RGB;
 }
+
+constexpr int kBlock = 16;  // side of the squares whose opacity is kept
 
 }  // namespace
 
@@ -49,6 +54,11 @@ bool Texture2D::initWithData(const void* data, size_t length, PixelFormat format
     m_width = width;
     m_height = height;
     m_format = format;
+    m_blocksW = (width + kBlock - 1) / kBlock;
+    m_blocksH = (height + kBlock - 1) / kBlock;
+    m_clearBlock.assign(size_t(m_blocksW) * size_t(m_blocksH), 0);
+    if (format == PixelFormat::RGBA8888) markClearBlocks(0, 0, width, height, data, true);
+    updateOpacity();
     m_generation = renderctx::generation();
     if (m_generation == 0) return true;  // no GL: size only
 
@@ -72,6 +82,7 @@ bool Texture2D::initWithData(const void* data, size_t length, PixelFormat format
     // Row 0 of the data goes to t = 0; sprites map t = 0 to their top edge.
     glTexImage2D(GL_TEXTURE_2D, 0, glFormat(format), width, height, 0, glFormat(format), GL_UNSIGNED_BYTE,
                  data);
+    renderctx::contentChanged();
     return true;
 }
 
@@ -81,6 +92,7 @@ void Texture2D::setAliasTexParameters() {
     glBindTexture(GL_TEXTURE_2D, m_name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    renderctx::contentChanged();
 }
 
 void Texture2D::updateSubData(int x, int y, int width, int height, const void* data) {
@@ -90,11 +102,69 @@ void Texture2D::updateSubData(int x, int y, int width, int height, const void* d
              m_width, m_height);
         return;
     }
+    if (m_format == PixelFormat::RGBA8888) {
+        markClearBlocks(x, y, width, height, data, false);
+        updateOpacity();
+    }
     if (m_name == 0 || m_generation != renderctx::generation()) return;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, glFormat(m_format), GL_UNSIGNED_BYTE, data);
+    renderctx::contentChanged();
+}
+
+void Texture2D::markClearBlocks(int x, int y, int width, int height, const void* data, bool whole) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    const int bx0 = x / kBlock, bx1 = (x + width - 1) / kBlock;
+    const int by0 = y / kBlock, by1 = (y + height - 1) / kBlock;
+    for (int by = by0; by <= by1; ++by)
+        for (int bx = bx0; bx <= bx1; ++bx) {
+            // The block's part inside the update, in the update's own coordinates.
+            const int x0 = std::max(bx * kBlock, x) - x, x1 = std::min((bx + 1) * kBlock, x + width) - x;
+            const int y0 = std::max(by * kBlock, y) - y, y1 = std::min((by + 1) * kBlock, y + height) - y;
+            bool clear = false;
+            for (int yy = y0; yy < y1 && !clear; ++yy)
+                for (int xx = x0; xx < x1; ++xx)
+                    if (p[(size_t(yy) * size_t(width) + size_t(xx)) * 4 + 3] != 255) {
+                        clear = true;
+                        break;
+                    }
+            // An update that leaves part of a block unseen cannot tell that the block turned opaque.
+            const bool covers = whole || (x1 - x0 == std::min(kBlock, m_width - bx * kBlock) &&
+                                          y1 - y0 == std::min(kBlock, m_height - by * kBlock));
+            uint8_t& flag = m_clearBlock[size_t(by) * size_t(m_blocksW) + size_t(bx)];
+            flag = uint8_t(covers ? clear : (flag || clear));
+        }
+}
+
+void Texture2D::updateOpacity() {
+    // Summed counts of blocks with transparency, so any rectangle of blocks is one lookup.
+    const size_t w = size_t(m_blocksW) + 1;
+    m_clearSums.assign(w * (size_t(m_blocksH) + 1), 0);
+    for (int by = 0; by < m_blocksH; ++by)
+        for (int bx = 0; bx < m_blocksW; ++bx)
+            m_clearSums[(size_t(by) + 1) * w + size_t(bx) + 1] =
+                m_clearBlock[size_t(by) * size_t(m_blocksW) + size_t(bx)] + m_clearSums[size_t(by) * w + size_t(bx) + 1] +
+                m_clearSums[(size_t(by) + 1) * w + size_t(bx)] - m_clearSums[size_t(by) * w + size_t(bx)];
+    m_opaque = m_clearSums.back() == 0;
+}
+
+bool Texture2D::isOpaqueIn(float u0, float v0, float u1, float v1) const {
+    if (m_opaque) return true;
+    if (m_width <= 0 || m_clearSums.empty()) return false;
+    // The texels linear filtering may read: one more on every side.
+    const int x0 = std::max(0, int(std::floor(std::min(u0, u1) * float(m_width))) - 1);
+    const int y0 = std::max(0, int(std::floor(std::min(v0, v1) * float(m_height))) - 1);
+    const int x1 = std::min(m_width - 1, int(std::ceil(std::max(u0, u1) * float(m_width))) + 1);
+    const int y1 = std::min(m_height - 1, int(std::ceil(std::max(v0, v1) * float(m_height))) + 1);
+    if (x0 > x1 || y0 > y1) return false;
+    const size_t w = size_t(m_blocksW) + 1;
+    const size_t bx0 = size_t(x0 / kBlock), bx1 = size_t(x1 / kBlock) + 1;
+    const size_t by0 = size_t(y0 / kBlock), by1 = size_t(y1 / kBlock) + 1;
+    const uint32_t clear = m_clearSums[by1 * w + bx1] - m_clearSums[by0 * w + bx1] - m_clearSums[by1 * w + bx0] +
+                           m_clearSums[by0 * w + bx0];
+    return clear == 0;
 }
 
 Texture2D::~Texture2D() {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
@@ -34,6 +35,13 @@ public:
     PixelFormat getPixelFormat() const { return m_format; }
     unsigned getName() const { return m_name; }  // GL texture id, 0 without GL
     bool hasPremultipliedAlpha() const { return false; }
+    // Every texel has alpha 255 (RGB, or RGBA uploads without transparency):
+    // the renderer draws such quads without blending.
+    bool isOpaque() const { return m_opaque; }
+    // Every texel a quad with these texture coordinates may sample (with
+    // linear filtering) has alpha 255; known per square of 16 texels, so a
+    // frame of an atlas can be opaque where the sheet is not.
+    bool isOpaqueIn(float u0, float v0, float u1, float v1) const;
 
     ~Texture2D() override;
 
@@ -42,6 +50,13 @@ private:
     unsigned m_generation = 0;  // the GL context the texture was made in
     int m_width = 0, m_height = 0;
     PixelFormat m_format = PixelFormat::RGBA8888;
+    // Which squares of 16 x 16 texels hold any transparency, and their summed counts.
+    void markClearBlocks(int x, int y, int width, int height, const void* data, bool whole);
+    void updateOpacity();
+    int m_blocksW = 0, m_blocksH = 0;
+    std::vector<uint8_t> m_clearBlock;
+    std::vector<uint32_t> m_clearSums;
+    bool m_opaque = false;
 };
 
 }  // namespace eng

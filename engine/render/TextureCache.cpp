@@ -1,6 +1,9 @@
-// TextureCache: one texture per image file, decoded on first use.
+// TextureCache: one texture per image file, decoded on first use or ahead
+// of it on a worker thread.
 #include <sys/stat.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 
 #include "engine/base/Log.h"
@@ -15,17 +18,18 @@ namespace {
 
 std::unique_ptr<TextureCache> g_textureCache;
 
-bool fileStamp(const std::string& path, long long& modified, unsigned long long& bytes,
-               unsigned long long& inode) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
-    modified = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
-    bytes = (unsigned long long)st.st_size;
-    inode = (unsigned long long)st.st_ino;
-    return true;
-}
-
 }  // namespace
+
+// A file that cannot be read gives the zero stamp.
+TextureCache::FileStamp TextureCache::fileStamp(const std::string& path) {
+    FileStamp stamp;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return stamp;
+    stamp.modified = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    stamp.bytes = (unsigned long long)st.st_size;
+    stamp.inode = (unsigned long long)st.st_ino;
+    return stamp;
+}
 
 TextureCache* TextureCache::getInstance() {
     if (!g_textureCache) g_textureCache = std::make_unique<TextureCache>();
@@ -36,19 +40,77 @@ void TextureCache::destroyInstance() {
     g_textureCache.reset();
 }
 
+// An image decoding on its worker, with the file's stamp when it was read.
+struct TextureCache::Decoding {
+    std::future<std::unique_ptr<Image>> image;  // null when undecodable
+    FileStamp stamp;
+};
+
+TextureCache::TextureCache() = default;
+// Decodings still running are waited for by their futures.
+TextureCache::~TextureCache() = default;
+
+void TextureCache::decodeAhead(const std::string& path) {
+    const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    if (full.empty() || m_textures.count(full) || m_decoding.count(full)) return;
+    auto decoding = std::make_unique<Decoding>();
+    decoding->stamp = fileStamp(full);
+    // The file is read here (the engine thread owns the file utilities); only decoding moves.
+    std::vector<uint8_t> data = FileUtils::getInstance()->getDataFromFile(full);
+    if (data.empty()) return;
+    try {
+        decoding->image = std::async(std::launch::async, [data = std::move(data)] {
+            auto image = std::make_unique<Image>();
+            if (!image->initWithImageData(data.data(), data.size())) image.reset();
+            return image;
+        });
+    } catch (const std::system_error&) {
+        return;  // no thread: addImage decodes on first use
+    }
+    m_decoding[full] = std::move(decoding);
+}
+
+Texture2D* TextureCache::finishDecoding(std::map<std::string, std::unique_ptr<Decoding>>::iterator it) {
+    const std::string full = it->first;
+    std::unique_ptr<Decoding> decoding = std::move(it->second);
+    m_decoding.erase(it);
+    std::unique_ptr<Image> image = decoding->image.get();
+    if (!image) return nullptr;
+    Texture2D* texture = Texture2D::createWithImage(*image);
+    if (!texture) return nullptr;
+    m_textures[full] = Entry{texture, decoding->stamp};
+    return texture;
+}
+
+int TextureCache::uploadDecoded(int count) {
+    int made = 0;
+    for (auto it = m_decoding.begin(); it != m_decoding.end() && made < count;) {
+        if (it->second->image.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        auto next = std::next(it);
+        if (finishDecoding(it)) ++made;
+        it = next;
+    }
+    return made;
+}
+
 Texture2D* TextureCache::addImage(const std::string& path) {
     const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty()) {
         logLine(LogLevel::Error, "render", "image not found: " + path);
         return nullptr;
     }
-    long long modified = 0;
-    unsigned long long bytes = 0, inode = 0;
-    fileStamp(full, modified, bytes, inode);
+    const FileStamp stamp = fileStamp(full);
     auto it = m_textures.find(full);
-    if (it != m_textures.end() && it->second.modified == modified && it->second.bytes == bytes &&
-        it->second.inode == inode)
-        return it->second.texture.get();
+    if (it != m_textures.end() && it->second.stamp == stamp) return it->second.texture.get();
+    auto decoding = m_decoding.find(full);
+    if (decoding != m_decoding.end()) {
+        const bool current = decoding->second->stamp == stamp;
+        Texture2D* texture = finishDecoding(decoding);
+        if (texture && current) return texture;
+    }
 
     Image image;
     if (!image.initWithImageFile(full)) {
@@ -57,7 +119,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     }
     Texture2D* texture = Texture2D::createWithImage(image);
     if (!texture) return nullptr;
-    m_textures[full] = Entry{texture, modified, bytes, inode};
+    m_textures[full] = Entry{texture, stamp};
     return texture;
 }
 
@@ -74,6 +136,7 @@ void TextureCache::removeTextureForKey(const std::string& path) {
 
 void TextureCache::removeAllTextures() {
     m_textures.clear();
+    m_decoding.clear();
 }
 
 size_t TextureCache::removeUnusedTextures() {

@@ -12,26 +12,37 @@ namespace eng {
 
 namespace {
 
-Director* g_director = nullptr;
+// Owns the director from getInstance() to destroyInstance(). The slot itself
+// is never destroyed (a union does not destroy its member): a director still
+// alive when the process exits stays as it is, reachable, since on its way
+// down it would reach the autorelease pool and other singletons that exit has
+// already torn down. Hosts and tests end with destroyInstance (shutDownEngine).
+union DirectorSlot {
+    constexpr DirectorSlot() : director() {}
+    ~DirectorSlot() {}
+    std::unique_ptr<Director> director;
+};
+
+DirectorSlot g_slot;
 
 }  // namespace
 
 Director* Director::getInstance() {
-    if (!g_director) g_director = new Director();
-    return g_director;
+    // The constructor is private, out of make_unique's reach.
+    if (!g_slot.director) g_slot.director.reset(new Director());
+    return g_slot.director.get();
 }
 
 bool Director::hasInstance() {
-    return g_director != nullptr;
+    return g_slot.director != nullptr;
 }
 
 void Director::destroyInstance() {
-    if (!g_director) return;
-    g_director->shutdown();
-    Director* dying = g_director;
+    if (!g_slot.director) return;
+    g_slot.director->shutdown();
     // Nodes released while the members go away must not reach back into a half-destroyed director.
-    g_director = nullptr;
-    delete dying;
+    std::unique_ptr<Director> dying = std::move(g_slot.director);
+    dying.reset();
     AutoreleasePool::instance().drain();
 }
 
@@ -132,6 +143,15 @@ void Director::setNotificationNode(Node* node) {
     if (node && !node->isRunning()) node->onEnter();
 }
 
+void Director::setRenderer(Renderer* renderer) {
+    m_renderer = renderer;
+    setNeedsRedraw();
+}
+
+void Director::setNeedsRedraw() {
+    if (m_renderer) m_renderer->invalidate();
+}
+
 void Director::post(std::function<void()> fn) {
     if (!fn) return;
     std::lock_guard<std::mutex> guard(m_postLock);
@@ -156,13 +176,15 @@ void Director::mainLoop(float dt) {
     }
     for (auto& fn : work) fn();
 
+    m_lastFrameDrawn = false;
     if (m_animating) {
         m_scheduler->update(dt);
         m_actionManager->update(dt);
         if (m_renderer && (m_runningScene || m_notificationNode)) {
             const int w = m_frameSize.width > 0 ? int(m_frameSize.width) : int(m_designSize.width);
             const int h = m_frameSize.height > 0 ? int(m_frameSize.height) : int(m_designSize.height);
-            m_renderer->renderScene(m_runningScene, w, h);
+            m_lastFrameDrawn = m_renderer->renderScene(m_runningScene, w, h);
+            if (m_lastFrameDrawn) ++m_drawnFrames;
         }
         m_totalTime += dt;
     }

@@ -7,7 +7,8 @@
 //      up and released; the new scene enters);
 //   2. work posted from any thread runs;
 //   3. the scheduler steps (updates, timers, actions) unless paused;
-//   4. the running scene is drawn (when a renderer is attached);
+//   4. the running scene is drawn (when a renderer is attached), unless it
+//      would give the same pixels as the last frame drawn (see Renderer);
 //   5. the autorelease pool is drained.
 // The design resolution is fixed at 720 x 1280 points with the exact-fit
 // policy: the visible size is always 720 x 1280 and the origin (0, 0).
@@ -75,6 +76,14 @@ public:
 
     void mainLoop(float dt);
     unsigned getTotalFrames() const { return m_totalFrames; }
+    // Frames the renderer actually drew, and whether the last mainLoop did:
+    // a frame that would equal the last one is skipped, and the platform then
+    // presents nothing new.
+    unsigned getDrawnFrames() const { return m_drawnFrames; }
+    bool lastFrameDrawn() const { return m_lastFrameDrawn; }
+    // Something changed that the renderer cannot see in the frame's quads
+    // (GL objects rebuilt in place, e.g. after a lost context): draw the next frame.
+    void setNeedsRedraw();
     // Seconds of game time stepped so far (sum of dt).
     double getTotalTime() const { return m_totalTime; }
 
@@ -89,13 +98,15 @@ public:
         return m_notificationNode;
     }
 
-    void setRenderer(Renderer* renderer) { m_renderer = renderer; }
+    // The first frame drawn with a renderer newly attached is always drawn in full.
+    void setRenderer(Renderer* renderer);
     Renderer* getRenderer() const { return m_renderer; }
 
     // Any thread: run `fn` on the engine thread at the start of the next frame.
     void post(std::function<void()> fn);
 
 private:
+    friend std::default_delete<Director>;
     Director();
     ~Director();
     void setNextScene();
@@ -119,6 +130,8 @@ private:
     bool m_endRequested = false;
     bool m_ended = false;
     unsigned m_totalFrames = 0;
+    unsigned m_drawnFrames = 0;
+    bool m_lastFrameDrawn = false;
     double m_totalTime = 0;
     std::mutex m_postLock;
     std::vector<std::function<void()>> m_posted;

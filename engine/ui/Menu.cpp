@@ -123,7 +123,6 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     for (MenuItem* item : items) addChild(item);
 
     m_listener = EventListenerTouchOneByOne::create();
-    m_listener->retain();
     m_listener->setSwallowTouches(true);
     m_listener->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
     m_listener->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
@@ -132,25 +131,17 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     return true;
 }
 
-Menu::~Menu() {
-    if (m_listener) m_listener->release();
-}
-
-void Menu::addChild(Node* child, int localZOrder, int tag) {
-    Node::addChild(child, localZOrder, tag);
-}
-
 void Menu::onEnter() {
     Node::onEnter();
     if (m_listener && !m_listener->isRegistered())
-        getEventDispatcher()->addEventListenerWithSceneGraphPriority(m_listener, this);
+        getEventDispatcher()->addEventListenerWithSceneGraphPriority(m_listener.get(), this);
 }
 
 void Menu::onExit() {
     if (m_selectedItem) m_selectedItem->unselected();
     m_selectedItem = nullptr;
     m_tracking = false;
-    if (m_listener && m_listener->isRegistered()) getEventDispatcher()->removeEventListener(m_listener);
+    if (m_listener && m_listener->isRegistered()) getEventDispatcher()->removeEventListener(m_listener.get());
     Node::onExit();
 }
 

@@ -9,19 +9,18 @@
 // A menu fills the visible area and is placed by its lower-left corner,
 // (0, 0) by default, so item positions are screen positions. Items have
 // anchor (0.5, 0.5); their images sit at the item's lower-left corner.
-// Menus and menu items cascade their opacity to their children.
+// Menus and menu items cascade their opacity to their children. Other nodes
+// added to a menu are drawn but never touched.
 #pragma once
 
 #include <functional>
 #include <initializer_list>
 #include <vector>
 
+#include "engine/event/Event.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
-
-class Touch;
-class EventListenerTouchOneByOne;
 
 using MenuCallback = std::function<void(Ref* sender)>;
 
@@ -75,8 +74,6 @@ public:
     static Menu* createWithArray(const std::vector<MenuItem*>& items);
     bool initWithArray(const std::vector<MenuItem*>& items);
 
-    void addChild(Node* child, int localZOrder, int tag) override;
-    using Node::addChild;
     void setEnabled(bool enabled) { m_enabled = enabled; }
     bool isEnabled() const { return m_enabled; }
     // The item that holds the current touch, if any.
@@ -84,7 +81,6 @@ public:
 
     void onEnter() override;
     void onExit() override;
-    ~Menu() override;
 
 private:
     bool onTouchBegan(Touch* touch);
@@ -96,7 +92,7 @@ private:
     bool m_enabled = true;
     MenuItem* m_selectedItem = nullptr;
     bool m_tracking = false;
-    EventListenerTouchOneByOne* m_listener = nullptr;
+    RefPtr<EventListenerTouchOneByOne> m_listener;
 };
 
 }  // namespace eng

@@ -43,26 +43,21 @@ bool ScrollView::init() {
     Node::addChild(m_inner, 0, -1);
     scheduleUpdate();
     m_wheelListener = EventListenerMouse::create();
-    m_wheelListener->retain();
     m_wheelListener->onScroll = [this](const Vec2& location, float lines, Event* event) {
         onWheel(location, lines, event);
     };
     return true;
 }
 
-ScrollView::~ScrollView() {
-    if (m_wheelListener) m_wheelListener->release();
-}
-
 void ScrollView::onEnter() {
     Layout::onEnter();
     if (m_wheelListener && !m_wheelListener->isRegistered())
-        getEventDispatcher()->addEventListenerWithSceneGraphPriority(m_wheelListener, this);
+        getEventDispatcher()->addEventListenerWithSceneGraphPriority(m_wheelListener.get(), this);
 }
 
 void ScrollView::onExit() {
     if (m_wheelListener && m_wheelListener->isRegistered())
-        getEventDispatcher()->removeEventListener(m_wheelListener);
+        getEventDispatcher()->removeEventListener(m_wheelListener.get());
     Layout::onExit();
 }
 

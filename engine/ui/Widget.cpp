@@ -11,17 +11,12 @@ bool Widget::init() {
     setAnchorPoint(Vec2(0.5f, 0.5f));
     setCascadeOpacityEnabled(true);
     m_listener = EventListenerTouchOneByOne::create();
-    m_listener->retain();
     m_listener->setSwallowTouches(m_swallow);
     m_listener->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
     m_listener->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
     m_listener->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
     m_listener->onTouchCancelled = [this](Touch* t, Event*) { onTouchCancelled(t); };
     return true;
-}
-
-Widget::~Widget() {
-    if (m_listener) m_listener->release();
 }
 
 void Widget::setEnabled(bool enabled) {
@@ -42,9 +37,9 @@ void Widget::updateListener() {
     if (!m_listener) return;
     const bool wanted = m_touchEnabled && isRunning();
     if (wanted && !m_listener->isRegistered())
-        getEventDispatcher()->addEventListenerWithSceneGraphPriority(m_listener, this);
+        getEventDispatcher()->addEventListenerWithSceneGraphPriority(m_listener.get(), this);
     else if (!wanted && m_listener->isRegistered())
-        getEventDispatcher()->removeEventListener(m_listener);
+        getEventDispatcher()->removeEventListener(m_listener.get());
 }
 
 void Widget::onEnter() {

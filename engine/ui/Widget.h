@@ -47,7 +47,6 @@ public:
 
     // Called by a scroll/page view ancestor when a drag takes over the touch.
     void cancelTouch(Touch* touch);
-    ~Widget() override;
 
 protected:
     // Enabled, touch-enabled, visible with all ancestors, and no ancestor widget disabled.
@@ -69,7 +68,7 @@ protected:
     bool m_touchActive = false;
     int m_activeTouchId = -1;
     TouchCallback m_touchCallback;
-    EventListenerTouchOneByOne* m_listener = nullptr;
+    RefPtr<EventListenerTouchOneByOne> m_listener;
 };
 
 // Image button. Images are sprites of atlas frames (names) or nodes given
@@ -158,7 +157,6 @@ public:
     void visit(Renderer& renderer, const AffineTransform& parentWorld, uint8_t parentOpacity) override;
     void onEnter() override;
     void onExit() override;
-    ~ScrollView() override;
 
     // Touch handling shared with children (see Widget).
     void interceptTouch(Widget* child, TouchPhase phase, Touch* touch);
@@ -198,7 +196,7 @@ protected:
     Vec2 m_autoStart;
     bool m_autoToTarget = false;
     RefPtr<Widget> m_capturedChild;
-    EventListenerMouse* m_wheelListener = nullptr;
+    RefPtr<EventListenerMouse> m_wheelListener;
 };
 
 // Horizontal pages of the view's size. A drag moves the pages; releasing

@@ -1,7 +1,6 @@
 // The application object: lifecycle callbacks and the launch steps.
 #include "game/app/AppDelegate.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "engine/audio/Audio.h"
@@ -15,6 +14,7 @@
 #include "game/app/GameData.h"
 #include "game/app/LogoLayer.h"
 #include "game/app/Platform.h"
+#include "game/import/ImportPopup.h"
 #include "game/more/MoreManager.h"
 
 namespace {
@@ -78,11 +78,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     eng::FileUtils* files = eng::FileUtils::getInstance();
     files->sweepStaleTemporaries(files->getWritablePath());
     // No import runs yet, so a delivered photo still here was left by an ended run.
-    for (int slot = 0; slot < 50; ++slot) {
-        char name[32];
-        std::snprintf(name, sizeof name, "importimg_tmp_%.2d.png", slot);
-        files->removeFile(files->getWritablePath() + name);
-    }
+    for (int slot = 0; slot < ImportPopup::kSlotCount; ++slot)
+        files->removeFile(ImportPopup::tempPhotoPath(slot));
 
     // Each missing save file is written from its defaults; only a missing
     // info file marks the first launch.

@@ -8,12 +8,9 @@
 // immediate: service messages are appended under g_MsgLock, and a picked
 // photo is written to its temporary file before the slot is handed over (only
 // while an import has asked for one, ex_nPhotoAskedSlot).
-#include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <deque>
-#include <limits>
 #include <string>
 
 #include "engine/io/FileUtils.h"
@@ -21,6 +18,8 @@
 #include "engine/scene/Director.h"
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
+#include "game/app/Utils.h"
+#include "game/import/ImportPopup.h"
 
 std::mutex g_MsgLock;
 
@@ -31,12 +30,6 @@ std::deque<std::array<unsigned char, 2>> msgList;
 
 void onEngineThread(std::function<void()> effect) {
     eng::Director::getInstance()->post(std::move(effect));
-}
-
-// Gold never wraps around: a sum past the largest int32 stays at the largest.
-int32_t addGold(int32_t have, int32_t add) {
-    int64_t sum = int64_t(have) + int64_t(add);
-    return int32_t(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()));
 }
 
 // Copies a host byte array of at most maxLength bytes into a zeroed buffer of
@@ -98,7 +91,7 @@ void setLanguageEtc(int index, const char* /*country: not used*/, const char* ve
 void setChargeGold(int gold) {
     if (gold < 1) return;
     onEngineThread([gold] {
-        ex_nGold = addGold(ex_nGold, gold);
+        ex_nGold = ex_addSaturating(ex_nGold, gold);
         ex_itemgoldwrite();
         doGoldItemChanges();
         ex_cCharge = 1;  // an open shop refreshes its gold display
@@ -108,7 +101,7 @@ void setChargeGold(int gold) {
 void setRewardGold(int gold) {
     onEngineThread([gold] {
         if (gold > 0) {
-            ex_nGold = addGold(ex_nGold, gold);
+            ex_nGold = ex_addSaturating(ex_nGold, gold);
             ex_itemgoldwrite();
             doGoldItemChanges();
             ex_nRewardGold = gold;  // the title screen announces it
@@ -121,7 +114,7 @@ void setRewardGold(int gold) {
 void setRewardAdGold(int gold) {
     if (gold < 1) return;
     onEngineThread([gold] {
-        ex_nGold = addGold(ex_nGold, gold);
+        ex_nGold = ex_addSaturating(ex_nGold, gold);
         ex_itemgoldwrite();
         doGoldItemChanges();
     });
@@ -181,10 +174,7 @@ void setPicImage(int slot, const uint8_t* png, int length) {
     // Only the photo of the slot asked for is stored; another slot is handed
     // over without its bytes, and the import refuses it.
     if (png && length > 0 && slot == asked) {
-        char path[32];
-        std::snprintf(path, sizeof path, "importimg_tmp_%.2d.png", slot);
-        eng::FileUtils::writeFileAtomically(eng::FileUtils::getInstance()->getWritablePath() + path, png,
-                                            size_t(length));
+        eng::FileUtils::writeFileAtomically(ImportPopup::tempPhotoPath(slot), png, size_t(length));
     }
     // The file is complete; the slot and the state follow it.
     onEngineThread([slot] {

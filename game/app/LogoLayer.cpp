@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
+#include "game/app/Utils.h"
 #include "game/more/MoreLayer.h"
 #include "game/more/MoreManager.h"
 #include "game/title/TitleLayer.h"
@@ -36,7 +37,24 @@ bool LogoLayer::initLayer() {
 
     m_nTickCount = 0;
     schedule([this](float dt) { cb_LogoTimer(dt); }, 0.1f, kTimerKey);
+    prepareTitle();
     return true;
+}
+
+void LogoLayer::prepareTitle() {
+    // The title's atlases decode on workers while the logo shows, and become
+    // textures one per frame; the gray program of its thumbnails is compiled
+    // now, so the title's first frames neither decode nor compile.
+    eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
+    frames->decodeSheetAhead(TitleLayer::kAtlas);
+    frames->decodeSheetAhead(TitleLayer::language_atlas());
+    m_pGrayProgram = ex_getGLProgram();
+    schedule(
+        [](float) {
+            eng::TextureCache* textures = eng::TextureCache::getInstance();
+            if (textures->isDecodingAhead()) textures->uploadDecoded(1);
+        },
+        0.0f, kUploadKey);
 }
 
 void LogoLayer::cb_LogoTimer(float /*dt*/) {

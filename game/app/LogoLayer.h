@@ -1,9 +1,11 @@
 // The logo screen: the maker's logo on a light background, shown for at
 // least one second (ten ticks of 0.1 s) and for as long as the host's consent
-// flow runs.
+// flow runs. Meanwhile the title screen's atlases decode on worker threads
+// and its shader is compiled.
 #pragma once
 
 #include "engine/render/LayerColor.h"
+#include "engine/render/Program.h"
 
 namespace eng {
 class Scene;
@@ -23,8 +25,12 @@ public:
 
     int getTickCount() const { return m_nTickCount; }
     static constexpr const char* kTimerKey = "cb_LogoTimer";
+    static constexpr const char* kUploadKey = "uploadTitleAtlases";
 
 private:
+    void prepareTitle();
+    eng::RefPtr<eng::Program> m_pGrayProgram;  // compiled for the title, which takes it over
+
     eng::Size m_visibleSize;
     eng::Vec2 m_visibleOrigin;
     int m_nTickCount = 0;

@@ -8,6 +8,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/render/Program.h"
+#include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "game/app/GameData.h"
@@ -51,15 +52,49 @@ void ex_getCommaNumberString(int value, char* buffer) {
     buffer[out] = '\0';
 }
 
+namespace {
+
+// The gray program while anything holds it: every caller then shares it (it
+// keeps no per-sprite state), and it goes with the last sprite or screen that
+// holds it.
+class SharedGrayProgram : public eng::Program {
+public:
+    ~SharedGrayProgram() override {
+        if (s_current == this) s_current = nullptr;
+    }
+    static SharedGrayProgram* s_current;
+};
+SharedGrayProgram* SharedGrayProgram::s_current = nullptr;
+
+}  // namespace
+
 eng::Program* ex_getGLProgram() {
     // Sources, standard attributes (position 0, colour 1, texture coordinate 2),
     // link and standard uniforms. A program whose sources are missing or do not
     // compile is still returned: it draws nothing useful, and the engine has
-    // logged why. Each call builds a new program.
-    return eng::Program::createWithFilenames("raw/vertex.vsh", "raw/gray.fsh");
+    // logged why. A program of an earlier GL context, or one that failed, is
+    // not shared: the call builds a new one.
+    SharedGrayProgram* current = SharedGrayProgram::s_current;
+    if (current && current->isUsable()) return current;
+    SharedGrayProgram* program = eng::createRef<SharedGrayProgram>([](SharedGrayProgram& p) {
+        if (p.initWithFilenames("raw/vertex.vsh", "raw/gray.fsh")) {
+            p.bindStandardAttribs();
+            if (p.link()) p.updateUniforms();
+        }
+        return true;
+    });
+    SharedGrayProgram::s_current = program;
+    return program;
 }
 
 eng::Sprite* ex_frameSprite(const char* frame) {
     eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(frame);
     return sprite ? sprite : eng::Sprite::create();
+}
+
+eng::Scale9Sprite* ex_frameScale9Sprite(const char* frame) {
+    if (eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName(frame)) return panel;
+    eng::Scale9Sprite* empty = eng::createRef<eng::Scale9Sprite>();  // draws nothing without a frame
+    if (empty) empty->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    return empty;
 }

@@ -5,6 +5,7 @@
 
 namespace eng {
 class Program;
+class Scale9Sprite;
 class Sprite;
 }  // namespace eng
 
@@ -17,11 +18,20 @@ void releaseAllEffect();
 int32_t ex_addSaturating(int32_t have, int32_t add);
 // Writes value with thousands separators ("1,234,567") into buffer (>= 14 bytes).
 void ex_getCommaNumberString(int value, char* buffer);
-// A new gray-scale program from "raw/vertex.vsh" and "raw/gray.fsh" (autoreleased).
+// The gray-scale program from "raw/vertex.vsh" and "raw/gray.fsh"
+// (autoreleased). Callers share one program for as long as any of them holds
+// it; once none does it is freed, and the next call builds a new one.
 eng::Program* ex_getGLProgram();
 // Pictures of cells drawn enlarged (scale above 1) keep sharp squares:
 // nearest filtering for the sprite's texture. Smaller ones keep smooth filtering.
 void ex_sharpenWhenEnlarged(eng::Sprite* sprite);
-// A sprite of an atlas frame; a frame missing from the content pack (the engine
-// logs it) gives an empty sprite, so a screen still builds and shows nothing there.
+// Sprites of atlas frames, for every screen and popup. A frame missing from the
+// content pack never fails a set-up: the engine logs its name and the sprite is
+// empty (no texture, no size), so the screen or popup still opens and simply
+// shows nothing there (a button made of it cannot be touched; the back key
+// still closes a popup). A broken pack is a build fault the content tests
+// catch, not something a player should be locked out by.
 eng::Sprite* ex_frameSprite(const char* frame);
+// The same for a nine-slice panel: an empty panel keeps its place and content
+// size, so what is laid out on it stays where it would be.
+eng::Scale9Sprite* ex_frameScale9Sprite(const char* frame);

@@ -25,7 +25,7 @@ BrushPopup* BrushPopup::create() {
 
 bool BrushPopup::init() {
     if (!BasePopup::init()) return false;
-    m_cPopupKind = 14;
+    m_cPopupKind = kPopupBrush;
 
     Scale9Sprite* panel = createPanel(Size(600, 400), centrePosition());
     if (!panel) return false;
@@ -34,14 +34,14 @@ bool BrushPopup::init() {
 
     const bool paid = ex_cAdditem[0] >= kFreeUses;
     MenuItemSprite* use =
-        createButton(paid ? "item_use_btn_1.webp" : "item_use_btn_0.webp", 3, Vec2(W / 2, 60));
+        createButton(paid ? "item_use_btn_1.webp" : "item_use_btn_0.webp", kTagOk, Vec2(W / 2, 60));
     if (!use) return false;
     if (paid) {
         Label* price = createLabel(std::to_string(kPrice), 32, kWhite3B, Vec2(150, 42.5f));
         if (!price) return false;
         use->addChild(price);
     }
-    MenuItemSprite* close = createButton("btn_close.webp", 2, Vec2(W, H), Vec2(1, 1));
+    MenuItemSprite* close = createButton("btn_close.webp", kTagClose, Vec2(W, H), Vec2(1, 1));
     m_pMenu = createMenu(panel, {use, close});
     if (!m_pMenu) return false;
 

@@ -335,7 +335,7 @@ void GameLayer::loading_end() {
 
     if (ex_bFirst) {
         ex_bFirst = 0;
-        create_popup(8);
+        create_popup(kPopupTut);
     } else {
         doBannerAdOn();
     }

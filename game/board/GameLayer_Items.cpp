@@ -44,8 +44,6 @@ signed char g_cItemAniFlag = 0;
 namespace {
 constexpr float kCellPoints = 76;
 constexpr int kBrushReach = 7;  // the brush paints rows and columns r - 7 .. r + 7
-constexpr int kNoGold = 9;
-constexpr int kShop = 2;
 constexpr int kColorTransTag = 7;
 }  // namespace
 
@@ -89,8 +87,8 @@ void GameLayer::view_magicitem_num() {
 
 void GameLayer::magicitem_touched() {
     if (ex_nMagicItem < 1) {
-        create_popup(kShop);
-        if (BasePopup* top = PopupStack::top(); top && top->m_cPopupKind == kShop)
+        create_popup(kPopupShop);
+        if (BasePopup* top = PopupStack::top(); top && top->m_cPopupKind == kPopupShop)
             static_cast<ShopPopup*>(top)->changeItemShop();
         return;
     }
@@ -99,13 +97,11 @@ void GameLayer::magicitem_touched() {
     setBtnColor(kMagicColor);
     // The cursor leaves the palette and frames the magic-item button.
     if (m_pColorCursor) m_pColorCursor->removeFromParent();
-    m_pColorCursor = Sprite::createWithSpriteFrameName("pallet_cursor.webp");
-    if (m_pColorCursor) {
-        m_pColorCursor->setScale(1.2f, 0.6f);
-        m_pColorCursor->setAnchorPoint(Vec2(0, 0.5f));
-        m_pColorCursor->setPosition(m_visibleOrigin.x + 15, m_visibleOrigin.y + 265);
-        addChild(m_pColorCursor, 7);
-    }
+    m_pColorCursor = ex_frameSprite("pallet_cursor.webp");
+    m_pColorCursor->setScale(1.2f, 0.6f);
+    m_pColorCursor->setAnchorPoint(Vec2(0, 0.5f));
+    m_pColorCursor->setPosition(m_visibleOrigin.x + 15, m_visibleOrigin.y + 265);
+    addChild(m_pColorCursor, 7);
     setGameItemEnabled(kColorTransTag, false);
     if (m_pSprayItem) m_pSprayItem->setEnabled(false);
 }
@@ -119,7 +115,7 @@ void GameLayer::magicitem_touched() {
 void GameLayer::brush_use() {
     if (ex_cAdditem[0] >= BrushPopup::kFreeUses) {
         if (ex_nGold < BrushPopup::kPrice) {
-            create_popup(kNoGold);
+            create_popup(kPopupEmpty);
             return;
         }
         ex_nGold -= BrushPopup::kPrice;
@@ -134,8 +130,7 @@ void GameLayer::brush_use() {
     m_pKeyListener->setEnabled(false);
     m_pPageView->setEnabled(false);
 
-    m_pBrushMark = Sprite::createWithSpriteFrameName("item_using_brush.webp");
-    if (!m_pBrushMark) m_pBrushMark = Sprite::create();  // the brush must wait even without its art
+    m_pBrushMark = ex_frameSprite("item_using_brush.webp");  // the brush waits even without its art
     m_pBrushMark->setPosition(m_visibleOrigin.x + m_visibleSize.width / 2,
                               m_visibleOrigin.y + m_visibleSize.height - 272);
     m_pBrushMark->setOpacity(200);
@@ -212,7 +207,7 @@ void GameLayer::brush_done() {
 void GameLayer::spray_touched() {
     if (m_cColor < 0 || m_cColor >= paletteSize() || isColorFinished(m_cColor)) return;
     m_nSprayCells = cellCount(m_cColor) - m_pPainted[m_cColor];
-    create_popup(15);
+    create_popup(kPopupSpray);
 }
 
 // Pays (free twice, then 2 gold per cell still to paint) and starts the
@@ -222,7 +217,7 @@ void GameLayer::spray_use() {
     if (ex_cAdditem[1] >= SprayPopup::kFreeUses) {
         const int32_t price = SprayPopup::kGoldPerCell * m_nSprayCells;
         if (ex_nGold - price < 0) {
-            create_popup(kNoGold);
+            create_popup(kPopupEmpty);
             return;
         }
         ex_nGold -= price;

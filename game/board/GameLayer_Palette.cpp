@@ -32,8 +32,7 @@ constexpr int kColorTransTag = 7;
 Sprite* paletteDigit(int digit, float x, int tag) {
     char frame[32];
     snprintf(frame, sizeof frame, "pallet_num_%.2d.webp", digit);
-    Sprite* sprite = Sprite::createWithSpriteFrameName(frame);
-    if (!sprite) return nullptr;
+    Sprite* sprite = ex_frameSprite(frame);
     sprite->setPosition(x, 51.5f);
     sprite->setTag(tag);
     return sprite;
@@ -59,18 +58,17 @@ ui::Button* GameLayer::colorButton(int colour) const {
 
 void GameLayer::setColorButtonContent(ui::Button* button, int colour) {
     if (isColorFinished(colour)) {
-        if (Sprite* clear = Sprite::createWithSpriteFrameName("pallet_clear.webp")) {
-            clear->setPosition(72, 51.5f);
-            button->addChild(clear);
-        }
+        Sprite* clear = ex_frameSprite("pallet_clear.webp");
+        clear->setPosition(72, 51.5f);
+        button->addChild(clear);
         return;
     }
     const int n = colour + 1;
     if (n <= 9) {
-        if (Sprite* d = paletteDigit(n, 72, kDigitTens)) button->addChild(d);
+        button->addChild(paletteDigit(n, 72, kDigitTens));
     } else {
-        if (Sprite* d = paletteDigit(n / 10, 55, kDigitTens)) button->addChild(d);
-        if (Sprite* d = paletteDigit(n % 10, 89, kDigitUnits)) button->addChild(d);
+        button->addChild(paletteDigit(n / 10, 55, kDigitTens));
+        button->addChild(paletteDigit(n % 10, 89, kDigitUnits));
     }
 }
 
@@ -119,10 +117,9 @@ void GameLayer::markColorFinished(int colour) {
     if (!button) return;
     button->removeChildByTag(kDigitTens);
     button->removeChildByTag(kDigitUnits);
-    if (Sprite* clear = Sprite::createWithSpriteFrameName("pallet_clear.webp")) {
-        clear->setPosition(72, 51.5f);
-        button->addChild(clear);
-    }
+    Sprite* clear = ex_frameSprite("pallet_clear.webp");
+    clear->setPosition(72, 51.5f);
+    button->addChild(clear);
 }
 
 // ---------------------------------------------------------------------------

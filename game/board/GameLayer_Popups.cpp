@@ -42,17 +42,6 @@ using namespace eng;
 
 namespace {
 
-// Popup kinds the board opens.
-constexpr int kShop = 2;
-constexpr int kReset = 3;
-constexpr int kSaveAndLeave = 5;
-constexpr int kColorChange = 6;
-constexpr int kTutorial = 8;
-constexpr int kNoGold = 9;
-constexpr int kResult = 10;
-constexpr int kBrush = 14;
-constexpr int kSpray = 15;
-
 constexpr float kReplaceDelay = 0.3f;  // seconds between leaving and the title screen
 
 void buttonSound() {
@@ -80,30 +69,30 @@ void GameLayer::set_controls_enabled(bool enabled) {
 // when the popup cannot be built.
 BasePopup* GameLayer::make_popup(int kind) {
     switch (kind) {
-        case kShop:
+        case kPopupShop:
             return ShopPopup::createPopup();
-        case kReset:
+        case kPopupInit:
             return InitPopup::createPopup();
-        case kSaveAndLeave:
+        case kPopupGameExit:
             return GameExitPopup::createPopup();
-        case kColorChange: {
+        case kPopupColorChg: {
             if (m_cColor < 0 || m_cColor >= paletteSize()) return nullptr;
             ColorChgPopup* popup = ColorChgPopup::createPopup();
             if (popup) popup->setCurrentColor(paletteColor(m_cColor), pictureColor(m_cColor));
             return popup;
         }
-        case kTutorial:
+        case kPopupTut:
             return TutPopup::createPopup();
-        case kNoGold:
+        case kPopupEmpty:
             return EmptyPopup::createPopup();
-        case kResult: {
+        case kPopupResult: {
             ResultPopup* popup = ResultPopup::createPopup();
             if (popup) popup->setImageData(m_pProgress.data());
             return popup;
         }
-        case kBrush:
+        case kPopupBrush:
             return BrushPopup::createPopup();
-        case kSpray: {
+        case kPopupSpray: {
             if (m_cColor < 0 || m_cColor >= paletteSize()) return nullptr;
             SprayPopup* popup = SprayPopup::createPopup();
             ui::Button* button = colorButton(m_cColor);
@@ -118,14 +107,14 @@ BasePopup* GameLayer::make_popup(int kind) {
 
 BasePopup* GameLayer::create_popup(char kind) {
     if (m_bLeaving || m_bPictureRefused) return nullptr;
-    if (kind == kShop) doAllAdOff();
-    if (kind == kSaveAndLeave) doMiddleAdOn();
+    if (kind == kPopupShop) doAllAdOff();
+    if (kind == kPopupGameExit) doMiddleAdOn();
     return m_pPopups->open([this, kind] { return make_popup(kind); });
 }
 
 void GameLayer::close_popup() {
     if (PopupStack::isEmpty()) return;
-    if (topKind() == kShop) doBannerAdOn();
+    if (topKind() == kPopupShop) doBannerAdOn();
     m_pPopups->close();
 }
 
@@ -136,38 +125,38 @@ void GameLayer::close_popup() {
 void GameLayer::cb_popupbtn_touched(Ref* item) {
     if (m_bLeaving || !item) return;
     const int tag = static_cast<Node*>(item)->getTag();
-    if (tag < 1 || tag > 21) return;
+    if (tag < kTagYes || tag > kTagLast) return;
     BasePopup* top = PopupStack::top();
     const int k = topKind();
 
     switch (tag) {
-        case 1:  // yes / confirm
+        case kTagYes:
             switch (k) {
-                case kReset:
+                case kPopupInit:
                     buttonSound();
                     ex_file_remove(progressFilePath().c_str());
                     close_popup();
                     pre_replaceScene();
                     break;
-                case kSaveAndLeave:
+                case kPopupGameExit:
                     buttonSound();
                     quillora_file_write();
                     close_popup();
                     pre_replaceScene();
                     break;
-                case kColorChange: {
+                case kPopupColorChg: {
                     buttonSound();
                     const Color3B colour = static_cast<ColorChgPopup*>(top)->m_newColor;
                     colorBtnColorChange(colour);
                     close_popup();
                     break;
                 }
-                case kNoGold:
+                case kPopupEmpty:
                     close_popup();
-                    if (topKind() == kShop) {
+                    if (topKind() == kPopupShop) {
                         static_cast<ShopPopup*>(PopupStack::top())->changeGoldShop();
                     } else {
-                        create_popup(kShop);
+                        create_popup(kPopupShop);
                     }
                     break;
                 default:
@@ -175,65 +164,65 @@ void GameLayer::cb_popupbtn_touched(Ref* item) {
             }
             break;
 
-        case 2:  // no / close
+        case kTagClose:
             buttonSound();
             close_popup();
-            if (k == kTutorial) {
+            if (k == kPopupTut) {
                 if (PopupStack::isEmpty()) {
                     doBannerAdOn();
                 } else {
                     doMiddleAdOn();
                 }
             }
-            if (k == kSaveAndLeave) doMiddleAdOff();
+            if (k == kPopupGameExit) doMiddleAdOff();
             break;
 
-        case 3:  // OK / use
+        case kTagOk:
             buttonSound();
-            if (k == kSpray) {
+            if (k == kPopupSpray) {
                 spray_use();
-            } else if (k == kBrush) {
+            } else if (k == kPopupBrush) {
                 brush_use();
-            } else if (k == kResult) {
+            } else if (k == kPopupResult) {
                 if (static_cast<ResultPopup*>(top)->patternChanged()) quillora_file_write();
                 close_popup();
                 pre_replaceScene();
             }
             break;
 
-        case 7:
-        case 8:
-        case 9:
-        case 10:
-        case 11:
-        case 12:  // gold packages: the host's store grants the gold later
-            if (k != kShop) break;
+        case kTagBuyGold:
+        case kTagBuyGold + 1:
+        case kTagBuyGold + 2:
+        case kTagBuyGold + 3:
+        case kTagBuyGold + 4:
+        case kTagBuyGoldLast:  // the host's store grants the gold later
+            if (k != kPopupShop) break;
             buttonSound();
-            doCharge(tag - 7);
+            doCharge(tag - kTagBuyGold);
             break;
 
-        case 13:
-        case 14:
-        case 15:
-        case 16:
-            if (k == kShop) shop_magic_purchase(tag - 13);
+        case kTagBuyItem:
+        case kTagBuyItem + 1:
+        case kTagBuyItem + 2:
+        case kTagBuyItemLast:
+            if (k == kPopupShop) shop_magic_purchase(tag - kTagBuyItem);
             break;
 
-        case 17:  // the exit popup's information button
+        case kTagInfo:
             doAllAdOff();
-            create_popup(kTutorial);
+            create_popup(kPopupTut);
             break;
 
-        case 20:
+        case kTagShare:
             buttonSound();
             doEtcLink();
             break;
 
-        case 21:  // the result popup's remove button
-            create_popup(kReset);
+        case kTagRemove:
+            create_popup(kPopupInit);
             break;
 
-        default:  // 4, 5, 6, 18, 19: nothing (the popups consume 5, 6, 18 and 19)
+        default:  // more games: not on the board; the popups consume their own page tags
             break;
     }
 }
@@ -243,7 +232,7 @@ void GameLayer::shop_magic_purchase(int package) {
     const int32_t count = ex_nMagicBuyGold[package][0];
     const int32_t price = ex_nMagicBuyGold[package][1];
     if (ex_nGold < price) {
-        create_popup(kNoGold);
+        create_popup(kPopupEmpty);
         return;
     }
     buttonSound();
@@ -251,7 +240,7 @@ void GameLayer::shop_magic_purchase(int package) {
     ex_nMagicItem = ex_addSaturating(ex_nMagicItem, count);
     ex_itemgoldwrite();
     doGoldItemChanges();
-    if (topKind() == kShop) static_cast<ShopPopup*>(PopupStack::top())->refesh_gold();
+    if (topKind() == kPopupShop) static_cast<ShopPopup*>(PopupStack::top())->refesh_gold();
     view_magicitem_num();
 }
 
@@ -264,22 +253,22 @@ void GameLayer::back_key() {
     BasePopup* top = PopupStack::top();
     if (!top) {
         // Off while loading, while an item works or waits, and once finished.
-        if (m_pGameMenu && m_pGameMenu->isEnabled()) create_popup(kSaveAndLeave);
+        if (m_pGameMenu && m_pGameMenu->isEnabled()) create_popup(kPopupGameExit);
         return;
     }
     if (!top->isPopupBtnVisible()) return;
     const int k = top->m_cPopupKind;
     // Closing without acting: no reset, no colour change, no purchase.
     close_popup();
-    if (k == kResult) {
+    if (k == kPopupResult) {
         pre_replaceScene();
-    } else if (k == kTutorial) {
+    } else if (k == kPopupTut) {
         if (PopupStack::isEmpty()) {
             doBannerAdOn();
         } else {
             doMiddleAdOn();
         }
-    } else if (k == kSaveAndLeave) {
+    } else if (k == kPopupGameExit) {
         doMiddleAdOff();
     }
 }
@@ -292,7 +281,7 @@ void GameLayer::back_key() {
 void GameLayer::popup_update() {
     if (ex_cCharge != 1) return;
     ex_cCharge = 0;
-    if (BasePopup* shop = PopupStack::find(kShop)) static_cast<ShopPopup*>(shop)->refesh_gold();
+    if (BasePopup* shop = PopupStack::find(kPopupShop)) static_cast<ShopPopup*>(shop)->refesh_gold();
 }
 
 // ---------------------------------------------------------------------------

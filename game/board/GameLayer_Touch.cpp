@@ -288,7 +288,7 @@ void GameLayer::cb_resultTimer(float) {
     }
     if (changed) ex_infowrite();
     m_pKeyListener->setEnabled(true);
-    create_popup(10);
+    create_popup(kPopupResult);
 }
 
 // ---------------------------------------------------------------------------
@@ -299,13 +299,13 @@ void GameLayer::cb_gamebtn_touched(Ref* sender) {
     const int tag = static_cast<Node*>(sender)->getTag();
     switch (tag) {
         case 1:  // back: the save-and-leave dialog
-            create_popup(5);
+            create_popup(kPopupGameExit);
             break;
         case 2:
             magicitem_touched();
             break;
         case 3:  // the brush popup
-            create_popup(14);
+            create_popup(kPopupBrush);
             break;
         case 4:
             spray_touched();
@@ -317,7 +317,7 @@ void GameLayer::cb_gamebtn_touched(Ref* sender) {
             zoomInButton();
             break;
         case 7:  // the colour-change popup
-            create_popup(6);
+            create_popup(kPopupColorChg);
             break;
         default:
             break;

@@ -20,8 +20,8 @@ constexpr int kMessage = 16;  // "Fills all the colors for\n%d blocks."
 Sprite* chipDigit(int digit, float x) {
     char frame[32];
     std::snprintf(frame, sizeof frame, "pallet_num_%.2d.webp", digit);
-    Sprite* sprite = Sprite::createWithSpriteFrameName(frame);
-    if (sprite) sprite->setPosition(x, 51.5f);
+    Sprite* sprite = ex_frameSprite(frame);
+    sprite->setPosition(x, 51.5f);
     return sprite;
 }
 
@@ -37,7 +37,7 @@ SprayPopup* SprayPopup::create() {
 
 bool SprayPopup::init() {
     if (!BasePopup::init()) return false;
-    m_cPopupKind = 15;
+    m_cPopupKind = kPopupSpray;
     m_pBoard = createPanel(Size(600, 400), centrePosition());
     return m_pBoard != nullptr;
 }
@@ -58,28 +58,27 @@ bool SprayPopup::setSprayInfo(const Color3B& colour, char index, int cells) {
 
     const bool paid = ex_cAdditem[1] >= kFreeUses;
     MenuItemSprite* use =
-        createButton(paid ? "item_use_btn_1.webp" : "item_use_btn_0.webp", 3, Vec2(W / 2, 60));
+        createButton(paid ? "item_use_btn_1.webp" : "item_use_btn_0.webp", kTagOk, Vec2(W / 2, 60));
     if (!use) return false;
     if (paid) {
         char price[16];
         ex_getCommaNumberString(kGoldPerCell * cells, price);
         if (Label* label = createLabel(price, 32, kWhite3B, Vec2(160, 42.5f))) use->addChild(label);
     }
-    MenuItemSprite* close = createButton("btn_close.webp", 2, Vec2(W, H), Vec2(1, 1));
+    MenuItemSprite* close = createButton("btn_close.webp", kTagClose, Vec2(W, H), Vec2(1, 1));
     m_pMenu = createMenu(m_pBoard, {use, close});
 
-    if (Sprite* chip = Sprite::createWithSpriteFrameName("pallet_color.webp")) {
-        chip->setColor(colour);
-        chip->setPosition(W / 2, H - 60);
-        const int n = static_cast<unsigned char>(index) + 1;
-        if (n <= 9) {
-            if (Sprite* d = chipDigit(n, 72)) chip->addChild(d);
-        } else {
-            if (Sprite* d = chipDigit(n / 10 % 10, 55)) chip->addChild(d);
-            if (Sprite* d = chipDigit(n % 10, 89)) chip->addChild(d);
-        }
-        m_pBoard->addChild(chip);
+    Sprite* chip = ex_frameSprite("pallet_color.webp");
+    chip->setColor(colour);
+    chip->setPosition(W / 2, H - 60);
+    const int n = static_cast<unsigned char>(index) + 1;
+    if (n <= 9) {
+        chip->addChild(chipDigit(n, 72));
+    } else {
+        chip->addChild(chipDigit(n / 10 % 10, 55));
+        chip->addChild(chipDigit(n % 10, 89));
     }
+    m_pBoard->addChild(chip);
 
     m_pLabel = createLabel(sprayMessage(cells), 32, kBlack3B, Vec2(W / 2, 220), messageWidth(W));
     if (m_pLabel) m_pBoard->addChild(m_pLabel);

@@ -31,7 +31,7 @@ TutPopup* TutPopup::create() {
 
 bool TutPopup::init() {
     if (!BasePopup::init()) return false;
-    m_cPopupKind = 8;
+    m_cPopupKind = kPopupTut;
     m_cPage = 0;
 
     Scale9Sprite* board = createPanel(Size(600, 850), centrePosition());
@@ -40,26 +40,23 @@ bool TutPopup::init() {
     const float W = board->getContentSize().width;
     const float H = board->getContentSize().height;
 
-    m_pTutImage = Sprite::createWithSpriteFrameName(kPagePictures[0]);
-    if (!m_pTutImage) return false;
+    m_pTutImage = ex_frameSprite(kPagePictures[0]);
     m_pTutImage->setPosition(W / 2, H / 2 + 120);
     board->addChild(m_pTutImage);
 
-    m_pNextItem = createButton("tutorial_btn_next.webp", 19, Vec2(W / 2, 10), Vec2(0.5f, 0));
-    m_pFinishItem = createButton("tutorial_btn_close.webp", 2, Vec2(W / 2, 10), Vec2(0.5f, 0));
-    MenuItemSprite* close = createButton("btn_close.webp", 2, Vec2(W, H), Vec2(1, 1));
+    m_pNextItem = createButton("tutorial_btn_next.webp", kTagTutNext, Vec2(W / 2, 10), Vec2(0.5f, 0));
+    m_pFinishItem = createButton("tutorial_btn_close.webp", kTagClose, Vec2(W / 2, 10), Vec2(0.5f, 0));
+    MenuItemSprite* close = createButton("btn_close.webp", kTagClose, Vec2(W, H), Vec2(1, 1));
     m_pMenu = createMenu(board, {m_pNextItem, m_pFinishItem, close});
     if (!m_pMenu) return false;
     m_pFinishItem->setVisible(false);
 
     for (int p = 0; p < kPageCount; ++p) {
-        Sprite* dot = Sprite::createWithSpriteFrameName("ingame_page_dot0.webp");
-        if (!dot) return false;
+        Sprite* dot = ex_frameSprite("ingame_page_dot0.webp");
         dot->setPosition(W / 2 - 60 + kDotStep * p, 295);
         board->addChild(dot);
     }
-    m_pPageDot = Sprite::createWithSpriteFrameName("ingame_page_dot1.webp");
-    if (!m_pPageDot) return false;
+    m_pPageDot = ex_frameSprite("ingame_page_dot1.webp");
     m_pPageDot->setPosition(W / 2 - 60, 295);
     board->addChild(m_pPageDot, 1);
 
@@ -74,7 +71,7 @@ bool TutPopup::init() {
 }
 
 void TutPopup::cb_popupmenu_touched(Ref* item) {
-    if (static_cast<Node*>(item)->getTag() == 19) {
+    if (static_cast<Node*>(item)->getTag() == kTagTutNext) {
         next_page();
         return;
     }
@@ -92,13 +89,11 @@ void TutPopup::next_page() {
     }
     m_pPageDot->setPositionX(m_pPageDot->getPositionX() + kDotStep);
 
-    Sprite* picture = Sprite::createWithSpriteFrameName(kPagePictures[m_cPage]);
-    if (picture) {
-        picture->setPosition(m_pTutImage->getPosition());
-        m_pTutImage->removeFromParent();
-        m_pTutImage = picture;
-        m_pBoard->addChild(picture);
-    }
+    Sprite* picture = ex_frameSprite(kPagePictures[m_cPage]);
+    picture->setPosition(m_pTutImage->getPosition());
+    m_pTutImage->removeFromParent();
+    m_pTutImage = picture;
+    m_pBoard->addChild(picture);
 
     m_pTitleLabel->setString(ex_getLangDesc(kTitleMessage + m_cPage));
     m_pLabel->setString(ex_getLangDesc(kTextMessage + m_cPage));

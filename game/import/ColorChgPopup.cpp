@@ -12,6 +12,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Menu.h"
 #include "game/app/Platform.h"
+#include "game/app/Utils.h"
 
 using namespace eng;
 
@@ -35,7 +36,7 @@ ColorChgPopup* ColorChgPopup::createPopup() {
 
 bool ColorChgPopup::init() {
     if (!BasePopup::init()) return false;
-    m_cPopupKind = 6;
+    m_cPopupKind = kPopupColorChg;
 
     Scale9Sprite* panel = createPanel(Size(716, 1000), centrePosition());
     if (!panel) return false;
@@ -44,9 +45,8 @@ bool ColorChgPopup::init() {
 
     // The wheel belongs to the popup, not the panel: its box is in scene
     // coordinates, where touches are.
-    m_pWheel = Sprite::createWithSpriteFrameName("ingame_color.webp");
-    m_pCursor = Sprite::createWithSpriteFrameName("ingame_color_cursor.webp");
-    if (!m_pWheel || !m_pCursor) return false;
+    m_pWheel = ex_frameSprite("ingame_color.webp");
+    m_pCursor = ex_frameSprite("ingame_color_cursor.webp");
     m_pWheel->setAnchorPoint(Vec2(0.5f, 1));
     m_pWheel->setPosition(panel->getPositionX(), panel->getPositionY() + H / 2 - kWheelTopGap);
     addChild(m_pWheel, 2);
@@ -54,11 +54,10 @@ bool ColorChgPopup::init() {
     addChild(m_pCursor, 3);
     m_pWheelImage = captureNode(m_pWheel, 1.0f);
 
-    m_pCurView = Sprite::createWithSpriteFrameName("ingame_color_view.webp");
-    m_pNewView = Sprite::createWithSpriteFrameName("ingame_color_view.webp");
-    Sprite* curLine = Sprite::createWithSpriteFrameName("ingame_color_line.webp");
-    Sprite* newLine = Sprite::createWithSpriteFrameName("ingame_color_line.webp");
-    if (!m_pCurView || !m_pNewView || !curLine || !newLine) return false;
+    m_pCurView = ex_frameSprite("ingame_color_view.webp");
+    m_pNewView = ex_frameSprite("ingame_color_view.webp");
+    Sprite* curLine = ex_frameSprite("ingame_color_line.webp");
+    Sprite* newLine = ex_frameSprite("ingame_color_line.webp");
     m_pCurView->setPosition(W / 2 + kCurrentX, 185);
     m_pNewView->setFlippedX(true);
     m_pNewView->setPosition(W / 2 + kNewX, 185);
@@ -80,9 +79,10 @@ bool ColorChgPopup::init() {
     panel->addChild(curCaption, 2);
     panel->addChild(newCaption, 2);
 
-    MenuItemSprite* ok = createButton("btn_ok.webp", 1, Vec2(W / 2, 60));
-    MenuItemSprite* close = createButton("btn_close.webp", 2, Vec2(W, H), Vec2(1, 1));
-    MenuItemSprite* refresh = createButton("ingame_color_refresh.webp", 18, Vec2(47, 205), Vec2(0, 0.5f));
+    MenuItemSprite* ok = createButton("btn_ok.webp", kTagYes, Vec2(W / 2, 60));
+    MenuItemSprite* close = createButton("btn_close.webp", kTagClose, Vec2(W, H), Vec2(1, 1));
+    MenuItemSprite* refresh =
+        createButton("ingame_color_refresh.webp", kTagColorRefresh, Vec2(47, 205), Vec2(0, 0.5f));
     m_pMenu = createMenu(panel, {ok, close, refresh});
     if (!m_pMenu) return false;
 
@@ -200,7 +200,7 @@ void ColorChgPopup::setCurrentColor(const Color3B& current, const Color3B& pictu
 }
 
 void ColorChgPopup::cb_popupmenu_touched(Ref* item) {
-    if (static_cast<Node*>(item)->getTag() == 18) {
+    if (static_cast<Node*>(item)->getTag() == kTagColorRefresh) {
         // Back to the colour the picture gives this entry.
         m_curColor = m_picColor;
         m_pCurView->setColor(m_picColor);

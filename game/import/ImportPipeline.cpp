@@ -5,9 +5,12 @@
 //   255  waiting for the host's gallery (no time limit)
 //     0  the photo is in the slot's temporary file: check it is 600 x 600,
 //        build the mosaic, start the worker
-//     1  the worker reduces the colours
-//     2  the worker is done: build the cells and save the two previews
-//     3  write the picture file; the slot shows its thumbnail
+//     1  a worker runs: it reduces the colours (then 2), or it writes the
+//        two previews (then 3)
+//     2  the colours are done: build the cells, capture the two previews
+//        and hand them to the preview worker
+//     3  the previews are written: write the picture file; the slot shows
+//        its thumbnail
 //   100  the player cancelled the gallery: end silently
 //
 // From the host's answer on, an import that has not finished within 900
@@ -58,7 +61,7 @@ void ImportPopup::import_proc() {
             if (!import_build_cells()) import_fail();
             break;
         case 3:
-            if (!import_write_picture()) {
+            if (!m_pJob || !m_pJob->previewsWritten || !import_write_picture()) {
                 import_fail();
                 break;
             }
@@ -117,13 +120,15 @@ bool ImportPopup::import_build_cells() {
                                                    Texture2D::PixelFormat::RGB888, kImportSide, kImportSide);
     Sprite* sprite = texture ? Sprite::createWithTexture(texture) : nullptr;
     if (!sprite) return false;
-    const Image full = captureNode(sprite, 1.0f);
-    const Image thumbnail = captureNode(sprite, kThumbnailCaptureScale);
-    if (full.empty() || thumbnail.empty() || !full.saveToPNG(slotPath(m_nImportSlot, ".png"), false) ||
-        !thumbnail.saveToPNG(thumbnailPath(m_nImportSlot), false))
-        return false;
-    ex_cImgproc.store(3, std::memory_order_release);
-    return true;
+    Image full = captureNode(sprite, 1.0f);
+    Image thumbnail = captureNode(sprite, kThumbnailCaptureScale);
+    if (full.empty() || thumbnail.empty()) return false;
+    // Encoding and writing them is the preview worker's; the job's buffers stay the engine thread's.
+    m_pJob->previews.clear();
+    m_pJob->previews.emplace_back(std::move(full), slotPath(m_nImportSlot, ".png"));
+    m_pJob->previews.emplace_back(std::move(thumbnail), thumbnailPath(m_nImportSlot));
+    ex_cImgproc.store(1, std::memory_order_release);
+    return ex_startPreviewWorker(m_pJob);
 }
 
 bool ImportPopup::import_write_picture() {

@@ -20,9 +20,11 @@
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
 #include "game/app/Utils.h"
+#include "game/board/PictureFile.h"
 #include "game/import/ImportWorker.h"
 #include "game/import/PatternedImage.h"
 #include "game/popup/PopupStack.h"
+#include "game/title/PictureSlot.h"
 #include "game/title/TitleLayer.h"
 
 using namespace eng;
@@ -34,11 +36,6 @@ constexpr float kPanelHeight = 1126;
 constexpr float kListHeight = 1042;
 constexpr float kRowHeight = 362;
 constexpr float kListInnerHeight = 25 * kRowHeight + 12;  // 9062
-constexpr float kThumbnailScale = 1.75f;                  // 200-pixel thumbnails fill the 350-point slot
-constexpr float kSlotCentre = ImportPopup::kSlotSide / 2.0f;
-constexpr int kCompletedFlag = 0x20;
-constexpr int kPopupKind = 11;
-constexpr int kCloseTag = 2;
 // Local z-orders in the popup: the dim lies under the panel, or over it while importing.
 constexpr int kPanelZ = 1;
 constexpr int kDimImportZ = 2;
@@ -105,11 +102,11 @@ std::string ImportPopup::thumbnailPath(int slot) {
 
 bool ImportPopup::init() {
     if (!BasePopup::init()) return false;
-    m_cPopupKind = kPopupKind;
+    m_cPopupKind = kPopupImport;
     const float ox = m_visibleOrigin.x, oy = m_visibleOrigin.y;
     const float w = m_visibleSize.width, h = m_visibleSize.height;
 
-    m_pBoard = Scale9Sprite::createWithSpriteFrameName("popup.webp");
+    m_pBoard = ex_frameScale9Sprite("popup.webp");
     if (!m_pBoard) return false;
     m_pBoard->setContentSize(Size(kPanelWidth, kPanelHeight));
     m_pBoard->setAnchorPoint(Vec2(0.5f, 0));
@@ -117,15 +114,14 @@ bool ImportPopup::init() {
     addChild(m_pBoard, kPanelZ);
     const float W = kPanelWidth, H = kPanelHeight;
 
-    Sprite* bar = Sprite::createWithSpriteFrameName("import_bar.webp");
-    if (!bar) return false;
+    Sprite* bar = ex_frameSprite("import_bar.webp");
     bar->setAnchorPoint(Vec2(0.5f, 1));
     bar->setPosition(W / 2, H);
     m_pBoard->addChild(bar);
     if (Label* title = createLabel("IMPORT", 40, Color3B(255, 255, 255), Vec2(360, 41.5f)))
         bar->addChild(title);
 
-    m_pMenu = createMenu(m_pBoard, {createButton("btn_close.webp", kCloseTag, Vec2(W, H), Vec2(1, 1))});
+    m_pMenu = createMenu(m_pBoard, {createButton("btn_close.webp", kTagClose, Vec2(W, H), Vec2(1, 1))});
     if (!m_pMenu) return false;
 
     m_pScrollView = ui::ScrollView::create();
@@ -137,8 +133,7 @@ bool ImportPopup::init() {
     m_pBoard->addChild(m_pScrollView, 0);
     m_pBoard->setVisible(false);
 
-    m_pLoading = Sprite::createWithSpriteFrameName("img_loading.webp");
-    if (!m_pLoading) return false;
+    m_pLoading = ex_frameSprite("img_loading.webp");
     m_pLoading->setPosition(ox + w / 2, oy + h / 2 - 77);
     addChild(m_pLoading, kLoadingZ);
 
@@ -174,35 +169,27 @@ void ImportPopup::update(float) {
 // ---------------------------------------------------------------------------
 
 void ImportPopup::build_slot(int n) {
-    ui::Button* button = nullptr;
-    if (ex_file_exist(slotPath(n, ".dat").c_str())) {
+    const bool imported = ex_file_exist(slotPath(n, ".dat").c_str());
+    const float ox = m_visibleOrigin.x, w = m_visibleSize.width;
+    ui::Button* button = ex_createSlotButton(
+        imported ? "paper.webp" : "import_add_stage.webp", n,
+        Vec2(ox + w / 4 + 360 * float(n % 2), kRowHeight * float(n / 2) + 12),
+        [this](Ref* sender, ui::TouchEventType type) { cb_imgbutton_event(sender, type); });
+    if (!button) return;
+    if (imported) {
         const int read =
             ex_file_read(slotPath(n, "_1.tmp").c_str(), m_progressBuf.data(), int(m_progressBuf.size()));
-        button = ui::Button::create("paper.webp");
-        if (!button) return;
         const bool usable = progressUsable(m_progressBuf.data(), read);
-        if (usable && (m_progressBuf[1] & kCompletedFlag)) {
+        if (usable && (m_progressBuf[1] & board::kStatusFinished)) {
             m_cSlotState[n] = 3;
             add_patterned_thumbnail(button, m_progressBuf.data());
         } else {
-            add_gray_thumbnail(button, n);
+            ex_addGrayThumbnail(button, thumbnailPath(n), grayProgram(), 1);
             m_cSlotState[n] = read > 0 ? 2 : 1;
             // A damaged progress file still marks the picture as started, without an overlay.
             if (usable) add_progress_overlay(button, m_progressBuf.data());
         }
-    } else {
-        button = ui::Button::create("import_add_stage.webp");
-        if (!button) return;
     }
-    const float ox = m_visibleOrigin.x, w = m_visibleSize.width;
-    button->setTag(n);
-    button->setAnchorPoint(Vec2(0.5f, 0));
-    button->setPosition(ox + w / 4 + 360 * float(n % 2), kRowHeight * float(n / 2) + 12);
-    button->setSwallowTouches(false);
-    button->setZoomScale(0);
-    button->setPressedActionEnabled(false);
-    button->addTouchEventListener(
-        [this](Ref* sender, ui::TouchEventType type) { cb_imgbutton_event(sender, type); });
     m_pScrollView->addChild(button);
 }
 
@@ -210,37 +197,14 @@ ui::Button* ImportPopup::slotButton(int slot) const {
     return m_pScrollView ? dynamic_cast<ui::Button*>(m_pScrollView->getChildByTag(slot)) : nullptr;
 }
 
-void ImportPopup::clear_slot_button(ui::Button* button) {
-    // The button's own image stays; what was added over it goes.
-    std::vector<Node*> added;
-    for (Node* child : button->getChildren())
-        if (child != button->getNormalImage()) added.push_back(child);
-    for (Node* child : added) child->removeFromParent();
-}
-
-void ImportPopup::add_gray_thumbnail(ui::Button* button, int slot) {
-    // A missing thumbnail file shows nothing; the slot keeps its state.
-    Sprite* thumb = Sprite::create(thumbnailPath(slot));
-    if (!thumb) return;
+Program* ImportPopup::grayProgram() {
     if (!m_pGrayProgram) m_pGrayProgram = ex_getGLProgram();
-    thumb->setProgram(m_pGrayProgram.get());
-    thumb->setScale(kThumbnailScale);
-    thumb->setPosition(kSlotCentre, kSlotCentre);
-    button->addChild(thumb, 1);
+    return m_pGrayProgram.get();
 }
 
 void ImportPopup::add_patterned_thumbnail(ui::Button* button, const unsigned char* progress) {
-    if (Sprite* image = ex_getPatternedThumImg(progress)) {
-        image->setScale(float(kSlotSide) / float(8 * progress[0]));
-        ex_sharpenWhenEnlarged(image);
-        image->setPosition(kSlotCentre, kSlotCentre);
-        button->addChild(image, 1);
-    }
-    if (Sprite* mark = Sprite::createWithSpriteFrameName("stage_img_clear.webp")) {
-        mark->setAnchorPoint(Vec2(1, 1));
-        mark->setPosition(345, 345);
-        button->addChild(mark, 2);
-    }
+    ex_addPatternedImage(button, ex_getPatternedThumImg(progress), progress[0]);
+    ex_addClearMark(button);
 }
 
 void ImportPopup::add_progress_overlay(ui::Button* button, const unsigned char* progress) {
@@ -266,31 +230,23 @@ void ImportPopup::add_progress_overlay(ui::Button* button, const unsigned char* 
     texture->setAliasTexParameters();
     Sprite* overlay = Sprite::createWithTexture(texture);
     if (!overlay) return;
-    overlay->setScale(float(kSlotSide) / float(n));
-    overlay->setPosition(kSlotCentre, kSlotCentre);
+    overlay->setScale(kPictureSlotSide / float(n));
+    overlay->setPosition(kPictureSlotCentre, kPictureSlotCentre);
     button->addChild(overlay, 1);
 }
 
 void ImportPopup::setImage(int slot) {
     ui::Button* button = slotButton(slot);
     if (!button) return;
-    clear_slot_button(button);
-    Sprite* thumb = Sprite::create(thumbnailPath(slot));
-    if (thumb) {
-        if (!m_pGrayProgram) m_pGrayProgram = ex_getGLProgram();
-        thumb->setProgram(m_pGrayProgram.get());
-        thumb->setScale(kThumbnailScale);
-        ex_sharpenWhenEnlarged(thumb);
-        thumb->setPosition(kSlotCentre, kSlotCentre);
-        button->addChild(thumb, 0);
-    }
+    ex_clearSlotButton(button);
+    ex_addGrayThumbnail(button, thumbnailPath(slot), grayProgram(), 0);
     m_cSlotState[slot] = 1;
 }
 
 void ImportPopup::changePattern(int slot, const unsigned char* progress) {
     ui::Button* button = slotButton(slot);
     if (!button || !progress) return;
-    clear_slot_button(button);
+    ex_clearSlotButton(button);
     // The slot is still completed: the new patterned image comes with its clear mark.
     add_patterned_thumbnail(button, progress);
 }

@@ -25,6 +25,7 @@
 #include "engine/ui/Widget.h"
 #include "game/import/ImportPicture.h"
 #include "game/popup/BasePopup.h"
+#include "game/title/PictureSlot.h"
 
 struct ImportJob;
 
@@ -43,7 +44,7 @@ extern unsigned char* g_pPixelPaletteIdx;
 class ImportPopup : public BasePopup {
 public:
     static constexpr int kSlotCount = 50;
-    static constexpr int kSlotSide = 350;
+    static constexpr int kSlotSide = int(kPictureSlotSide);
     // Frames an import may take from the host's answer before it fails.
     static constexpr int kImportFrameLimit = 900;
     // The largest progress file of an imported picture: 3 + 48 + 5625.
@@ -88,10 +89,10 @@ public:
 private:
     // ---- the slot list (ImportPopup.cpp)
     void build_slot(int n);
-    void add_gray_thumbnail(eng::ui::Button* button, int slot);
     void add_patterned_thumbnail(eng::ui::Button* button, const unsigned char* progress);
     void add_progress_overlay(eng::ui::Button* button, const unsigned char* progress);
-    static void clear_slot_button(eng::ui::Button* button);
+    // The one gray program of every thumbnail, made on first use.
+    eng::Program* grayProgram();
     void start_import(int slot);
 
     // ---- the import step (ImportPipeline.cpp)

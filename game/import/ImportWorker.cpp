@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/io/FileUtils.h"
 #include "engine/quantize/Quantizer.h"
 #include "game/app/GameData.h"
 
@@ -17,15 +18,19 @@ struct QuantizerDeleter {
     void operator()(eng::Quantizer* q) const { eng::quantizer_destroy(q); }
 };
 
-}  // namespace
-
-void import_thread_proc(std::shared_ptr<ImportJob> job) {
+void runWorkerHook() {
     std::function<void()> hook;
     {
         std::lock_guard<std::mutex> lock(g_hookLock);
         hook = g_workerHook;
     }
     if (hook) hook();
+}
+
+}  // namespace
+
+void import_thread_proc(std::shared_ptr<ImportJob> job) {
+    runWorkerHook();
 
     const auto start = std::chrono::steady_clock::now();
     {
@@ -46,15 +51,50 @@ void import_thread_proc(std::shared_ptr<ImportJob> job) {
     g_workersRunning.fetch_sub(1, std::memory_order_acq_rel);
 }
 
-bool ex_startImportWorker(std::shared_ptr<ImportJob> job) {
+void preview_thread_proc(std::shared_ptr<ImportJob> job) {
+    runWorkerHook();
+    bool written = true;
+    for (const auto& [image, path] : job->previews) {
+        const std::vector<uint8_t> png = image.encodePNG(false);
+        std::lock_guard<std::mutex> lock(job->publishLock);
+        if (job->abandoned) break;
+        if (png.empty() || !eng::FileUtils::writeFileAtomically(path, png.data(), png.size())) {
+            written = false;
+            break;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(job->publishLock);
+        if (!job->abandoned) {
+            job->previewsWritten = written;
+            ex_cImgproc.store(3, std::memory_order_release);
+        }
+    }
+    job.reset();
+    g_workersRunning.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+namespace {
+
+bool startWorker(void (*proc)(std::shared_ptr<ImportJob>), std::shared_ptr<ImportJob> job) {
     g_workersRunning.fetch_add(1, std::memory_order_acq_rel);
     try {
-        std::thread(import_thread_proc, std::move(job)).detach();
+        std::thread(proc, std::move(job)).detach();
     } catch (const std::system_error&) {
         g_workersRunning.fetch_sub(1, std::memory_order_acq_rel);
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool ex_startImportWorker(std::shared_ptr<ImportJob> job) {
+    return startWorker(import_thread_proc, std::move(job));
+}
+
+bool ex_startPreviewWorker(std::shared_ptr<ImportJob> job) {
+    return startWorker(preview_thread_proc, std::move(job));
 }
 
 void ex_abandonImportJob(ImportJob& job) {

@@ -10,6 +10,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Menu.h"
 #include "game/app/Utils.h"
+#include "game/board/PictureFile.h"
 
 using namespace eng;
 
@@ -33,7 +34,7 @@ ResultPopup* ResultPopup::create() {
 
 bool ResultPopup::init() {
     if (!BasePopup::init()) return false;
-    m_cPopupKind = 10;
+    m_cPopupKind = kPopupResult;
 
     Scale9Sprite* board = createPanel(Size(720, 1050), centrePosition());
     if (!board) return false;
@@ -41,9 +42,10 @@ bool ResultPopup::init() {
     const float W = board->getContentSize().width;
     const float H = board->getContentSize().height;
 
-    MenuItemSprite* ok = createButton("btn_ok.webp", 3, Vec2(W / 2, 60));
-    MenuItemSprite* share = createButton("result_btn_share.webp", 20, Vec2(20, H - 50), Vec2(0, 0.5f));
-    MenuItemSprite* remove = createButton("result_btn_remove.webp", 21, Vec2(W - 20, H - 50), Vec2(1, 0.5f));
+    MenuItemSprite* ok = createButton("btn_ok.webp", kTagOk, Vec2(W / 2, 60));
+    MenuItemSprite* share = createButton("result_btn_share.webp", kTagShare, Vec2(20, H - 50), Vec2(0, 0.5f));
+    MenuItemSprite* remove =
+        createButton("result_btn_remove.webp", kTagRemove, Vec2(W - 20, H - 50), Vec2(1, 0.5f));
     m_pMenu = createMenu(board, {ok, share, remove});
     if (!m_pMenu) return false;
 
@@ -55,16 +57,14 @@ bool ResultPopup::init() {
     for (int i = 0; i < kShapeCount; ++i) {
         char frame[32];
         std::snprintf(frame, sizeof(frame), "result_shape_%.2d.webp", i);
-        Sprite* shape = Sprite::createWithSpriteFrameName(frame);
-        if (!shape) return false;
+        Sprite* shape = ex_frameSprite(frame);
         shape->setTag(i);
         shape->setPosition(shape->getContentSize().width / 2 + kShapeStep * i, 45);
         m_pShapeStrip->addChild(shape);
     }
 
-    Sprite* cursor = Sprite::createWithSpriteFrameName("result_img_shapecursor.webp");
-    Sprite* cover = Sprite::createWithSpriteFrameName("result_img_shapecover.webp");
-    if (!cursor || !cover) return false;
+    Sprite* cursor = ex_frameSprite("result_img_shapecursor.webp");
+    Sprite* cover = ex_frameSprite("result_img_shapecover.webp");
     cursor->setPosition(W / 2, 170);
     cover->setPosition(W / 2, 230);
     board->addChild(cursor);
@@ -113,7 +113,7 @@ bool ResultPopup::setImageData(unsigned char* progress, size_t length) {
 
 bool ResultPopup::patternChanged() {
     if (!m_pProgress || m_cSelShape == (m_pProgress[1] & 0x0F)) return false;
-    m_pProgress[1] = static_cast<unsigned char>(m_cSelShape | 0x20);
+    m_pProgress[1] = static_cast<unsigned char>(m_cSelShape | board::kStatusFinished);
     return true;
 }
 

@@ -37,8 +37,7 @@ bool BasePopup::init() {
     m_visibleSize = director->getVisibleSize();
     m_visibleOrigin = director->getVisibleOrigin();
 
-    m_pBackSprite = Sprite::createWithSpriteFrameName("pop_back.webp");
-    if (!m_pBackSprite) return false;
+    m_pBackSprite = ex_frameSprite("pop_back.webp");
     m_pBackSprite->setScale(kBackScaleX, kBackScaleY);
     m_pBackSprite->setOpacity(kBackOpacity);
     m_pBackSprite->setPosition(centrePosition());
@@ -78,7 +77,7 @@ void BasePopup::notifyListener(Ref* item) {
 }
 
 Scale9Sprite* BasePopup::createPanel(const Size& size, const Vec2& position) {
-    Scale9Sprite* panel = Scale9Sprite::createWithSpriteFrameName("popup.webp");
+    Scale9Sprite* panel = ex_frameScale9Sprite("popup.webp");
     if (!panel) return nullptr;
     panel->setContentSize(size);
     panel->setPosition(position);
@@ -88,9 +87,8 @@ Scale9Sprite* BasePopup::createPanel(const Size& size, const Vec2& position) {
 
 MenuItemSprite* BasePopup::createButton(const std::string& frame, int tag, const Vec2& position,
                                         const Vec2& anchor) {
-    Sprite* normal = Sprite::createWithSpriteFrameName(frame);
-    Sprite* pressed = Sprite::createWithSpriteFrameName(frame);
-    if (!normal || !pressed) return nullptr;
+    Sprite* normal = ex_frameSprite(frame.c_str());
+    Sprite* pressed = ex_frameSprite(frame.c_str());
     pressed->setColor(kGray3B);
     MenuItemSprite* item =
         MenuItemSprite::create(normal, pressed, [this](Ref* sender) { cb_popupmenu_touched(sender); });
@@ -124,17 +122,20 @@ Label* BasePopup::createLabel(const std::string& text, float fontSize, const Col
     return label;
 }
 
-bool BasePopup::initYesNoDialog(signed char kind, int messageId) {
+bool BasePopup::initYesNoDialog(signed char kind, int messageId, PanelPlace place, const char* middleFrame,
+                                int middleTag) {
     if (!BasePopup::init()) return false;
     m_cPopupKind = kind;
 
-    Scale9Sprite* panel = createPanel(Size(600, 300), centrePosition());
+    Scale9Sprite* panel =
+        createPanel(Size(600, 300), place == PanelPlace::Low ? lowPosition() : centrePosition());
     if (!panel) return false;
     const float W = panel->getContentSize().width;
 
-    MenuItemSprite* yes = createButton("btn_yes.webp", 1, Vec2(W / 2 + 200, 60));
-    MenuItemSprite* no = createButton("btn_no.webp", 2, Vec2(W / 2 - 200, 60));
-    m_pMenu = createMenu(panel, {yes, no});
+    std::vector<MenuItemSprite*> buttons = {createButton("btn_yes.webp", kTagYes, Vec2(W / 2 + 200, 60)),
+                                            createButton("btn_no.webp", kTagClose, Vec2(W / 2 - 200, 60))};
+    if (middleFrame) buttons.push_back(createButton(middleFrame, middleTag, Vec2(W / 2, 60)));
+    m_pMenu = createMenu(panel, buttons);
     if (!m_pMenu) return false;
 
     m_pLabel = createLabel(ex_getLangDesc(messageId), 32, kBlack3B, Vec2(W / 2, 200), messageWidth(W));

@@ -7,12 +7,12 @@
 // which the opening screen registers, and the screen acts on the button's tag
 // and the kind of the top popup. The open popups of the running screen live in
 // the program-wide stack m_pPopupList; PopupStack.h gives the opening, closing
-// and clearing steps.
+// and clearing steps, PopupProtocol.h the kinds and the button tags.
 //
 // Subclass pattern:
 //     bool FooPopup::init() {
 //         if (!BasePopup::init()) return false;   // sound, sizes, dim
-//         m_cPopupKind = 9;
+//         m_cPopupKind = kPopupEmpty;
 //         eng::Node* panel = createPanel(...);    // z 1, buttons and labels in it
 //         ...
 //     }
@@ -24,6 +24,7 @@
 
 #include "engine/base/Types.h"
 #include "engine/scene/Scene.h"
+#include "game/popup/PopupProtocol.h"
 
 namespace eng {
 class Label;
@@ -74,8 +75,8 @@ protected:
     // so a listener that closes the popup does not destroy it mid-call.
     void notifyListener(eng::Ref* item);
 
-    // Construction helpers shared by the subclasses; each returns null when an
-    // atlas frame is missing, and the subclass's set-up then fails.
+    // Construction helpers shared by the subclasses. A missing atlas frame
+    // gives an empty image (see ex_frameSprite), never a failed set-up.
     //
     // A nine-slice panel of "popup.webp" with content size `size`, centred at
     // `position` in the popup, added at z-order 1.
@@ -95,9 +96,14 @@ protected:
     // The widest a message may be in a panel `panelWidth` points wide.
     static float messageWidth(float panelWidth) { return panelWidth - 2 * kTextMargin; }
 
-    // The common yes/no dialog: a 600 x 300 panel in the middle with message
-    // `messageId` of the current language, yes (tag 1) and no (tag 2). Sets the kind.
-    bool initYesNoDialog(signed char kind, int messageId);
+    // Where a dialog's panel sits: centrePosition() or lowPosition().
+    enum class PanelPlace { Centre, Low };
+    // The common yes/no dialog: a 600 x 300 panel with message `messageId` of
+    // the current language, yes (kTagYes) and no (kTagClose), and, when
+    // `middleFrame` is given, a third button of that frame and `middleTag`
+    // between them. Sets the kind.
+    bool initYesNoDialog(signed char kind, int messageId, PanelPlace place = PanelPlace::Centre,
+                         const char* middleFrame = nullptr, int middleTag = 0);
 
     // Where the dialogs put their panels: the centre of the visible area, or
     // centred horizontally 300 points above its bottom.

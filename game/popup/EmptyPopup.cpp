@@ -13,5 +13,5 @@ EmptyPopup* EmptyPopup::create() {
 }
 
 bool EmptyPopup::init() {
-    return initYesNoDialog(9, 3);
+    return initYesNoDialog(kPopupEmpty, 3);
 }

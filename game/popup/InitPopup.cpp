@@ -13,5 +13,5 @@ InitPopup* InitPopup::create() {
 }
 
 bool InitPopup::init() {
-    return initYesNoDialog(3, 14);
+    return initYesNoDialog(kPopupInit, 14);
 }

@@ -18,15 +18,15 @@ ReviewPopup* ReviewPopup::create() {
 
 bool ReviewPopup::init() {
     if (!BasePopup::init()) return false;
-    m_cPopupKind = 7;
+    m_cPopupKind = kPopupReview;
 
     Scale9Sprite* panel = createPanel(Size(600, 400), centrePosition());
     if (!panel) return false;
     const float W = panel->getContentSize().width;
     const float H = panel->getContentSize().height;
 
-    MenuItemSprite* ok = createButton("btn_ok.webp", 3, Vec2(W / 2, 60));
-    MenuItemSprite* close = createButton("btn_close.webp", 2, Vec2(W - 38, H - 40));
+    MenuItemSprite* ok = createButton("btn_ok.webp", kTagOk, Vec2(W / 2, 60));
+    MenuItemSprite* close = createButton("btn_close.webp", kTagClose, Vec2(W - 38, H - 40));
     m_pMenu = createMenu(panel, {ok, close});
     if (!m_pMenu) return false;
 

@@ -7,6 +7,7 @@
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Menu.h"
+#include "game/app/Utils.h"
 
 using namespace eng;
 
@@ -24,23 +25,21 @@ RewardPopup* RewardPopup::create() {
 
 bool RewardPopup::init() {
     if (!BasePopup::init()) return false;
-    m_cPopupKind = 4;
+    m_cPopupKind = kPopupReward;
 
     Scale9Sprite* panel = createPanel(Size(600, 400), centrePosition());
     if (!panel) return false;
     const float W = panel->getContentSize().width;
     const float H = panel->getContentSize().height;
 
-    Sprite* title = Sprite::createWithSpriteFrameName("popup_text_reward.webp");
-    if (!title) return false;
+    Sprite* title = ex_frameSprite("popup_text_reward.webp");
     title->setPosition(W / 2, H - 50);
     panel->addChild(title);
 
-    m_pMenu = createMenu(panel, {createButton("btn_ok.webp", 3, Vec2(W / 2, 60))});
+    m_pMenu = createMenu(panel, {createButton("btn_ok.webp", kTagOk, Vec2(W / 2, 60))});
     if (!m_pMenu) return false;
 
-    Sprite* coin = Sprite::createWithSpriteFrameName("img_coin.webp");
-    if (!coin) return false;
+    Sprite* coin = ex_frameSprite("img_coin.webp");
     coin->setPosition(W / 2, H / 2 + 35);
     panel->addChild(coin);
 

@@ -36,9 +36,8 @@ ShopPopup* ShopPopup::create() {
 }
 
 MenuItemSprite* ShopPopup::createTab(const char* frame, int tag, const Vec2& position) {
-    Sprite* normal = Sprite::createWithSpriteFrameName(frame);
-    Sprite* current = Sprite::createWithSpriteFrameName(frame);
-    if (!normal || !current) return nullptr;
+    Sprite* normal = ex_frameSprite(frame);
+    Sprite* current = ex_frameSprite(frame);
     normal->setColor(kTabColor);
     current->setColor(kTabCurrent);
     MenuItemSprite* tab = MenuItemSprite::create(normal, nullptr, current,
@@ -51,18 +50,17 @@ MenuItemSprite* ShopPopup::createTab(const char* frame, int tag, const Vec2& pos
 
 bool ShopPopup::init() {
     if (!BasePopup::init()) return false;
-    m_cPopupKind = 2;
+    m_cPopupKind = kPopupShop;
 
-    Sprite* board = Sprite::createWithSpriteFrameName("shop_board.webp");
-    if (!board) return false;
+    Sprite* board = ex_frameSprite("shop_board.webp");
     board->setPosition(centrePosition());
     addChild(board, 1);
     const float W = board->getContentSize().width;
     const float H = board->getContentSize().height;
 
-    m_pGoldTabItem = createTab("shop_tap_gold.webp", 5, Vec2(W / 2 - 190, H - 165));
-    m_pItemTabItem = createTab("shop_tap_magicitem.webp", 6, Vec2(W / 2 + 190, H - 165));
-    MenuItemSprite* close = createButton("btn_close.webp", 2, Vec2(W, H), Vec2(1, 1));
+    m_pGoldTabItem = createTab("shop_tap_gold.webp", kTagGoldPage, Vec2(W / 2 - 190, H - 165));
+    m_pItemTabItem = createTab("shop_tap_magicitem.webp", kTagItemPage, Vec2(W / 2 + 190, H - 165));
+    MenuItemSprite* close = createButton("btn_close.webp", kTagClose, Vec2(W, H), Vec2(1, 1));
     m_pMenu = createMenu(board, {m_pGoldTabItem, m_pItemTabItem, close});
     if (!m_pMenu) return false;
     m_pGoldTabItem->setEnabled(false);  // the shop opens on the gold page
@@ -73,7 +71,8 @@ bool ShopPopup::init() {
     for (int i = 0; i < kGoldPackages; ++i) {
         char frame[32];
         std::snprintf(frame, sizeof(frame), "shop_cash%d.webp", i);
-        MenuItemSprite* item = createButton(frame, 7 + i, Vec2(W / 2, H - 220 - 160 * i), Vec2(0.5f, 1.0f));
+        MenuItemSprite* item =
+            createButton(frame, kTagBuyGold + i, Vec2(W / 2, H - 220 - 160 * i), Vec2(0.5f, 1.0f));
         if (!item) return false;
         char price[sizeof(ex_szChargeMoney[0]) + 1] = {};
         std::snprintf(price, sizeof(price), "%.*s", int(sizeof(ex_szChargeMoney[i])), ex_szChargeMoney[i]);
@@ -91,7 +90,8 @@ bool ShopPopup::init() {
     for (int i = 0; i < kItemPackages; ++i) {
         char frame[32];
         std::snprintf(frame, sizeof(frame), "shop_item%d.webp", i);
-        MenuItemSprite* item = createButton(frame, 13 + i, Vec2(W / 2, H - 220 - 160 * i), Vec2(0.5f, 1.0f));
+        MenuItemSprite* item =
+            createButton(frame, kTagBuyItem + i, Vec2(W / 2, H - 220 - 160 * i), Vec2(0.5f, 1.0f));
         if (!item) return false;
         char price[16];
         ex_getCommaNumberString(ex_nMagicBuyGold[i][1], price);
@@ -152,7 +152,7 @@ void ShopPopup::setPopupEnabled(bool enabled) {
 
 void ShopPopup::cb_popupmenu_touched(Ref* item) {
     const int tag = static_cast<Node*>(item)->getTag();
-    if (tag == 5 || tag == 6) {
+    if (tag == kTagGoldPage || tag == kTagItemPage) {
         playEffect("snd/button.mp3");
         switch_page();
         return;

@@ -94,7 +94,7 @@ void TitleLayer::cb_mainbtn_touched(Ref* item) {
     const int tag = static_cast<Node*>(item)->getTag();
     switch (tag) {
         case 1:
-            create_popup(1);
+            create_popup(kPopupExit);
             break;
         case 2:
             playEffect(kClick);
@@ -124,10 +124,10 @@ void TitleLayer::cb_mainbtn_touched(Ref* item) {
             opt_slide_move();
             break;
         case 9:
-            create_popup(2);
+            create_popup(kPopupShop);
             break;
         case 10:
-            create_popup(11);
+            create_popup(kPopupImport);
             break;
         case 11:
         case 12:
@@ -182,7 +182,7 @@ void TitleLayer::cb_mainbtn_touched(Ref* item) {
             doHelp();
             break;
         case 29:
-            create_popup(8);
+            create_popup(kPopupTut);
             break;
         case 30:
             ump_showPrivacyOptions();
@@ -309,12 +309,12 @@ void TitleLayer::onKeyReleased(KeyCode code, Event*) {
         const int kind = top->m_cPopupKind;
         if (!top->isPopupBtnEnabled()) return;
         close_popup();
-        if (kind == 4 || kind == 8) {
+        if (kind == kPopupReward || kind == kPopupTut) {
             m_pOptSlideMenu->setEnabled(true);
             m_pOptBtnMenu->setEnabled(true);
-        } else if (kind == 1) {
+        } else if (kind == kPopupExit) {
             doAllAdOff();
-        } else if (kind == 11) {
+        } else if (kind == kPopupImport) {
             m_pScrollView->setVisible(true);
         }
         return;
@@ -327,17 +327,17 @@ void TitleLayer::onKeyReleased(KeyCode code, Event*) {
         }
         return;
     }
-    if (m_pMainMenu->isEnabled()) create_popup(1);
+    if (m_pMainMenu->isEnabled()) create_popup(kPopupExit);
 }
 
 void TitleLayer::poll_host_state() {
     if (ex_cCharge == 1) {
         ex_cCharge = 0;
         BasePopup* top = PopupStack::top();
-        if (top && top->m_cPopupKind == 2) static_cast<ShopPopup*>(top)->refesh_gold();
+        if (top && top->m_cPopupKind == kPopupShop) static_cast<ShopPopup*>(top)->refesh_gold();
     }
     if (ex_nRewardGold > 0) {
-        create_popup(4);
+        create_popup(kPopupReward);
         ex_nRewardGold = 0;
     }
     if (getMessageCount() > 0) {

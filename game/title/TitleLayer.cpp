@@ -20,16 +20,16 @@
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
 #include "game/app/Utils.h"
+#include "game/board/PictureFile.h"
 #include "game/import/PatternedImage.h"
 #include "game/popup/PopupStack.h"
 #include "game/title/CategoryInfo.h"
+#include "game/title/PictureSlot.h"
 
 using namespace eng;
 
 namespace {
 
-constexpr int kPictureButtonSize = 350;
-constexpr float kThumbnailScale = 1.75f;
 constexpr int kProgressBufSize = 10112;
 
 // Z-orders of the layer's children.
@@ -77,7 +77,7 @@ MenuItemSprite* TitleLayer::make_item(const char* frame, int tag) {
     return item;
 }
 
-const char* TitleLayer::language_atlas() const {
+const char* TitleLayer::language_atlas() {
     if (ex_cLanguage == 0) return "gfx/mainmenu_ko.plist";
     if (ex_cLanguage == 2) return "gfx/mainmenu_jp.plist";
     return "gfx/mainmenu_en.plist";
@@ -88,8 +88,10 @@ bool TitleLayer::init() {
 
     doAllAdOff();
 
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gfx/mainmenu.plist");
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kAtlas);
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(language_atlas());
+    // Held for the screen's lifetime, so its thumbnails share the program compiled while the logo showed.
+    m_pGrayProgram = ex_getGLProgram();
 
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
     m_pTouchListener = EventListenerTouchOneByOne::create();
@@ -140,20 +142,13 @@ bool TitleLayer::init() {
     addChild(m_pScrollView, kZBackground);
 
     for (int k = 49; k >= 0; --k) {
-        ui::Button* button = ui::Button::create("paper.webp");
-        if (!button) continue;
-        button->setTag(k);
-        button->setAnchorPoint(Vec2(0.5f, 0));
-        button->setZoomScale(0);
-        button->setPressedActionEnabled(false);
-        button->setSwallowTouches(false);
-        button->addTouchEventListener(
-            [this](Ref* sender, ui::TouchEventType type) { cb_imgbutton_event(sender, type); });
         const int row = k / 2, column = k % 2;
         const float x = ox + w / 4 + (column == 0 ? 0 : 360);
         const float y = float((24 - row) * 362 + 12);
-        button->setPosition(x, y);
-        m_pScrollView->addChild(button);
+        ui::Button* button = ex_createSlotButton(
+            "paper.webp", k, Vec2(x, y),
+            [this](Ref* sender, ui::TouchEventType type) { cb_imgbutton_event(sender, type); });
+        if (button) m_pScrollView->addChild(button);
     }
 
     // Header and bottom buttons.
@@ -335,21 +330,13 @@ void TitleLayer::set_controls_enabled(bool enabled) {
     m_pScrollView->setEnabled(enabled);
 }
 
-void TitleLayer::clear_picture_button(ui::Button* button) {
-    std::vector<Node*> added;
-    for (Node* child : button->getChildren()) {
-        if (child != button->getNormalImage()) added.push_back(child);
-    }
-    for (Node* child : added) child->removeFromParent();
-}
-
 void TitleLayer::view_imgbutton_proc() {
     for (signed char& state : m_cPicState) state = 1;
     m_pKeyListener->setEnabled(false);
     m_pTouchListener->setEnabled(false);
     set_controls_enabled(false);
     for (int k = 0; k < 50; ++k) {
-        if (ui::Button* button = picture_button(k)) clear_picture_button(button);
+        if (ui::Button* button = picture_button(k)) ex_clearSlotButton(button);
     }
     m_pScrollView->setVisible(false);
     m_pDim->setVisible(true);
@@ -386,7 +373,7 @@ void TitleLayer::update(float) {
             m_pKeyListener->setEnabled(true);
             if (ex_cReview == 1) {
                 ex_cReview = 0;
-                create_popup(7);
+                create_popup(kPopupReview);
             }
         }
     }
@@ -398,30 +385,11 @@ void TitleLayer::update(float) {
 // ---------------------------------------------------------------------------
 
 void TitleLayer::add_patterned_image(ui::Button* button, const unsigned char* progress, int length) {
-    Sprite* image = ex_getPatternedThumImg(progress, size_t(length));
-    if (!image) return;
-    const int n = progress[0];
-    if (n > 0) image->setScale(float(kPictureButtonSize) / (8.0f * n));
-    ex_sharpenWhenEnlarged(image);
-    image->setPosition(175, 175);
-    button->addChild(image, 1);
+    ex_addPatternedImage(button, ex_getPatternedThumImg(progress, size_t(length)), progress[0]);
 }
 
 void TitleLayer::add_gray_thumbnail(ui::Button* button, int category, int index) {
-    Sprite* thumb = Sprite::create(ex_szCategoryInfo[category][index][0]);
-    if (!thumb) return;
-    thumb->setProgram(ex_getGLProgram());
-    thumb->setScale(kThumbnailScale);
-    ex_sharpenWhenEnlarged(thumb);
-    thumb->setPosition(175, 175);
-    button->addChild(thumb, 0);
-}
-
-void TitleLayer::add_clear_mark(ui::Button* button) {
-    Sprite* mark = ex_frameSprite("stage_img_clear.webp");
-    mark->setAnchorPoint(Vec2(1, 1));
-    mark->setPosition(345, 345);
-    button->addChild(mark, 2);
+    ex_addGrayThumbnail(button, ex_szCategoryInfo[category][index][0], ex_getGLProgram(), 0);
 }
 
 void TitleLayer::view_picture(int index) {
@@ -437,10 +405,10 @@ void TitleLayer::view_picture(int index) {
     // would be judged by the previous picture's bytes. It is not started.
     if (n < 3) n = 0;
 
-    if (n > 0 && (m_progressBuf[1] & 0x20)) {
+    if (n > 0 && (m_progressBuf[1] & board::kStatusFinished)) {
         m_cPicState[index] = 3;
         add_patterned_image(button, m_progressBuf, n);
-        add_clear_mark(button);
+        ex_addClearMark(button);
         return;
     }
     add_gray_thumbnail(button, c, index);

@@ -13,6 +13,7 @@
 #include "engine/base/Types.h"
 #include "engine/event/Event.h"
 #include "engine/render/LayerColor.h"
+#include "engine/render/Program.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Widget.h"
 
@@ -27,6 +28,9 @@ class PopupStack;
 class TitleLayer : public eng::LayerColor {
 public:
     static eng::Scene* createScene();
+    // The atlases the title screen loads: its own, and its texts' for the language.
+    static constexpr const char* kAtlas = "gfx/mainmenu.plist";
+    static const char* language_atlas();
     static TitleLayer* create();
     TitleLayer();
     ~TitleLayer() override;
@@ -82,18 +86,16 @@ private:
     void view_picture(int index);
     // Adds the patterned image of `length` bytes of progress data over button (350 points wide, z 1).
     void add_patterned_image(eng::ui::Button* button, const unsigned char* progress, int length);
+    // Adds the gray thumbnail of picture `index` of `category` (z 0).
     void add_gray_thumbnail(eng::ui::Button* button, int category, int index);
-    void add_clear_mark(eng::ui::Button* button);
-    // Removes the thumbnails and marks added to a picture button, keeping its own image.
-    static void clear_picture_button(eng::ui::Button* button);
     eng::ui::Button* picture_button(int index) const;
     eng::MenuItemSprite* make_item(const char* frame, int tag);
     void set_controls_enabled(bool enabled);  // the three menus and the list
     bool goo_panel_open() const;
     bool opt_panel_open() const;
-    const char* language_atlas() const;
 
 public:
+    eng::RefPtr<eng::Program> m_pGrayProgram;
     eng::Size m_visibleSize;
     eng::Vec2 m_visibleOrigin;
     eng::Sprite* m_pDim = nullptr;

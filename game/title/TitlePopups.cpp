@@ -27,6 +27,7 @@
 #include "game/popup/RewardPopup.h"
 #include "game/popup/ShopPopup.h"
 #include "game/title/CategoryInfo.h"
+#include "game/title/PictureSlot.h"
 #include "game/title/TitleLayer.h"
 
 using namespace eng;
@@ -61,37 +62,37 @@ PopupStack& TitleLayer::popups() {
 BasePopup* TitleLayer::create_popup(int kind) {
     std::function<BasePopup*()> make;
     switch (kind) {
-        case 1:
+        case kPopupExit:
             doMiddleAdOn();
             make = [] { return ExitPopup::createPopup(); };
             break;
-        case 2:
+        case kPopupShop:
             make = [] { return ShopPopup::createPopup(); };
             break;
-        case 3:
+        case kPopupInit:
             make = [] { return InitPopup::createPopup(); };
             break;
-        case 4:
+        case kPopupReward:
             make = []() -> BasePopup* {
                 RewardPopup* reward = RewardPopup::createPopup();
                 if (reward) reward->setReward(ex_nRewardGold);
                 return reward;
             };
             break;
-        case 7:
+        case kPopupReview:
             make = [] { return ReviewPopup::createPopup(); };
             break;
-        case 8:
+        case kPopupTut:
             m_pOptSlideMenu->setEnabled(false);
             make = [] { return TutPopup::createPopup(); };
             break;
-        case 9:
+        case kPopupEmpty:
             make = [] { return EmptyPopup::createPopup(); };
             break;
-        case 10:
+        case kPopupResult:
             make = [] { return ResultPopup::createPopup(); };
             break;
-        case 11:
+        case kPopupImport:
             m_pScrollView->setVisible(false);
             make = [] { return ImportPopup::createPopup(); };
             break;
@@ -100,8 +101,8 @@ BasePopup* TitleLayer::create_popup(int kind) {
     }
     BasePopup* popup = make ? popups().open(make) : nullptr;
     // Nothing opened: undo the extra step.
-    if (!popup && kind == 8) m_pOptSlideMenu->setEnabled(true);
-    if (!popup && kind == 11) m_pScrollView->setVisible(true);
+    if (!popup && kind == kPopupTut) m_pOptSlideMenu->setEnabled(true);
+    if (!popup && kind == kPopupImport) m_pScrollView->setVisible(true);
     return popup;
 }
 
@@ -117,14 +118,14 @@ void TitleLayer::enable_after_last_popup() {
 }
 
 void TitleLayer::open_result_popup() {
-    auto* popup = static_cast<ResultPopup*>(create_popup(10));
+    auto* popup = static_cast<ResultPopup*>(create_popup(kPopupResult));
     // A damaged progress file is refused by the popup: close it again rather than show nothing.
     if (popup && !popup->setImageData(m_progressBuf, size_t(m_nProgressLen))) close_popup();
 }
 
 void TitleLayer::create_result_popup(int slot) {
-    std::snprintf(m_szProgressPath, sizeof(m_szProgressPath), "%simportimg_%.2d_1.tmp",
-                  eng::FileUtils::getInstance()->getWritablePath().c_str(), slot);
+    std::snprintf(m_szProgressPath, sizeof(m_szProgressPath), "%s",
+                  ImportPopup::slotPath(slot, "_1.tmp").c_str());
     m_nProgressLen = ex_file_read(m_szProgressPath, m_progressBuf, sizeof(m_progressBuf));
     if (m_nProgressLen <= 0) return;
     m_cResultIndex = static_cast<signed char>(slot);
@@ -139,32 +140,32 @@ void TitleLayer::cb_popupbtn_touched(Ref* item) {
     const int t = static_cast<Node*>(item)->getTag();
     BasePopup* top = topPopup();
     const int k = top ? top->m_cPopupKind : 0;
-    if (t < 1 || t > 21) return;
+    if (t < kTagYes || t > kTagLast) return;
 
     switch (t) {
-        case 1:
+        case kTagYes:
             playEffect(kClick);
             close_popup();
-            if (k == 1) {
+            if (k == kPopupExit) {
                 doExit();
                 doAllAdOff();
                 releaseAllEffect();
                 pre_replaceScene();
                 set_controls_enabled(false);
                 scheduleOnce([this](float dt) { cb_ExitTimer(dt); }, 0.3f, "cb_ExitTimer");
-            } else if (k == 3) {
+            } else if (k == kPopupInit) {
                 const int i = m_cResultIndex;
                 ex_file_remove(m_szProgressPath);
                 // An imported picture: the import popup under the result popup
                 // refreshes its own slot; the screen's picture i is another picture.
-                if (auto* import = static_cast<ImportPopup*>(PopupStack::find(11))) {
+                if (auto* import = static_cast<ImportPopup*>(PopupStack::find(kPopupImport))) {
                     import->setImage(i);
                     close_popup();
                     break;
                 }
                 m_cPicState[i] = 1;
                 ui::Button* button = picture_button(i);
-                if (button) clear_picture_button(button);
+                if (button) ex_clearSlotButton(button);
                 if (button) {
                     add_gray_thumbnail(button, ex_cGametypeInfo[0], i);
                     if (i <= 2) {
@@ -175,47 +176,47 @@ void TitleLayer::cb_popupbtn_touched(Ref* item) {
                     }
                 }
                 if (topPopup()) close_popup();
-            } else if (k == 9) {
+            } else if (k == kPopupEmpty) {
                 BasePopup* shop = topPopup();
-                if (shop && shop->m_cPopupKind == 2) static_cast<ShopPopup*>(shop)->changeGoldShop();
+                if (shop && shop->m_cPopupKind == kPopupShop) static_cast<ShopPopup*>(shop)->changeGoldShop();
             }
             break;
-        case 2:
+        case kTagClose:
             playEffect(kClick);
             close_popup();
-            if (k == 1) {
+            if (k == kPopupExit) {
                 doAllAdOff();
-            } else if (k == 8) {
+            } else if (k == kPopupTut) {
                 m_pOptSlideMenu->setEnabled(true);
                 m_pOptBtnMenu->setEnabled(true);
-            } else if (k == 11) {
+            } else if (k == kPopupImport) {
                 m_pScrollView->setVisible(true);
             }
             break;
-        case 3:
+        case kTagOk:
             playEffect(kClick);
-            if (k == 10) {
+            if (k == kPopupResult) {
                 auto* result = static_cast<ResultPopup*>(top);
                 if (result->patternChanged()) {
                     ex_file_write(m_szProgressPath, m_progressBuf, m_nProgressLen);
-                    if (auto* import = static_cast<ImportPopup*>(PopupStack::find(11))) {
+                    if (auto* import = static_cast<ImportPopup*>(PopupStack::find(kPopupImport))) {
                         import->changePattern(m_cResultIndex, m_progressBuf);
                         close_popup();
                         break;
                     }
                     if (ui::Button* button = picture_button(m_cResultIndex)) {
-                        clear_picture_button(button);
+                        ex_clearSlotButton(button);
                         add_patterned_image(button, m_progressBuf, m_nProgressLen);
-                        add_clear_mark(button);
+                        ex_addClearMark(button);
                     }
                 }
                 close_popup();
-            } else if (k == 7) {
+            } else if (k == kPopupReview) {
                 ex_cInfo[2] = 2;
                 ex_infowrite();
                 doGameCall("com.vantrel.quillora");
                 close_popup();
-            } else if (k == 4) {
+            } else if (k == kPopupReward) {
                 m_pOptSlideMenu->setEnabled(true);
                 m_pOptBtnMenu->setEnabled(true);
                 close_popup();
@@ -223,27 +224,27 @@ void TitleLayer::cb_popupbtn_touched(Ref* item) {
                 close_popup();
             }
             break;
-        case 4:
+        case kTagMoreGames:
             playEffect(kClick);
             open_more_games();
             break;
-        case 7:
-        case 8:
-        case 9:
-        case 10:
-        case 11:
-        case 12:
+        case kTagBuyGold:
+        case kTagBuyGold + 1:
+        case kTagBuyGold + 2:
+        case kTagBuyGold + 3:
+        case kTagBuyGold + 4:
+        case kTagBuyGoldLast:
             playEffect(kClick);
-            doCharge(t - 7);
+            doCharge(t - kTagBuyGold);
             break;
-        case 13:
-        case 14:
-        case 15:
-        case 16: {
-            const int count = ex_nMagicBuyGold[t - 13][0];
-            const int price = ex_nMagicBuyGold[t - 13][1];
+        case kTagBuyItem:
+        case kTagBuyItem + 1:
+        case kTagBuyItem + 2:
+        case kTagBuyItemLast: {
+            const int count = ex_nMagicBuyGold[t - kTagBuyItem][0];
+            const int price = ex_nMagicBuyGold[t - kTagBuyItem][1];
             if (price > ex_nGold) {
-                create_popup(9);
+                create_popup(kPopupEmpty);
                 break;
             }
             playEffect(kClick);
@@ -252,18 +253,18 @@ void TitleLayer::cb_popupbtn_touched(Ref* item) {
             ex_itemgoldwrite();
             doGoldItemChanges();
             BasePopup* shop = topPopup();
-            if (shop && shop->m_cPopupKind == 2) static_cast<ShopPopup*>(shop)->refesh_gold();
+            if (shop && shop->m_cPopupKind == kPopupShop) static_cast<ShopPopup*>(shop)->refesh_gold();
             break;
         }
-        case 20:
+        case kTagShare:
             playEffect(kClick);
             doEtcLink();
             break;
-        case 21:
-            create_popup(3);
+        case kTagRemove:
+            create_popup(kPopupInit);
             break;
         default:
-            break;  // 5, 6, 17, 18, 19: consumed by the popups or not used here
+            break;  // the popups' own page tags, and the board's information button
     }
 }
 

@@ -6,10 +6,7 @@
 
 namespace host {
 
-Host::Host() : m_methods(activityMethods()), m_thread(std::make_unique<HostThread>()) {
-    const std::vector<MethodSpec>& agreement = agreementMethods();
-    m_methods.insert(m_methods.end(), agreement.begin(), agreement.end());
-}
+Host::Host() : m_methods(hostMethods()), m_thread(std::make_unique<HostThread>()) {}
 
 Host::~Host() {
     shutdown();

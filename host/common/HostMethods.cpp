@@ -54,6 +54,16 @@ const std::vector<MethodSpec>& agreementMethods() {
     return methods;
 }
 
+const std::vector<MethodSpec>& hostMethods() {
+    static const std::vector<MethodSpec> methods = [] {
+        std::vector<MethodSpec> all = activityMethods();
+        const std::vector<MethodSpec>& agreement = agreementMethods();
+        all.insert(all.end(), agreement.begin(), agreement.end());
+        return all;
+    }();
+    return methods;
+}
+
 ReturnKind returnKindOf(const std::string& signature) {
     const size_t close = signature.rfind(')');
     const std::string ret = close == std::string::npos ? "" : signature.substr(close + 1);

@@ -2,7 +2,7 @@
 // methods of the activity class (name and JNI-style signature), and the host
 // log's line format for one outbound call.
 //
-//     for (const MethodSpec& m : activityMethods()) ...
+//     for (const MethodSpec& m : hostMethods()) ...
 //     formatCall("doGoldItemChanges", {1234, 56, int8_t(0)})  ->  doGoldItemChanges 1234 56 0
 #pragma once
 
@@ -23,6 +23,8 @@ struct MethodSpec {
 const std::vector<MethodSpec>& activityMethods();
 // The static methods of the agreement class "com/vantrel/util/AgreeManager".
 const std::vector<MethodSpec>& agreementMethods();
+// Both lists in one, the activity's first: every method a host installs.
+const std::vector<MethodSpec>& hostMethods();
 // The package name the hosts report for this game.
 inline constexpr const char* kOwnPackage = "com.vantrel.quillora";
 

@@ -209,9 +209,7 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     g_vm = vm;
     JNIEnv* env = nullptr;
     if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
-    std::vector<host::MethodSpec> methods = host::activityMethods();
-    const std::vector<host::MethodSpec>& agreement = host::agreementMethods();
-    methods.insert(methods.end(), agreement.begin(), agreement.end());
+    const std::vector<host::MethodSpec>& methods = host::hostMethods();
     std::vector<std::string> looked;
     for (const host::MethodSpec& spec : methods) {
         if (std::find(looked.begin(), looked.end(), spec.cls) != looked.end()) continue;

@@ -1,6 +1,8 @@
 #include "host/runner/Script.h"
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -8,11 +10,29 @@
 #include <iterator>
 #include <sstream>
 
+#include "game/app/GameData.h"
+#include "game/import/ImportWorker.h"
 #include "host/common/Host.h"
 
 namespace runner {
 
 namespace {
+
+// A photo the host handed over is imported on the game's worker threads:
+// steps frames (waiting in real time while a worker runs) until the import
+// has ended, so what a script does next does not depend on the machine's speed.
+void settleImport(ScriptTarget& target) {
+    constexpr int kFrameLimit = 1000;  // beyond the import's own limit of 900 frames
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int frames = 0; frames < kFrameLimit && !target.ended(); ++frames) {
+        const signed char state = ex_cImgproc.load(std::memory_order_acquire);
+        if (state < 0) return;  // idle, or the gallery is still open
+        while (ex_cImgproc.load(std::memory_order_acquire) == 1 && ex_importWorkersRunning() > 0 &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        target.step(1);
+    }
+}
 
 struct Token {
     std::string text;
@@ -427,6 +447,7 @@ bool runScript(const std::vector<ScriptCommand>& commands, ScriptTarget& target,
                 // Whatever the host was asked is answered (its thread is idle), and lands in one frame.
                 host.thread().waitIdle();
                 target.step(1);
+                settleImport(target);
                 break;
             case K::Host: {
                 const host::InboundCallback* cb = host::findInbound(cmd.name);

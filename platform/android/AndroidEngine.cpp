@@ -8,6 +8,8 @@
 #include <memory>
 #include <shared_mutex>
 
+#include <EGL/egl.h>  // Required for: eglSurfaceAttrib (keeping the presented frame)
+
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/event/Event.h"
@@ -31,6 +33,11 @@ struct Running {
     bool launched = false;  // the first surface came and the app launched
     std::unique_ptr<Renderer> renderer;
     FrameClock clock;
+    // The view's surface keeps its pixels across a swap, so a frame that
+    // equals the last may be skipped; otherwise every frame is drawn, since
+    // the view swaps after every nativeDrawFrame and an undrawn back buffer
+    // holds undefined pixels.
+    bool swapKeepsFrame = false;
 };
 
 AppHooks g_hooks;
@@ -131,11 +138,22 @@ bool init(const std::string& writableDir, const std::string& contentSource) {
     return true;
 }
 
+// Asks the current window surface to keep its pixels across swaps; false
+// where its config cannot (or there is no window surface, as on a pbuffer or
+// surfaceless context).
+bool keepFrameAcrossSwaps() {
+    EGLDisplay display = eglGetCurrentDisplay();
+    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE) return false;
+    return eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) == EGL_TRUE;
+}
+
 void surfaceCreated() {
     if (!g_running.initialised) {
         logLine(LogLevel::Error, kTag, "nativeSurfaceCreated before nativeInit: ignored");
         return;
     }
+    g_running.swapKeepsFrame = keepFrameAcrossSwaps();
     if (g_running.launched) {
         contextReplaced();
         return;
@@ -155,12 +173,17 @@ void surfaceCreated() {
 }
 
 void surfaceChanged(int width, int height) {
+    // The view may have made a new window surface for the new size.
+    g_running.swapKeepsFrame = keepFrameAcrossSwaps();
+    Director::getInstance()->setNeedsRedraw();
     if (g_running.launched && g_hooks.screenSizeChanged) g_hooks.screenSizeChanged(width, height);
 }
 
 void drawFrame() {
     if (!g_running.launched) return;
-    Director::getInstance()->mainLoop(g_running.clock.tick());
+    Director* director = Director::getInstance();
+    if (!g_running.swapKeepsFrame) director->setNeedsRedraw();
+    director->mainLoop(g_running.clock.tick());
 }
 
 void touch(int action, int pointerId, float x, float y) {

@@ -280,6 +280,10 @@ void DesktopPlatform::handleEvents() {
                 m_stop = true;
                 break;
             case SDL_WINDOWEVENT:
+                // The window's pixels are gone or stretched: show the frame again even if it did not change.
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_SHOWN)
+                    m_presentAgain = true;
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !m_background) {
                     m_background = true;
                     if (m_options.onEnterBackground) m_options.onEnterBackground();
@@ -406,7 +410,11 @@ bool DesktopPlatform::runOnce(float dt) {
     if (m_stop) return false;
     m_gl->bindFrame();
     Director::getInstance()->mainLoop(dt);
-    present();
+    // A frame equal to the last one is not drawn: nothing new to show, and no swap to wait for.
+    if (Director::getInstance()->lastFrameDrawn() || m_presentAgain) {
+        present();
+        m_presentAgain = false;
+    }
     return !m_stop && !Director::getInstance()->isEnded();
 }
 

@@ -91,10 +91,9 @@ TEST_F(MenuTest, DisabledItemsDisabledMenusAndInvisibleMenusIgnoreTouches) {
          [this] {
              Node* holder = Node::create();
              scene->addChild(holder, 2);
-             menu->retain();
+             RefPtr<Menu> keep(menu);
              menu->removeFromParentAndCleanup(false);
              holder->addChild(menu);
-             menu->release();
              holder->setVisible(false);
          }},
     };

@@ -1,5 +1,7 @@
-// The colour quantizer: palette limits and exactness, nearest mapping, and
-// ordered dithering that neither shifts colours nor biases a coarse grid.
+// The colour quantizer: palette limits and exactness, nearest mapping in the
+// perceptual metric, a palette that lowers the perceptual error, and ordered
+// dithering that does not shift colours and leaves every 8x8 block's top-left
+// pixel at its nearest colour.
 #include "engine/quantize/Quantizer.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,9 @@
 #include <random>
 #include <set>
 #include <vector>
+
+#include "bench/ColourMetrics.h"
+#include "engine/quantize/QuantizerState.h"
 
 namespace {
 
@@ -72,6 +77,23 @@ int dist2(const uint8_t* a, const Rgb& b) {
     return d;
 }
 
+// Nearness as the quantizer measures it.
+int64_t metric(const uint8_t* a, const Rgb& b) {
+    return eng::quant::metricLength(int(a[0]) - b[0], int(a[1]) - b[1], int(a[2]) - b[2]);
+}
+
+bool isNearest(const uint8_t* px, const std::vector<Rgb>& palette, uint8_t index) {
+    int64_t best = INT64_MAX;
+    for (const Rgb& c : palette) best = std::min(best, metric(px, c));
+    return metric(px, palette[index]) == best;
+}
+
+double meanDeltaE(const Image& img, const Result& r) {
+    std::vector<uint8_t> mapped;
+    for (uint8_t i : r.indices) mapped.insert(mapped.end(), r.palette[i].begin(), r.palette[i].end());
+    return benchsupport::compareImages(img.rgb.data(), mapped.data(), r.indices.size()).meanDeltaE2000;
+}
+
 double psnr(const Image& img, const Result& r) {
     double sum = 0;
     for (size_t i = 0; i < r.indices.size(); ++i) sum += dist2(&img.rgb[3 * i], r.palette[r.indices[i]]);
@@ -120,12 +142,8 @@ TEST(Quantizer, WithoutDitheringEveryPixelMapsToItsNearestColour) {
     for (int maxColours : {2, 7, 16, 32}) {
         SCOPED_TRACE(maxColours);
         const Result r = quantize(img, maxColours, 0.0f);
-        for (size_t i = 0; i < r.indices.size(); ++i) {
-            const uint8_t* px = &img.rgb[3 * i];
-            int best = INT32_MAX;
-            for (const Rgb& c : r.palette) best = std::min(best, dist2(px, c));
-            ASSERT_EQ(dist2(px, r.palette[r.indices[i]]), best) << "pixel " << i;
-        }
+        for (size_t i = 0; i < r.indices.size(); ++i)
+            ASSERT_TRUE(isNearest(&img.rgb[3 * i], r.palette, r.indices[i])) << "pixel " << i;
     }
 }
 
@@ -155,10 +173,17 @@ TEST(Quantizer, SeveralFeedsCountLikeOneAndTheResultIsRepeatable) {
 
 TEST(Quantizer, SmoothPicturesAreReproducedClosely) {
     // Guards the palette search: the figures it reaches on this picture, less
-    // a margin; a uniform palette of 27 colours stays below 20 dB here.
+    // a margin. The search minimises the perceptual error: a search for the
+    // least squared RGB error (the same cuts and k-means) reached a mean
+    // CIEDE2000 of 4.41 at 32 colours and 5.92 at 16 here. In RGB terms
+    // the picture stays close too; a uniform palette of 27 colours stays
+    // below 20 dB here.
     const Image img = photoLike(300, 300, 4);
-    EXPECT_GT(psnr(img, quantize(img, 32, 0.0f)), 29.5);
-    EXPECT_GT(psnr(img, quantize(img, 16, 0.0f)), 27.0);
+    const Result r32 = quantize(img, 32, 0.0f), r16 = quantize(img, 16, 0.0f);
+    EXPECT_LT(meanDeltaE(img, r32), 4.1);
+    EXPECT_LT(meanDeltaE(img, r16), 5.7);
+    EXPECT_GT(psnr(img, r32), 29.0);
+    EXPECT_GT(psnr(img, r16), 26.5);
 }
 
 // Dithering ----------------------------------------------------------------
@@ -199,8 +224,8 @@ TEST(QuantizerDither, AFlatAreaOfAPaletteColourOrCloseToItStaysThatColour) {
     }
 }
 
-// Share of colour 1 in the mapped area, over all pixels and over the pixels
-// of the 8-pixel grid that the import keeps.
+// Share of colour 1 in the mapped area, over all pixels and over the
+// top-left pixels of the 8x8 blocks (the pixels the import keeps).
 struct Shares {
     double all, grid;
 };
@@ -219,11 +244,11 @@ Shares sharesOf(const std::vector<uint8_t>& indices, int side) {
     return {double(all) / (side * side), double(grid) / gridCount};
 }
 
-TEST(QuantizerDither, ColoursBetweenTwoEntriesMixWithoutBiasAlsoOnTheEightPixelGrid) {
+TEST(QuantizerDither, ColoursBetweenTwoEntriesMixByPositionWhileBlockCornersTakeTheNearer) {
     QuantizerPtr q = withPalette({{40, 80, 120}, {120, 160, 200}});
-    // The midpoint is mixed half and half; the mix follows the colour's
-    // position and never favours the darker entry, on every pixel and on the
-    // pixels that an 8x8 sampling keeps.
+    // The midpoint is mixed half and half and the mix follows the colour's
+    // position; the blocks' top-left pixels are never mixed: a flat area
+    // gives cells of one colour, the nearer entry.
     const int side = 600;
     double previous = -1;
     for (int step = 0; step <= 8; ++step) {
@@ -232,54 +257,80 @@ TEST(QuantizerDither, ColoursBetweenTwoEntriesMixWithoutBiasAlsoOnTheEightPixelG
         SCOPED_TRACE(step);
         EXPECT_GE(s.all, previous);
         previous = s.all;
-        EXPECT_NEAR(s.grid, s.all, 0.03);
         if (step == 4) {
             EXPECT_NEAR(s.all, 0.5, 0.02);
+        } else {
+            EXPECT_EQ(s.grid, step > 4 ? 1.0 : 0.0);
         }
         if (step == 0 || step == 8) {
             EXPECT_EQ(s.all, step == 8 ? 1.0 : 0.0);
         }
         if (step == 3 || step == 5) {
-            EXPECT_GT(s.grid, 0.05);
-            EXPECT_LT(s.grid, 0.95);
+            EXPECT_GT(s.all, 0.05);
+            EXPECT_LT(s.all, 0.95);
         }
+    }
+    // Just either side of the midpoint the corners still take the nearer entry.
+    QuantizerPtr grey = withPalette({{0, 0, 0}, {100, 100, 100}});
+    EXPECT_EQ(sharesOf(mapFlat(grey.get(), {50, 50, 51}, 64), 64).grid, 1.0);
+    EXPECT_EQ(sharesOf(mapFlat(grey.get(), {50, 50, 49}, 64), 64).grid, 0.0);
+}
+
+TEST(QuantizerDither, EveryBlocksTopLeftPixelGetsItsNearestColourAndTheRestIsDithered) {
+    // Random colours, a quantized palette, full dithering: the pixels on the
+    // 8-pixel grid are decided by nearness alone, the others are not.
+    Image img{160, 120, std::vector<uint8_t>(160 * 120 * 3)};
+    std::mt19937 rng(11);
+    for (auto& v : img.rgb) v = uint8_t(rng());
+    for (int maxColours : {2, 5, 16, 32}) {
+        SCOPED_TRACE(maxColours);
+        const Result r = quantize(img, maxColours, 1.0f);
+        int notNearest = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const size_t i = size_t(y) * img.width + x;
+                const bool nearest = isNearest(&img.rgb[3 * i], r.palette, r.indices[i]);
+                if (x % 8 == 0 && y % 8 == 0)
+                    ASSERT_TRUE(nearest) << x << "," << y;
+                else
+                    notNearest += !nearest;
+            }
+        EXPECT_GT(notNearest, img.width * img.height / 20);
     }
 }
 
-TEST(QuantizerDither, AMosaicOfEightPixelBlocksKeepsItsMeanColourAtTheBlockCorners) {
+TEST(QuantizerDither, AMosaicOfEightPixelBlocksKeepsItsMeanColourOverTheWholeImage) {
     // The import's path: 75 x 75 blocks, one colour each (a gradient between
-    // palette colours), of which only each block's top-left pixel is kept.
-    QuantizerPtr q =
-        withPalette({{0, 0, 0}, {64, 64, 64}, {128, 128, 128}, {192, 192, 192}, {255, 255, 255}});
-    std::vector<uint8_t> palette(15);
-    eng::quantizer_get_palette(q.get(), palette.data());
+    // palette colours). The whole image keeps the mean colour by dithering;
+    // each block's top-left pixel is its nearest palette colour.
+    const std::vector<Rgb> colours = {
+        {0, 0, 0}, {64, 64, 64}, {128, 128, 128}, {192, 192, 192}, {255, 255, 255}};
+    QuantizerPtr q = withPalette(colours);
     Image img{600, 600, std::vector<uint8_t>(600 * 600 * 3)};
     double sourceSum = 0;
     for (int by = 0; by < 75; ++by)
         for (int bx = 0; bx < 75; ++bx) {
             const uint8_t v = uint8_t((bx * 75 + by) * 255 / (75 * 75 - 1));
-            sourceSum += v;
+            sourceSum += 64.0 * v;
             for (int y = 0; y < 8; ++y)
                 for (int x = 0; x < 8; ++x) std::fill_n(img.at(bx * 8 + x, by * 8 + y), 3, v);
         }
     std::vector<uint8_t> out(600 * 600);
     eng::quantizer_map(q.get(), img.rgb.data(), 600, 600, out.data());
-    double keptSum = 0;
-    std::set<uint8_t> kept;
+    double mappedSum = 0;
+    for (uint8_t idx : out) mappedSum += colours[idx][0];
+    EXPECT_NEAR(mappedSum / out.size(), sourceSum / out.size(), 1.0);
     for (int by = 0; by < 75; ++by)
-        for (int bx = 0; bx < 75; ++bx) {
-            const uint8_t idx = out[size_t(by * 8) * 600 + bx * 8];
-            keptSum += palette[3 * idx];
-            kept.insert(idx);
-        }
-    EXPECT_NEAR(keptSum / 5625.0, sourceSum / 5625.0, 1.0);
-    EXPECT_EQ(kept.size(), 5u);
+        for (int bx = 0; bx < 75; ++bx)
+            ASSERT_TRUE(isNearest(img.at(bx * 8, by * 8), colours, out[size_t(by * 8) * 600 + bx * 8]))
+                << bx << "," << by;
 }
 
 TEST(QuantizerDither, StrengthZeroIsTheNearestColourAndMoreStrengthMixesMore) {
     QuantizerPtr q = withPalette({{0, 0, 0}, {100, 100, 100}});
     const Rgb colour{30, 30, 30};
     EXPECT_EQ(sharesOf(mapFlat(q.get(), colour, 64, 0.0f), 64).all, 0.0);
+    EXPECT_EQ(sharesOf(mapFlat(q.get(), colour, 64, 1.0f / 128), 64).all, 0.0);
     const double normal = sharesOf(mapFlat(q.get(), colour, 64, 1.0f), 64).all;
     const double strong = sharesOf(mapFlat(q.get(), colour, 64, 2.0f), 64).all;
     EXPECT_GT(strong, normal);

@@ -2,19 +2,23 @@
 // and its timer, the screen-size change, background and foreground.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/Program.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/GameData.h"
 #include "game/app/LogoLayer.h"
+#include "game/app/Utils.h"
 #include "tests/game/app/AppTestUtil.h"
 #include "tests/support/AppHarness.h"
 
@@ -134,6 +138,7 @@ TEST(LogoScene, TheTimerEndsOnTheTenthTickWhenConsentHasEnded) {
     AppHarness app;
     LogoLayer* logo = app.layer<LogoLayer>();
     ASSERT_NE(logo, nullptr);
+    const eng::RefPtr<LogoLayer> keep = logo;  // still read after the title has replaced it
     app.step(59);  // 0.98 s: nine ticks
     EXPECT_EQ(logo->getTickCount(), 9);
     EXPECT_TRUE(logo->isScheduled(LogoLayer::kTimerKey));
@@ -225,4 +230,33 @@ TEST(Launch, AScreenSizeChangeOnlyActsOnANewPositiveSize) {
     director->setHasView(false);
     delegate->applicationScreenSizeChanged(100, 100);
     EXPECT_EQ(director->getFrameSize(), eng::Size(1440, 2560));
+}
+
+// While the logo shows, the title's two atlases decode on workers and become
+// textures one a frame, and the gray program its thumbnails use is compiled:
+// the title, when it appears, finds them ready.
+TEST(LogoScene, TheTitlesAtlasesAndShaderAreReadyBeforeTheTitleAppears) {
+    AppHarness::Options options;
+    options.withGL = true;
+    AppHarness app(options);
+    ASSERT_NE(app.layer<LogoLayer>(), nullptr);
+    const eng::Program* gray = ex_getGLProgram();
+    ASSERT_TRUE(gray->isUsable());
+    auto sheetsLoaded = [] {
+        int n = 0;
+        for (const char* sheet : {"gfx/mainmenu.png", "gfx/mainmenu_en.png"})
+            if (eng::TextureCache::getInstance()->getTextureForKey(sheet)) ++n;
+        return n;
+    };
+    int loaded = sheetsLoaded(), frames = 0;
+    while (app.layer<LogoLayer>() && frames++ < 600) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));  // frames in real time, as on a phone
+        app.step(1);
+        if (!app.layer<LogoLayer>()) break;
+        const int now = sheetsLoaded();
+        EXPECT_LE(now - loaded, 1) << "frame " << frames;
+        loaded = now;
+    }
+    EXPECT_EQ(loaded, 2);
+    EXPECT_EQ(ex_getGLProgram(), gray) << "the program compiled during the logo serves the title";
 }

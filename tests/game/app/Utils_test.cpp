@@ -138,7 +138,8 @@ TEST(GrayProgram, DrawsTheTextureInGrayKeepingItsBrightnessOrder) {
     eng::Program* program = ex_getGLProgram();
     ASSERT_NE(program, nullptr);
     ASSERT_TRUE(program->isUsable()) << program->getLog();
-    EXPECT_NE(ex_getGLProgram(), program) << "each call builds its own program";
+    eng::RefPtr<eng::Program> held = program;
+    EXPECT_EQ(ex_getGLProgram(), program) << "callers share the program while it is held";
 
     const std::vector<eng::Color4B> colours = {
         {255, 255, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}, {0, 0, 255, 255}, {255, 0, 0, 0}};
@@ -161,4 +162,13 @@ TEST(GrayProgram, DrawsTheTextureInGrayKeepingItsBrightnessOrder) {
     plain.pixelAt(2, 0, p);
     EXPECT_GT(p[0], 250);
     EXPECT_LT(p[1], 5);
+
+    // Once nothing holds it, it is freed and the next call builds a working one.
+    held.reset();
+    eng::AutoreleasePool::instance().drain();
+    eng::Program* next = ex_getGLProgram();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->isUsable());
+    gray(drawStrip(colours, next), 0, &alpha);
+    EXPECT_EQ(alpha, 255);
 }

@@ -5,10 +5,12 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <thread>
 
 #include "game/app/GameData.h"
 #include "game/import/ImportWorker.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -142,4 +144,60 @@ TEST_F(ImportWorkerThreads, ALateWorkerDoesNotDisturbTheNextImport) {
     gate.release(2);
     ASSERT_TRUE(waitFor([] { return ex_cImgproc.load(std::memory_order_acquire) == 2; }));
     EXPECT_EQ(next->colorCount, 4);
+}
+
+namespace {
+
+// A job whose previews are a 6 x 4 image and a 3 x 2 one, to be written into `dir`.
+std::shared_ptr<ImportJob> previewJob(const std::string& dir) {
+    auto job = std::make_shared<ImportJob>();
+    for (int w : {6, 3}) {
+        const int h = w * 2 / 3;
+        std::vector<uint8_t> px(size_t(w) * h * 4, 255);
+        for (size_t i = 0; i < px.size(); i += 4) px[i] = uint8_t(i * 7);
+        job->previews.emplace_back(eng::Image(w, h, 4, std::move(px)), dir + "preview_" + std::to_string(w) + ".png");
+    }
+    return job;
+}
+
+}  // namespace
+
+TEST_F(ImportWorkerThreads, ThePreviewWorkerWritesBothPreviewsBeforeItPublishes) {
+    testsupport::TempDir dir;
+    std::shared_ptr<ImportJob> job = previewJob(dir.path());
+    ASSERT_TRUE(ex_startPreviewWorker(job));
+    ASSERT_TRUE(waitFor([] { return ex_cImgproc.load(std::memory_order_acquire) == 3; }));
+    EXPECT_TRUE(job->previewsWritten);
+    for (const auto& [image, path] : job->previews) {
+        eng::Image written;
+        ASSERT_TRUE(written.initWithImageFile(path)) << path;
+        EXPECT_EQ(written.getWidth(), image.getWidth());
+        EXPECT_EQ(written.encodePNG(false), image.encodePNG(false));  // same pixels, alpha dropped
+    }
+}
+
+TEST_F(ImportWorkerThreads, APreviewThatCannotBeWrittenIsReportedAsNotWritten) {
+    testsupport::TempDir dir;
+    std::shared_ptr<ImportJob> job = previewJob(dir.path() + "missing/");
+    ASSERT_TRUE(ex_startPreviewWorker(job));
+    ASSERT_TRUE(waitFor([] { return ex_cImgproc.load(std::memory_order_acquire) == 3; }));
+    EXPECT_FALSE(job->previewsWritten);
+}
+
+TEST_F(ImportWorkerThreads, AnAbandonedPreviewWorkerWritesNoFile) {
+    testsupport::TempDir dir;
+    Gate gate;
+    gate.install();
+    std::shared_ptr<ImportJob> job = previewJob(dir.path());
+    const std::vector<std::string> paths = {job->previews[0].second, job->previews[1].second};
+    ASSERT_TRUE(ex_startPreviewWorker(job));
+    ASSERT_TRUE(gate.waitUntilHeld(1));
+    ex_abandonImportJob(*job);
+    job.reset();
+    ex_cImgproc.store(-1, std::memory_order_release);
+
+    gate.release();
+    ASSERT_TRUE(waitFor([] { return ex_importWorkersRunning() == 0; }));
+    EXPECT_EQ(ex_cImgproc.load(), -1);
+    for (const std::string& path : paths) EXPECT_FALSE(std::filesystem::exists(path)) << path;
 }

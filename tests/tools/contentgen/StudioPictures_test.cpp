@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/quantize/QuantizerState.h"
 #include "tests/support/TempDir.h"
 #include "tools/contentgen/PictureGrid.h"
 
@@ -132,7 +133,8 @@ TEST_F(StudioFolderTest, PixelArtAndReducedImagesGiveTheirPictureFiles) {
 }
 
 // Layout and invariants of a picture file; every cell's colour is the palette
-// colour nearest to `want(cell)` (so the cells were mapped without dithering).
+// colour nearest to `want(cell)` in the quantizer's colour metric (so the
+// cells were mapped without dithering).
 void expectCleanPicture(const std::vector<uint8_t>& f, int n, const std::function<Rgba(int)>& want) {
     ASSERT_GE(f.size(), 3u);
     const int k = f[2];
@@ -155,9 +157,7 @@ void expectCleanPicture(const std::vector<uint8_t>& f, int n, const std::functio
         ASSERT_LT(v, k) << "cell " << i;
         ++counts[v];
         auto dist = [&](const Rgb& p) {
-            int d = 0;
-            for (size_t c = 0; c < 3; ++c) d += (int(p[c]) - w[c]) * (int(p[c]) - w[c]);
-            return d;
+            return eng::quant::metricLength(int(p[0]) - w[0], int(p[1]) - w[1], int(p[2]) - w[2]);
         };
         for (const Rgb& p : palette) ASSERT_LE(dist(palette[v]), dist(p)) << "cell " << i << " not nearest";
     }

@@ -1,0 +1,217 @@
+// Frames drawn only when something changed, and the draw pass's savings
+// (hidden quads left out, opaque quads without blending) giving the same
+// pixels as drawing everything.
+#include <functional>
+
+#include "engine/action/Action.h"
+#include "engine/render/LayerColor.h"
+#include "engine/render/Sprite.h"
+#include "tests/engine/render/RenderFixture.h"
+
+namespace rendertest {
+namespace {
+
+class Redraw : public RenderTest {
+protected:
+    unsigned drawn() const { return Director::getInstance()->getDrawnFrames(); }
+    // Frames drawn over `count` steps.
+    unsigned drawnOver(int count) {
+        const unsigned before = drawn();
+        platform->step(count);
+        return drawn() - before;
+    }
+};
+
+TEST_F(Redraw, AFrameEqualToTheLastIsNotDrawnAndTheScreenStillShowsIt) {
+    Sprite* s = Sprite::createWithTexture(solidTexture(40, 40, kRed));
+    s->setPosition(100, 100);
+    scene->addChild(s);
+    EXPECT_EQ(drawnOver(1), 1u);
+    EXPECT_EQ(drawnOver(30), 0u);
+    EXPECT_FALSE(Director::getInstance()->lastFrameDrawn());
+    EXPECT_EQ(platform->renderer()->getDrawCalls(), 0u);
+    EXPECT_TRUE(near(at(platform->screenshot(), 100, 100), kRed));
+    // Time goes on for timers while nothing is drawn.
+    EXPECT_NEAR(Director::getInstance()->getTotalTime(), 31.0 / 60, 1e-6);
+}
+
+TEST_F(Redraw, EveryKindOfChangeDrawsOneFrameAndShowsIt) {
+    Sprite* s = Sprite::createWithTexture(solidTexture(40, 40, kWhite));
+    s->setPosition(100, 100);
+    scene->addChild(s);
+    Texture2D* texture = s->getTexture();
+    std::vector<uint8_t> redPixels(40 * 40 * 4, 0);
+    for (size_t i = 0; i < redPixels.size(); i += 4) redPixels[i] = redPixels[i + 3] = 255;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Vec2 point;
+        Rgba expected;
+    } cases[] = {
+        {"moved", [&] { s->setPosition(300, 100); }, Vec2(300, 100), kWhite},
+        {"tinted", [&] { s->setColor(Color3B(0, 0, 255)); }, Vec2(300, 100), kBlue},
+        {"texture rewritten",
+         [&] {
+             s->setColor(Color3B(255, 255, 255));
+             texture->updateSubData(0, 0, 40, 40, redPixels.data());
+         },
+         Vec2(300, 100), kRed},
+        {"hidden", [&] { s->setVisible(false); }, Vec2(300, 100), kBlack},
+        {"new node", [&] { scene->addChild(LayerColor::create(Color4B(0, 255, 0, 255), 50, 50)); }, Vec2(25, 25),
+         kGreen},
+    };
+    platform->step(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_EQ(drawnOver(1), 1u);
+        EXPECT_TRUE(near(at(platform->screenshot(), c.point.x, c.point.y), c.expected));
+        EXPECT_EQ(drawnOver(5), 0u);
+    }
+}
+
+TEST_F(Redraw, AnActionDrawsEveryFrameUntilItEnds) {
+    Sprite* s = Sprite::createWithTexture(solidTexture(20, 20, kRed));
+    s->setPosition(100, 100);
+    scene->addChild(s);
+    platform->step(1);
+    s->runAction(MoveTo::create(0.5f, Vec2(400, 100)));
+    EXPECT_EQ(drawnOver(30), 30u);
+    EXPECT_LE(drawnOver(10), 1u);  // the frame that lands on the end, at most
+    EXPECT_EQ(drawnOver(10), 0u);
+    EXPECT_TRUE(near(at(platform->screenshot(), 400, 100), kRed));
+}
+
+TEST_F(Redraw, AskingForARedrawDrawsTheSameFrameOnce) {
+    scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+    platform->step(2);
+    Director::getInstance()->setNeedsRedraw();
+    EXPECT_EQ(drawnOver(1), 1u);
+    EXPECT_EQ(drawnOver(3), 0u);
+}
+
+// A sprite under an opaque layer is left out; one that shows past its edge,
+// under a translucent layer or under a transparent texture is drawn.
+TEST_F(Redraw, OnlyQuadsEntirelyUnderAnOpaqueRectangleAreLeftOut) {
+    struct Case {
+        const char* what;
+        Color4B cover;
+        Rgba texel;
+        Vec2 spritePosition;
+        unsigned quads;  // drawn: the cover, and the sprite unless hidden
+    } cases[] = {
+        {"under an opaque layer", Color4B(0, 255, 0, 255), kRed, Vec2(200, 200), 1},
+        {"past the layer's edge", Color4B(0, 255, 0, 255), kRed, Vec2(395, 200), 2},
+        {"under a translucent layer", Color4B(0, 255, 0, 128), kRed, Vec2(200, 200), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->removeAllChildren();
+        Sprite* s = Sprite::createWithTexture(solidTexture(40, 40, c.texel));
+        s->setPosition(c.spritePosition);
+        scene->addChild(s);
+        LayerColor* cover = LayerColor::create(c.cover, 400, 400);  // x, y 0..400
+        scene->addChild(cover);
+        platform->step(1);
+        EXPECT_EQ(platform->renderer()->getQuadCount(), c.quads);
+        const Image f = platform->screenshot();
+        const Rgba underCover = c.cover.a == 255 ? kGreen : Rgba{127, 128, 0, 255};
+        EXPECT_TRUE(near(at(f, 200, 200), underCover));
+        if (c.spritePosition.x > 390) {
+            EXPECT_TRUE(near(at(f, 410, 200), kRed));
+        }
+    }
+}
+
+// Opaque texels are drawn without blending; texels with any transparency blend.
+TEST_F(Redraw, OpaqueAndTransparentTexturesGiveTheBlendedPixels) {
+    scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+    Sprite* opaque = Sprite::createWithTexture(solidTexture(40, 40, kRed));
+    opaque->setPosition(100, 100);
+    Sprite* halfClear = Sprite::createWithTexture(makeTexture(40, 40, [](int x, int) {
+        return x < 20 ? Rgba{255, 0, 0, 255} : Rgba{255, 0, 0, 0};
+    }));
+    halfClear->setPosition(200, 100);
+    Sprite* faded = Sprite::createWithTexture(solidTexture(40, 40, kRed));
+    faded->setOpacity(128);
+    faded->setPosition(300, 100);
+    for (Sprite* s : {opaque, halfClear, faded}) scene->addChild(s);
+    const Image f = frame();
+    EXPECT_TRUE(near(at(f, 100, 100), kRed));
+    EXPECT_TRUE(near(at(f, 185, 100), kRed));
+    EXPECT_TRUE(near(at(f, 215, 100), kBlue));
+    EXPECT_TRUE(near(at(f, 300, 100), Rgba{128, 0, 127, 255}));
+}
+
+// A sheet opaque on its left half: a frame from that half counts as opaque
+// (hides what is below), one that reaches the transparent half does not.
+TEST_F(Redraw, AFrameOfASheetIsOpaqueWhereTheSheetIs) {
+    const RefPtr<Texture2D> sheet = makeTexture(256, 128, [](int x, int) { return x < 128 ? kRed : kClear; });
+    EXPECT_FALSE(sheet->isOpaque());
+    EXPECT_TRUE(sheet->isOpaqueIn(0, 0, 100.0f / 256, 1));
+    EXPECT_FALSE(sheet->isOpaqueIn(0, 0, 130.0f / 256, 1));
+    EXPECT_FALSE(sheet->isOpaqueIn(127.5f / 256, 0, 1, 1)) << "linear filtering reads across the edge";
+
+    struct Case {
+        const char* what;
+        Rect frame;  // in sheet pixels
+        unsigned quads;
+    } cases[] = {{"opaque frame", Rect(0, 0, 100, 100), 1}, {"frame over the edge", Rect(60, 0, 100, 100), 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->removeAllChildren();
+        Sprite* below = Sprite::createWithTexture(solidTexture(40, 40, kBlue));
+        below->setPosition(300, 300);
+        scene->addChild(below);
+        Sprite* frame = Sprite::createWithTexture(sheet.get(), c.frame);
+        frame->setScale(2);
+        frame->setPosition(300, 300);  // 200 x 200 points over the blue square
+        scene->addChild(frame);
+        platform->step(1);
+        EXPECT_EQ(platform->renderer()->getQuadCount(), c.quads);
+        EXPECT_TRUE(near(at(platform->screenshot(), 280, 300), kRed));
+    }
+    // A partial update that makes a block transparent is seen; one that only repaints opaque texels keeps it.
+    std::vector<uint8_t> clear(16 * 16 * 4, 0), red(16 * 16 * 4, 0);
+    for (size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+    sheet->updateSubData(16, 16, 16, 16, clear.data());
+    EXPECT_FALSE(sheet->isOpaqueIn(0, 0, 100.0f / 256, 1));
+    sheet->updateSubData(16, 16, 16, 16, red.data());
+    EXPECT_TRUE(sheet->isOpaqueIn(0, 0, 100.0f / 256, 1));
+}
+
+// A node that clips its children to a rectangle, as a scroll view does.
+class ClipNode : public Node {
+public:
+    static ClipNode* create(const Rect& clip) {
+        return createRef<ClipNode>([&](ClipNode& n) {
+            n.m_clip = clip;
+            return n.init();
+        });
+    }
+    void visit(Renderer& renderer, const AffineTransform& parentWorld, uint8_t parentOpacity) override {
+        renderer.pushClip(m_clip);
+        Node::visit(renderer, parentWorld, parentOpacity);
+        renderer.popClip();
+    }
+
+private:
+    Rect m_clip;
+};
+
+TEST_F(Redraw, AClippedOpaqueLayerHidesOnlyWhatIsInsideItsClip) {
+    Sprite* below = Sprite::createWithTexture(solidTexture(100, 100, kRed));
+    below->setPosition(100, 100);  // x, y 50..150
+    scene->addChild(below);
+    ClipNode* clip = ClipNode::create(Rect(0, 0, 100, 720));
+    clip->addChild(LayerColor::create(Color4B(0, 255, 0, 255)));
+    scene->addChild(clip);
+    const Image f = frame();
+    EXPECT_EQ(platform->renderer()->getQuadCount(), 2u);
+    EXPECT_TRUE(near(at(f, 75, 100), kGreen));
+    EXPECT_TRUE(near(at(f, 125, 100), kRed));
+    EXPECT_TRUE(near(at(f, 300, 100), kBlack));
+}
+
+}  // namespace
+}  // namespace rendertest
