@@ -14,6 +14,8 @@ PACKAGES=(
   libpng-dev libwebp-dev libjpeg-dev
   # JSON and plist (XML)
   libjsoncpp-dev libpugixml-dev
+  # the content pack as a zip archive (writing and reading)
+  libzip-dev
   # text
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-noto-core fonts-noto-cjk
   # HTTP (client, and a real server for the tests)

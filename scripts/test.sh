@@ -8,8 +8,9 @@ export JOBS
 ./scripts/setup.sh
 BUILD_DIR=build ./scripts/build.sh -DQUILLORA_WERROR=ON
 ctest --test-dir build --output-on-failure -j "$JOBS"
-# Threading tests and end-to-end runs again under ThreadSanitizer.
-BUILD_DIR=build-tsan ./scripts/build.sh -DQUILLORA_SANITIZE=thread -DQUILLORA_BENCH=OFF -DQUILLORA_DESKTOP=OFF \
+# Threading tests and end-to-end runs again under ThreadSanitizer, compiled
+# with char unsigned as on ARM.
+BUILD_DIR=build-tsan ./scripts/build.sh -DQUILLORA_SANITIZE=thread -DCMAKE_CXX_FLAGS=-funsigned-char -DQUILLORA_BENCH=OFF -DQUILLORA_DESKTOP=OFF \
   -DQUILLORA_BUILD_CONTENT=OFF -DQUILLORA_CONTENT_DIR="$PWD/build/content"
 # LP_NUM_THREADS=0: llvmpipe rasterises on the calling thread; its own worker
 # threads are not instrumented and only add noise to the race reports.

@@ -1,16 +1,13 @@
 // RecordingAudioBackend: the headless backend. It plays nothing; preloading
 // only checks that the file can be read, as a real backend would fail on it.
-#include <cstdio>
-
 #include "engine/audio/Audio.h"
+#include "engine/io/FileUtils.h"
 
 namespace eng {
 
 bool RecordingAudioBackend::preload(const std::string& fullPath) {
-    FILE* f = std::fopen(fullPath.c_str(), "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
+    // Read through FileUtils, so that a damaged entry of a content archive fails here too.
+    return !FileUtils::getInstance()->getDataFromFile(fullPath).empty();
 }
 
 }  // namespace eng

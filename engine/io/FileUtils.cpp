@@ -1,5 +1,6 @@
-// FileUtils: asset lookup through the search paths, whole-file reads with a
-// size cap, the writable directory, and atomic replacement of files.
+// FileUtils: asset lookup through the search paths (folders and zip
+// archives), whole-file reads with a size cap, the writable directory, and
+// atomic replacement of files.
 #include "engine/io/FileUtils.h"
 
 #include <dirent.h>
@@ -15,6 +16,7 @@
 #include <mutex>
 
 #include "engine/base/Log.h"
+#include "engine/io/ZipArchive.h"
 
 namespace eng {
 
@@ -129,21 +131,83 @@ void FileUtils::destroyInstance() {
     g_instance.reset();
 }
 
+FileUtils::FileUtils() = default;
+FileUtils::~FileUtils() = default;
+
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     m_searchPaths.clear();
+    m_archives.clear();
     for (const auto& p : paths) addSearchPath(p);
 }
 
-void FileUtils::addSearchPath(const std::string& path) {
+void FileUtils::addSearchPath(const std::string& given) {
+    // Absolute, so that the full paths found through it are used as given when
+    // they come back (a relative one would be searched for again and missed).
+    std::error_code ec;
+    const std::string path =
+        given.empty() ? given : std::filesystem::absolute(given, ec).lexically_normal().string();
     m_searchPaths.push_back(withTrailingSlash(path));
+    const std::string archive = archiveOf(path);
+    if (archive.empty()) return;
+    for (const auto& open : m_archives)
+        if (open->path() == archive) return;
+    std::string error;
+    std::unique_ptr<ZipArchive> zip = ZipArchive::open(archive, error);
+    if (!zip) {
+        logf(LogLevel::Error, "FileUtils", "cannot read the archive %s", error.c_str());
+        return;
+    }
+    m_archives.push_back(std::move(zip));
+}
+
+std::string FileUtils::archiveOf(const std::string& path) {
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    while (!p.empty()) {
+        struct stat st;
+        if (::stat(p.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? p : std::string();
+        const size_t slash = p.rfind('/');
+        if (slash == std::string::npos || slash == 0) break;
+        p.resize(slash);
+    }
+    return "";
+}
+
+bool FileUtils::checkContentSource(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return true;
+    const std::string archive = archiveOf(path);
+    if (archive.empty()) {
+        error = path + ": neither a folder nor a zip archive";
+        return false;
+    }
+    return ZipArchive::open(archive, error) != nullptr;
+}
+
+const ZipArchive* FileUtils::archiveFor(const std::string& fullPath, std::string& entry) const {
+    for (const auto& zip : m_archives) {
+        const std::string& root = zip->path();
+        if (fullPath.size() > root.size() + 1 && fullPath.compare(0, root.size(), root) == 0 &&
+            fullPath[root.size()] == '/') {
+            entry = fullPath.substr(root.size() + 1);
+            return zip.get();
+        }
+    }
+    return nullptr;
+}
+
+bool FileUtils::exists(const std::string& fullPath) const {
+    std::string entry;
+    const ZipArchive* zip = archiveFor(fullPath, entry);
+    return zip ? zip->contains(entry) : isRegularFile(fullPath);
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return "";
-    if (name.front() == '/') return isRegularFile(name) ? name : "";
+    if (name.front() == '/') return exists(name) ? name : "";
     for (const auto& dir : m_searchPaths) {
         std::string candidate = dir + name;
-        if (isRegularFile(candidate)) return candidate;
+        if (exists(candidate)) return candidate;
     }
     return "";
 }
@@ -156,6 +220,13 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name, size_t 
     std::vector<uint8_t> data;
     std::string path = fullPathForFilename(name);
     if (path.empty()) return data;
+    std::string entry;
+    if (const ZipArchive* zip = archiveFor(path, entry)) {
+        std::string error;
+        if (!zip->read(entry, maxBytes, data, error))
+            logf(LogLevel::Warn, "FileUtils", "cannot read %s", error.c_str());
+        return data;
+    }
     FilePtr f(std::fopen(path.c_str(), "rb"));
     if (!f) {
         logf(LogLevel::Warn, "FileUtils", "cannot open %s: %s", path.c_str(), std::strerror(errno));

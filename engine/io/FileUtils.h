@@ -5,20 +5,36 @@
 // order; an absolute path is used as it is. The writable directory always
 // ends with '/'; it is set by the backend (the user's data directory on the
 // desktop, a fresh temporary directory in tests).
-// Not here: directory listing, watching, archives.
+//
+// A search path may be a folder, a zip archive ("build/content.zip"), or a
+// folder inside one ("/data/app/base.apk/assets"): the archive is opened once
+// when the path is added, and its entries get full paths that read like
+// files under the archive's own path ("build/content.zip/gfx/common.plist"),
+// so callers join and split them as they do folder paths. Archive entries are
+// read-only; the writable directory is always a real folder.
+// Not here: directory listing, watching, writing into archives.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace eng {
+
+class ZipArchive;
 
 class FileUtils {
 public:
     static FileUtils* getInstance();
     static void destroyInstance();
 
+    FileUtils();
+    ~FileUtils();
+
+    // Paths are made absolute. Paths that name a zip archive, or a folder inside
+    // one, open the archive; one that cannot be opened is logged with the
+    // reason and finds nothing.
     void setSearchPaths(const std::vector<std::string>& paths);
     void addSearchPath(const std::string& path);
     const std::vector<std::string>& getSearchPaths() const { return m_searchPaths; }
@@ -47,6 +63,14 @@ public:
     static int sweepStaleTemporaries(const std::string& dir);
     bool createDirectory(const std::string& dir) const;
 
+    // The zip archive a search path or full path lies in: the longest leading
+    // part of `path` that is a regular file ("a/b.apk" of "a/b.apk/assets");
+    // "" when the path is a folder or leads to nothing.
+    static std::string archiveOf(const std::string& path);
+    // Whether `path` can serve as a search path for content: an existing folder,
+    // or a readable zip archive (or a folder in one). False with a reason.
+    static bool checkContentSource(const std::string& path, std::string& error);
+
     // Test hook: makes the nth call (1-based, counted from now over every
     // atomic write) of one step of writeFileAtomically fail with `error`
     // (EIO, ENOSPC), just once or for every later call too.
@@ -61,7 +85,12 @@ public:
     static void clearWriteFault();
 
 private:
+    // The archive holding `fullPath` and the entry's name in it; null for a plain file.
+    const ZipArchive* archiveFor(const std::string& fullPath, std::string& entry) const;
+    bool exists(const std::string& fullPath) const;
+
     std::vector<std::string> m_searchPaths;
+    std::vector<std::unique_ptr<ZipArchive>> m_archives;  // the archives the search paths lie in
     std::string m_writablePath;
 };
 

@@ -1,5 +1,6 @@
-// TextLayout: fontconfig fallback chains, HarfBuzz shaping per run, FreeType
-// rasterisation into a coverage bitmap.
+// TextLayout: fallback chains (from fontconfig or an Android fonts.xml, by
+// language), HarfBuzz shaping per run, FreeType rasterisation into a
+// coverage bitmap.
 #include "engine/render/TextLayout.h"
 
 #include <fontconfig/fontconfig.h>
@@ -11,12 +12,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/FontsXml.h"
 
 namespace eng {
 
@@ -26,7 +29,9 @@ namespace {
 struct Face {
     std::string file;
     int index = 0;
-    FcCharSet* charset = nullptr;  // owned by the chain's font set; null for a font given by file
+    bool asset = false;            // a font of the content, read through FileUtils (it may be in an archive)
+    std::vector<uint8_t> bytes;    // an asset font's file, which FreeType reads in place
+    FcCharSet* charset = nullptr;  // owned by the chain's font sets; null when not from fontconfig
     FT_Face ft = nullptr;
     hb_font_t* hb = nullptr;
     float size = 0;
@@ -35,8 +40,27 @@ struct Face {
 
 struct Chain {
     std::vector<Face> faces;
-    FcFontSet* set = nullptr;
+    std::vector<FcFontSet*> sets;
+    Chain() = default;
+    Chain(const Chain&) = delete;
+    Chain& operator=(const Chain&) = delete;
+    ~Chain() {
+        for (Face& face : faces) {
+            if (face.hb) hb_font_destroy(face.hb);
+            if (face.ft) FT_Done_Face(face.ft);
+        }
+        for (FcFontSet* set : sets) FcFontSetDestroy(set);
+    }
 };
+
+// fontconfig names Chinese by region rather than by script.
+std::string fontconfigLanguage(const std::string& tag) {
+    std::string l;
+    for (char c : tag) l += char(std::tolower(static_cast<unsigned char>(c)));
+    if (l.rfind("zh-hant", 0) == 0) return "zh-tw";
+    if (l.rfind("zh-hans", 0) == 0 || l == "zh") return "zh-cn";
+    return l;
+}
 
 class FontLibrary {
 public:
@@ -46,6 +70,17 @@ public:
     }
 
     std::mutex lock;
+
+    // Where fonts come from from now on: a fonts.xml (null: fontconfig). Chains built so far go.
+    void setFontsXml(std::unique_ptr<FontsXml> xml) {
+        m_xml = std::move(xml);
+        m_chains.clear();
+    }
+    void setLanguage(const std::string& language) {
+        if (language == m_language) return;
+        m_language = language;
+        m_chains.clear();
+    }
 
     Chain& chain(const std::string& fontName) {
         auto it = m_chains.find(fontName);
@@ -60,11 +95,21 @@ public:
             if (!full.empty()) {
                 Face face;
                 face.file = full;
+                face.asset = true;
                 chain->faces.push_back(face);
             }
             family.clear();
         }
-        appendSystemChain(*chain, family.empty() ? "sans-serif" : family);
+        if (m_xml) {
+            for (const FontFileFace& f : m_xml->chain(family, m_language)) {
+                Face face;
+                face.file = f.file;
+                face.index = f.index;
+                chain->faces.push_back(face);
+            }
+        } else {
+            appendSystemChain(*chain, family.empty() ? "sans-serif" : family, m_language);
+        }
         if (chain->faces.empty())
             logLine(LogLevel::Error, "render", "no font found for \"" + fontName + "\"");
         return *m_chains.emplace(fontName, std::move(chain)).first->second;
@@ -74,7 +119,12 @@ public:
     bool ready(Face& face, float size) {
         if (face.failed || !m_ft) return false;
         if (!face.ft) {
-            if (FT_New_Face(m_ft, face.file.c_str(), face.index, &face.ft) != 0 || !FT_IS_SCALABLE(face.ft)) {
+            if (face.asset) face.bytes = FileUtils::getInstance()->getDataFromFile(face.file);
+            const FT_Error opened = face.asset
+                                        ? FT_New_Memory_Face(m_ft, face.bytes.data(),
+                                                             FT_Long(face.bytes.size()), face.index, &face.ft)
+                                        : FT_New_Face(m_ft, face.file.c_str(), face.index, &face.ft);
+            if (opened != 0 || !FT_IS_SCALABLE(face.ft)) {
                 if (face.ft) FT_Done_Face(face.ft);
                 face.ft = nullptr;
                 face.failed = true;
@@ -104,16 +154,9 @@ private:
             m_ft = nullptr;
             logLine(LogLevel::Error, "render", "FreeType did not start");
         }
-        if (!FcInit()) logLine(LogLevel::Error, "render", "fontconfig did not start");
     }
     ~FontLibrary() {
-        for (auto& entry : m_chains) {
-            for (Face& face : entry.second->faces) {
-                if (face.hb) hb_font_destroy(face.hb);
-                if (face.ft) FT_Done_Face(face.ft);
-            }
-            if (entry.second->set) FcFontSetDestroy(entry.second->set);
-        }
+        m_chains.clear();
         if (m_ft) FT_Done_FreeType(m_ft);
     }
 
@@ -125,21 +168,44 @@ private:
         return true;
     }
 
-    // The family's best match, then fontconfig's fallback order, keeping
-    // upright regular-weight outline fonts (no bold, italic or colour bitmaps).
-    static void appendSystemChain(Chain& chain, const std::string& family) {
+    // The family's best match, then fontconfig's fallback order for the
+    // language (so that Han characters take the forms of that language's
+    // region), keeping upright regular-weight outline fonts (no bold, italic
+    // or colour bitmaps). The first font stays the language-free best match,
+    // so Latin text looks the same in every language.
+    void appendSystemChain(Chain& chain, const std::string& family, const std::string& language) {
+        if (!m_fontconfig) {
+            // Started on first use only, so that a fonts.xml set-up never touches it.
+            if (!FcInit()) logLine(LogLevel::Error, "render", "fontconfig did not start");
+            m_fontconfig = true;
+        }
+        if (language.empty()) {
+            appendSorted(chain, family, "", SIZE_MAX);
+        } else {
+            appendSorted(chain, family, "", 1);
+            appendSorted(chain, family, fontconfigLanguage(language), SIZE_MAX);
+        }
+    }
+
+    // Up to `most` fonts of fontconfig's order for the family (and language), skipping those already listed.
+    static void appendSorted(Chain& chain, const std::string& family, const std::string& fcLanguage,
+                             size_t most) {
         FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
         if (!pattern) return;
         FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
         FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+        if (!fcLanguage.empty())
+            FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(fcLanguage.c_str()));
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result;
-        chain.set = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
+        FcFontSet* set = FcFontSort(nullptr, pattern, FcTrue, nullptr, &result);
         FcPatternDestroy(pattern);
-        if (!chain.set) return;
-        for (int i = 0; i < chain.set->nfont; ++i) {
-            FcPattern* font = chain.set->fonts[i];
+        if (!set) return;
+        chain.sets.push_back(set);
+        size_t added = 0;
+        for (int i = 0; i < set->nfont && added < most; ++i) {
+            FcPattern* font = set->fonts[i];
             FcChar8* file = nullptr;
             int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
             FcBool scalable = FcTrue, color = FcFalse;
@@ -158,11 +224,19 @@ private:
             face.file = reinterpret_cast<const char*>(file);
             face.index = index;
             face.charset = charset;
+            const bool listed = std::any_of(chain.faces.begin(), chain.faces.end(), [&](const Face& f) {
+                return f.file == face.file && f.index == face.index;
+            });
+            if (listed) continue;
             chain.faces.push_back(face);
+            ++added;
         }
     }
 
     FT_Library m_ft = nullptr;
+    bool m_fontconfig = false;        // FcInit has run
+    std::unique_ptr<FontsXml> m_xml;  // null: fonts from fontconfig
+    std::string m_language;
     std::map<std::string, std::unique_ptr<Chain>> m_chains;
 };
 
@@ -300,6 +374,39 @@ LineLayout shapeCodepoints(FontLibrary& fonts, Chain& chain, const std::vector<u
 }
 
 }  // namespace
+
+bool useFontsXml(const std::string& path, const std::string& fontDir, std::string& error) {
+    auto xml = std::make_unique<FontsXml>();
+    if (!xml->load(path, fontDir, error)) {
+        logLine(LogLevel::Error, "render", "fonts: " + error);
+        return false;
+    }
+    FontLibrary& fonts = FontLibrary::instance();
+    std::lock_guard<std::mutex> guard(fonts.lock);
+    fonts.setFontsXml(std::move(xml));
+    return true;
+}
+
+void useFontconfig() {
+    FontLibrary& fonts = FontLibrary::instance();
+    std::lock_guard<std::mutex> guard(fonts.lock);
+    fonts.setFontsXml(nullptr);
+}
+
+void setTextLanguage(const std::string& tag) {
+    FontLibrary& fonts = FontLibrary::instance();
+    std::lock_guard<std::mutex> guard(fonts.lock);
+    fonts.setLanguage(tag);
+}
+
+FontFileFace fontForCodepoint(uint32_t cp, const std::string& fontName) {
+    FontLibrary& fonts = FontLibrary::instance();
+    std::lock_guard<std::mutex> guard(fonts.lock);
+    Chain& chain = fonts.chain(fontName);
+    for (Face& face : chain.faces)
+        if (fonts.covers(face, cp)) return FontFileFace{face.file, face.index};
+    return FontFileFace{};
+}
 
 LineLayout shapeLine(const std::string& text, const std::string& fontName, float fontSize) {
     FontLibrary& fonts = FontLibrary::instance();

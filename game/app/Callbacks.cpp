@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/io/FileUtils.h"
+#include "engine/render/TextLayout.h"
 #include "engine/scene/Director.h"
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
@@ -59,6 +60,15 @@ int ex_languageIndexOf(const uint8_t* language, int length) {
     return 1;
 }
 
+void ex_setLanguage(int index) {
+    // BCP 47 tags in language-index order; Chinese by script, for its Han forms.
+    static const char* const kTags[kLanguageCount] = {"ko", "en", "ja", "zh-Hant", "es", "ru",
+                                                      "pt", "fr", "de", "zh-Hans", "it", "th",
+                                                      "id", "vi", "hi", "tr"};
+    ex_cLanguage = static_cast<signed char>((index < 0 || index >= kLanguageCount) ? 1 : index);
+    eng::setTextLanguage(kTags[ex_cLanguage]);
+}
+
 void setCountryLangVername(const uint8_t* country, int countryLen, const uint8_t* language, int languageLen,
                            const uint8_t* version, int versionLen) {
     std::array<char, 4> countryText = copyBounded<4>(country, countryLen);
@@ -71,7 +81,7 @@ void setLanguageEtc(int index, const char* /*country: not used*/, const char* ve
     std::array<char, 12> version{};
     if (versionName) std::strncpy(version.data(), versionName, version.size() - 1);
     onEngineThread([index, version] {
-        ex_cLanguage = static_cast<signed char>((index < 0 || index >= kLanguageCount) ? 1 : index);
+        ex_setLanguage(index);
         if (version[0] != '\0') std::memcpy(ex_szVername, version.data(), sizeof ex_szVername);
     });
 }

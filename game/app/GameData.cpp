@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "game/app/Platform.h"
+
 // ---- shared globals, with the defaults the program starts with
 signed char ex_cLanguage = 1;                  // English until the host reports the language
 signed char ex_cInfo[6] = {0, 1, 0, 0, 0, 0};  // sound on
@@ -33,7 +35,7 @@ const int32_t ex_nMagicBuyGold[4][2] = {{100, 300}, {1000, 3000}, {10000, 25000}
 
 void ex_resetGlobals() {
     static const signed char kInfo[6] = {0, 1, 0, 0, 0, 0};
-    ex_cLanguage = 1;
+    ex_setLanguage(1);
     std::memcpy(ex_cInfo, kInfo, sizeof ex_cInfo);
     ex_nGold = 100;
     ex_nMagicItem = 100;

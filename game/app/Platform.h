@@ -64,6 +64,10 @@ void galleryCancel();
 void setServiceMessage(const uint8_t* bytes, int length);
 // Language index of a host language text ("ko_KR", "zh_TW", ...).
 int ex_languageIndexOf(const uint8_t* language, int length);
+// Sets ex_cLanguage (an index outside 0..15 means English) and the language
+// labels are drawn in, which picks their fonts (the Han forms of Chinese,
+// Japanese and Korean differ).
+void ex_setLanguage(int index);
 
 // ---- service-message queue (engine side)
 extern std::mutex g_MsgLock;

@@ -214,7 +214,7 @@ void MoreManager::setMoreJson(const std::string& document) {
         if (isEmptyWord(address)) return;
         g_etcInfo[i].strImage = address;
         if (!more_fileNameOf(address + m_strImgExt, nullptr)) return;
-        setEtcProc(char(i));
+        setEtcProc(static_cast<signed char>(i));
     }
 
     const bool ios = m_cOs == VANTREL_OS_IOS;
@@ -291,7 +291,7 @@ std::string MoreManager::local_path_of(const std::string& address) const {
 
 // ---- images
 
-void MoreManager::setEtcProc(char index) {
+void MoreManager::setEtcProc(signed char index) {
     if (index < 0 || index >= kMoreEtcCount) return;
     _EtcImgInfo& etc = g_etcInfo[size_t(index)];
     etc.strImage += m_strImgExt;

@@ -82,7 +82,7 @@ public:
     void setMoreJson_main(const std::string& document);
     void setMoreJson(const std::string& document);
     static void parse(std::vector<std::string>& out, const std::string& text, char delimiter);
-    void setEtcProc(char index);
+    void setEtcProc(signed char index);
     void package_install_check();
     static bool is_exist_file(const std::string& path);
     bool isMoreViewOk();

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "engine/io/FileUtils.h"
+#include "engine/render/TextLayout.h"
 #include "engine/scene/Director.h"
 #include "game/app/GameData.h"
 #include "game/board/GameLayer.h"
@@ -30,8 +32,21 @@ const std::vector<RunnerOption>& runnerOptions() {
     static const std::vector<RunnerOption> options = {
         {"--headless", nullptr, "run without a window (also chosen when no display exists)",
          [](C& c, const std::string&, std::string&) { return c.headless = true; }},
-        {"--content", "DIR", "the content pack (default: the build's content directory)",
-         [](C& c, const std::string& v, std::string& e) { return setText(c.contentDir, v, e, "--content"); }},
+        {"--content", "DIR|ZIP", "the content pack, a folder or a zip archive (default: the build's folder)",
+         [](C& c, const std::string& v, std::string& e) {
+             if (!setText(c.contentDir, v, e, "--content")) return false;
+             if (eng::FileUtils::checkContentSource(v, e)) return true;
+             e = "--content: " + e;
+             return false;
+         }},
+        {"--fonts-xml", "FILE",
+         "take the labels' fonts from an Android fonts.xml instead of fontconfig (relative font names "
+         "in the fonts folder beside the file's folder)",
+         [](C&, const std::string& v, std::string& e) {
+             if (eng::useFontsXml(v, "", e)) return true;
+             e = "--fonts-xml: " + e;
+             return false;
+         }},
         {"--writable", "DIR",
          "the game's writable directory (default: a fresh temporary directory when headless, "
          "the user's data directory in a window)",

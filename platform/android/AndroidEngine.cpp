@@ -13,7 +13,10 @@
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/event/Event.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/ZipArchive.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextLayout.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EngineLifecycle.h"
 #include "engine/scene/FrameClock.h"
@@ -79,13 +82,20 @@ std::string writableDirProblem(const std::string& dir) {
 
 std::string contentSourceProblem(const std::string& source) {
     if (source.empty()) return "is not given";
+    const std::string archive = FileUtils::archiveOf(source);
+    if (!archive.empty()) {
+        // A zip archive, or a folder in one (the app package's "base.apk/assets").
+        std::string error;
+        const std::unique_ptr<ZipArchive> zip = ZipArchive::open(archive, error);
+        if (!zip) return error;
+        std::string inside = source.size() > archive.size() + 1 ? source.substr(archive.size() + 1) : "";
+        if (!inside.empty() && inside.back() != '/') inside += '/';
+        if (!zip->contains(inside + "gfx/common.plist"))
+            return "'" + source + "' holds no content pack (no gfx/common.plist)";
+        return "";
+    }
     struct stat st;
     if (::stat(source.c_str(), &st) != 0) return "'" + source + "' does not exist";
-    if (S_ISREG(st.st_mode)) {
-        // An archive (the app package's assets as one zip): it goes on the file
-        // search path like a folder once the file utilities read archives.
-        return "'" + source + "' is a file: content archives are not read yet";
-    }
     const std::string problem = folderProblem(source, R_OK | X_OK);
     if (!problem.empty()) return problem;
     std::string atlas = source;
@@ -111,6 +121,11 @@ bool init(const std::string& writableDir, const std::string& contentSource) {
         logLine(LogLevel::Warn, kTag, "nativeInit again without nativeDestroy: the running game ends first");
         destroy();
     }
+    // A phone lists its fonts in fonts.xml; it has no fontconfig.
+    static const char* const kSystemFontsXml = "/system/etc/fonts.xml";
+    std::string fontsError;
+    if (::access(kSystemFontsXml, R_OK) == 0 && !useFontsXml(kSystemFontsXml, "", fontsError))
+        logLine(LogLevel::Warn, kTag, "nativeInit: " + fontsError);
     {
         ExclusiveGate gate;
         setUpEngine({contentSource}, writableDir);

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
 
 namespace eng {
 
@@ -54,7 +56,10 @@ SdlAudioBackend::~SdlAudioBackend() {
 
 bool SdlAudioBackend::preload(const std::string& fullPath) {
     if (m_chunks.count(fullPath)) return true;
-    Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
+    // Through FileUtils, so that effects inside a content archive load too.
+    const std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(fullPath);
+    SDL_RWops* stream = bytes.empty() ? nullptr : SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    Mix_Chunk* chunk = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
     if (!chunk) {
         logf(LogLevel::Warn, "desktop", "cannot decode %s: %s", fullPath.c_str(), Mix_GetError());
         return false;

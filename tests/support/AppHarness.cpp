@@ -1,5 +1,9 @@
 #include "tests/support/AppHarness.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "engine/scene/Director.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/GameData.h"
@@ -14,7 +18,7 @@ AppHarness::AppHarness(const Options& options) : m_options(options) {
     ex_clearMessages();
     m_platform = std::make_unique<eng::HeadlessPlatform>(options.withGL);
     std::vector<std::string> searchPaths = options.contentBefore;
-    searchPaths.push_back(contentDir());
+    searchPaths.push_back(options.content.empty() ? contentDir() : options.content);
     m_platform->setUp(searchPaths, m_dir.path());
     m_host = std::make_unique<host::TestHost>();
     if (options.launch) launch();
@@ -29,6 +33,18 @@ AppHarness::~AppHarness() {
     ex_resetGlobals();
     ex_clearMessages();
     ex_clock_set({});
+}
+
+std::map<std::string, std::vector<uint8_t>> AppHarness::writableFiles() const {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(m_dir.path())) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[fs::relative(entry.path(), m_dir.path()).string()] =
+            std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
 }
 
 void AppHarness::launch() {

@@ -19,7 +19,9 @@
 // globals to their defaults, so every test starts from a fresh process state.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +39,7 @@ public:
         bool withGL = false;             // true: draw with GL (pixels, captures, screenshots)
         bool launch = true;              // false: call launch() yourself
         std::string language = "en_US";  // the host's language text
+        std::string content;             // the content pack, a folder or an archive; empty: contentDir()
         // Content folders searched before the build's pack (a partial pack that replaces some files).
         std::vector<std::string> contentBefore;
     };
@@ -61,6 +64,8 @@ public:
     // The writable directory (ends with '/'), and a file in it.
     const std::string& writableDir() const { return m_dir.path(); }
     std::string writablePath(const std::string& name) const { return m_dir.path() + name; }
+    // Every file in the writable directory (names relative to it) with its bytes.
+    std::map<std::string, std::vector<uint8_t>> writableFiles() const;
 
     eng::Scene* scene() const;
     // The running scene's first child as a T (every screen is one layer alone in its scene), or null.

@@ -3,9 +3,11 @@
 // scripts stop with their line number.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <zip.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,9 +39,8 @@ std::vector<std::string> lines(const std::string& text) {
 
 RunResult runQuillora(const testsupport::TempDir& dir, const std::string& args) {
     // A window needs no real display here: SDL's offscreen driver stands in.
-    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                            std::string(QUILLORA_BINARY_DIR) + "/quillora " + args + " >" + dir.path() +
-                            "out.txt 2>" + dir.path() + "err.txt";
+    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + testsupport::quilloraCommand() +
+                            " " + args + " >" + dir.path() + "out.txt 2>" + dir.path() + "err.txt";
     RunResult r;
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -239,4 +240,33 @@ TEST(Runner, ABoardLooksTheSameAfterItsContextIsLost) {
     ASSERT_TRUE(before.initWithImageFile(dir.path() + "before.png"));
     ASSERT_TRUE(after.initWithImageFile(dir.path() + "after.png"));
     EXPECT_TRUE(before.pixels() == after.pixels());
+}
+
+// --content takes the pack as a folder or as its zip archive. A cut archive is
+// refused before the game starts; one that lacks an entry runs, and says which.
+TEST(Runner, TheContentPackMayBeAnArchiveAndABrokenOneIsNamed) {
+    testsupport::TempDir dir;
+    const std::string zip = QUILLORA_CONTENT_ZIP;
+    RunResult r = runQuillora(dir, "--headless --frames 90 --content " + zip);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("E/"), std::string::npos) << r.err;
+
+    std::ifstream in(zip, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(dir.path() + "cut.zip", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    r = runQuillora(dir, "--headless --frames 1 --content " + dir.path() + "cut.zip");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--content: " + dir.path() + "cut.zip: Not a zip archive"), std::string::npos)
+        << r.err;
+
+    const std::string lacking = dir.path() + "lacking.zip";
+    std::ofstream(lacking, std::ios::binary) << bytes;
+    int code = 0;
+    zip_t* archive = zip_open(lacking.c_str(), 0, &code);
+    ASSERT_NE(archive, nullptr);
+    ASSERT_EQ(zip_delete(archive, zip_uint64_t(zip_name_locate(archive, "gfx/mainmenu.plist", 0))), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+    r = runQuillora(dir, "--headless --frames 90 --content " + lacking);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("atlas not found: gfx/mainmenu.plist"), std::string::npos) << r.err;
 }

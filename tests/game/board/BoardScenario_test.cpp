@@ -1,10 +1,12 @@
 // The board inside the launched game (the app harness: save files, the
 // shared atlas, the test host), on a packaged picture, as a first-time
 // player meets it: the tutorial at the end of loading, painting, saving on
-// the way out and the title screen afterwards.
+// the way out and the title screen afterwards; from the content pack as a zip
+// archive the same play gives the same screens and files.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #include "engine/io/SaveWriter.h"
 #include "engine/scene/Director.h"
@@ -14,6 +16,7 @@
 #include "game/popup/PopupStack.h"
 #include "game/title/TitleLayer.h"
 #include "tests/support/AppHarness.h"
+#include "tests/support/PlayRecord.h"
 
 namespace {
 
@@ -41,11 +44,12 @@ eng::Node* popupButton(int tag) {
     return nullptr;
 }
 
-}  // namespace
+using Play = testsupport::PlayRecord;
 
-TEST(BoardScenario, AFirstPlayShowsTheTutorialThenSavingLeavesForTheTitleScreen) {
+void playFirstBoard(const std::string& content, Play& play) {
     testsupport::AppHarness::Options options;
     options.withGL = true;
+    options.content = content;
     testsupport::AppHarness app(options);
     app.step();
     ASSERT_EQ(ex_bFirst, 1) << "a fresh installation";
@@ -61,6 +65,7 @@ TEST(BoardScenario, AFirstPlayShowsTheTutorialThenSavingLeavesForTheTitleScreen)
     for (int i = 0; i < 100 && board->m_bLoading; ++i) app.step();
     ASSERT_FALSE(board->m_bLoading);
 
+    play.keepScreen(app.platform());
     ASSERT_EQ(BasePopup::m_pPopupList.size(), 1u);
     EXPECT_EQ(PopupStack::top()->m_cPopupKind, 8);
     EXPECT_EQ(ex_bFirst, 0);
@@ -86,6 +91,7 @@ TEST(BoardScenario, AFirstPlayShowsTheTutorialThenSavingLeavesForTheTitleScreen)
     app.platform().tap(cell);
     app.step();
     ASSERT_EQ(board->cellState(target), 0);
+    play.keepScreen(app.platform());
 
     app.platform().backKey();
     app.step();
@@ -105,4 +111,25 @@ TEST(BoardScenario, AFirstPlayShowsTheTutorialThenSavingLeavesForTheTitleScreen)
     app.step();
     EXPECT_NE(app.layer<TitleLayer>(), nullptr);
     EXPECT_TRUE(BasePopup::m_pPopupList.empty());
+    app.step(30);
+    play.keepScreen(app.platform());
+    play.files = app.writableFiles();
+}
+
+}  // namespace
+
+TEST(BoardScenario, AFirstPlayShowsTheTutorialThenSavingLeavesForTheTitleScreen) {
+    Play play;
+    playFirstBoard(testsupport::contentDir(), play);
+}
+
+TEST(BoardScenario, FromTheContentArchiveAPlayGivesTheSameScreensAndFiles) {
+    Play fromFolder, fromArchive;
+    playFirstBoard(testsupport::contentDir(), fromFolder);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    playFirstBoard(testsupport::contentZip(), fromArchive);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    EXPECT_EQ(fromArchive.screens.size(), 3u);
+    testsupport::expectSamePlay(fromFolder, fromArchive);
+    EXPECT_TRUE(fromFolder.files.count("1_400_001_1.tmp"));
 }

@@ -80,7 +80,7 @@ TEST(ImportRun, AHeadlessRunImportsThePhotoAndOpensItOnTheBoard) {
                              "screenshot imported\n"
                              "tap 180 855\n"
                              "frames 150\n";
-    const std::string cmd = std::string(QUILLORA_BINARY_DIR) + "/quillora --headless --photo " + photo +
+    const std::string cmd = testsupport::quilloraCommand() + " --headless --photo " + photo +
                             " --script " + script + " --writable " + writable + " --host-log " + dir.path() +
                             "host.log --screenshots " + dir.path() + " --content " +
                             testsupport::contentDir() + " >" + dir.path() + "out.txt 2>&1";
@@ -118,7 +118,7 @@ TEST(ImportRun, AHeadlessRunImportsThePhotoAndOpensItOnTheBoard) {
 
 TEST(ImportRun, APhotoThatCannotBeReadIsRefusedBeforeTheRun) {
     testsupport::TempDir dir;
-    const std::string cmd = std::string(QUILLORA_BINARY_DIR) + "/quillora --headless --frames 1 --photo " +
+    const std::string cmd = testsupport::quilloraCommand() + " --headless --frames 1 --photo " +
                             dir.path() + "missing.jpg >" + dir.path() + "out.txt 2>&1";
     const int raw = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2);

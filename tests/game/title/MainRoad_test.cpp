@@ -2,7 +2,8 @@
 // the title screen, choosing an unfinished picture, painting its last cell on
 // the board, the result popup, and back on the title screen where the picture
 // shows its patterned image and the clear mark. Set QUILLORA_SCREENSHOT_DIR to
-// keep a screenshot of every step.
+// keep a screenshot of every step. The same road played from the content pack
+// as a zip archive gives the same screens and files byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "game/popup/PopupStack.h"
 #include "game/title/CategoryInfo.h"
 #include "tests/game/title/TitleFixture.h"
+#include "tests/support/PlayRecord.h"
 
 using eng::Vec2;
 
@@ -25,19 +27,24 @@ namespace {
 
 class MainRoad : public TitleFixture {
 protected:
-    void shot(const std::string& name) {
+    using Road = testsupport::PlayRecord;
+
+    void playRoad(const std::string& content, Road& road);
+
+    void shot(const std::string& name, Road& road) {
+        eng::Image screen = road.keepScreen(m_app->platform());
         const char* dir = std::getenv("QUILLORA_SCREENSHOT_DIR");
-        if (dir && *dir)
-            m_app->platform().screenshot().saveToPNG(std::string(dir) + "/road_" + name + ".png", false);
+        if (dir && *dir) screen.saveToPNG(std::string(dir) + "/road_" + name + ".png", false);
     }
 };
 
-TEST_F(MainRoad, APictureIsChosenFinishedAndShownFinishedOnTheTitleScreen) {
+void MainRoad::playRoad(const std::string& content, Road& road) {
     constexpr int kIndex = 3;  // no default progress: only the player's own
     int lastCell = -1;
     testsupport::AppHarness::Options options;
     options.withGL = true;
     options.launch = false;
+    options.content = content;
     boot(options);
     {
         // Not the first launch (no tutorial), and every cell but one already painted right.
@@ -56,9 +63,9 @@ TEST_F(MainRoad, APictureIsChosenFinishedAndShownFinishedOnTheTitleScreen) {
     }
     m_app->launch();
     m_app->step(30);
-    shot("1_logo");
+    shot("1_logo", road);
     ASSERT_NE(runToTitle(), nullptr);
-    shot("2_title");
+    shot("2_title", road);
     EXPECT_EQ(title()->getPicState(kIndex), 2);
 
     // Choose the picture: its button is row 1, column 1 of the list's first screen.
@@ -69,16 +76,16 @@ TEST_F(MainRoad, APictureIsChosenFinishedAndShownFinishedOnTheTitleScreen) {
     ASSERT_NE(board, nullptr);
     for (int i = 0; i < 400 && board->m_bLoading; ++i) m_app->step();
     ASSERT_FALSE(board->m_bLoading);
-    shot("3_board");
+    shot("3_board", road);
 
     // Select the last cell's colour and zoom in until cells are big enough to touch.
     const int colour = board->pictureCell(lastCell);
     board->setBtnColor(static_cast<char>(colour));
     zoomIn(board, 2);
-    shot("4_zoomed");
+    shot("4_zoomed", road);
     tapCell(board, lastCell);
     ASSERT_EQ(board->cellState(lastCell), colour);
-    shot("5_painted");
+    shot("5_painted", road);
 
     // Finished: saved with the finished bit; the result popup half a second later.
     std::vector<uint8_t> saved = readFile(progressPath(0, kIndex));
@@ -87,15 +94,34 @@ TEST_F(MainRoad, APictureIsChosenFinishedAndShownFinishedOnTheTitleScreen) {
     m_app->step(31);
     ASSERT_FALSE(PopupStack::isEmpty());
     ASSERT_EQ(PopupStack::top()->m_cPopupKind, 10);
-    shot("6_result");
+    shot("6_result", road);
 
     // OK leaves the board for a new title screen 0.3 s later.
     tapNode(findTag(PopupStack::top(), 3));
     m_app->step(25);
     ASSERT_NE(runToTitle(), nullptr);
-    shot("7_title_again");
+    shot("7_title_again", road);
     EXPECT_EQ(title()->getPicState(kIndex), 3);
     EXPECT_EQ(ex_cInfo[3], 1);  // one more finished picture counted
+    road.files = m_app->writableFiles();
+}
+
+TEST_F(MainRoad, APictureIsChosenFinishedAndShownFinishedOnTheTitleScreen) {
+    Road road;
+    playRoad(testsupport::contentDir(), road);
+}
+
+TEST_F(MainRoad, FromTheContentArchiveTheRoadGivesTheSameScreensAndFiles) {
+    Road fromFolder, fromArchive;
+    playRoad(testsupport::contentDir(), fromFolder);
+    ASSERT_FALSE(HasFatalFailure());
+    m_app.reset();
+    playRoad(testsupport::contentZip(), fromArchive);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(eng::FileUtils::getInstance()->fullPathForFilename("gfx/common.plist"),
+              testsupport::contentZip() + "/gfx/common.plist");
+    EXPECT_EQ(fromArchive.screens.size(), 7u);
+    testsupport::expectSamePlay(fromFolder, fromArchive);
 }
 
 }  // namespace

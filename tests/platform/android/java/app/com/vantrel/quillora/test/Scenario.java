@@ -154,7 +154,7 @@ public final class Scenario {
         check(!QuilloraEngine.nativeInit(null, content), "a null writable directory is refused");
         check(!QuilloraEngine.nativeInit(writable, missing), "a missing content folder is refused");
         check(!QuilloraEngine.nativeInit(writable, writable), "a folder without a content pack is refused");
-        check(!QuilloraEngine.nativeInit(writable, archive.getPath()), "an archive is refused until archives are read");
+        check(!QuilloraEngine.nativeInit(writable, archive.getPath()), "a damaged archive is refused");
         archive.delete();
         // Before init nothing runs and nothing fails.
         QuilloraEngine.nativeDrawFrame();
