@@ -96,7 +96,7 @@ struct Rgb {
 
 struct PaletteEntry {
     Rgb colour;
-    uint64_t weight;  // pixels fed that are nearest to this colour
+    uint64_t weight;  // pixels of the bins whose centroid is nearest to this colour
 };
 
 // Builds at most maxColors colours (1..32) from a non-empty histogram: variance

@@ -150,9 +150,11 @@ struct FrameList {
     }
     // Same pixels when drawn into the same target (textures and programs unchanged).
     bool sameAs(const FrameList& o) const {
-        return pixelsW == o.pixelsW && pixelsH == o.pixelsH && quads == o.quads && clips.size() == o.clips.size() &&
-               std::equal(clips.begin(), clips.end(), o.clips.begin(),
-                          [](const Rect& a, const Rect& b) { return a.origin == b.origin && a.size == b.size; }) &&
+        return pixelsW == o.pixelsW && pixelsH == o.pixelsH && quads == o.quads &&
+               clips.size() == o.clips.size() &&
+               std::equal(
+                   clips.begin(), clips.end(), o.clips.begin(),
+                   [](const Rect& a, const Rect& b) { return a.origin == b.origin && a.size == b.size; }) &&
                vertices.size() == o.vertices.size() &&
                std::memcmp(vertices.data(), o.vertices.data(), vertices.size() * sizeof(Vertex)) == 0;
     }
@@ -206,8 +208,8 @@ struct Renderer::Impl {
     bool ready = false;
     GLuint vertexBuffer = 0, indexBuffer = 0;
 
-    FrameList list;        // being recorded
-    FrameList lastFrame;   // the last frame drawn by renderScene (its references dropped)
+    FrameList list;              // being recorded
+    FrameList lastFrame;         // the last frame drawn by renderScene (its references dropped)
     std::vector<int> clipStack;  // indices into list.clips
     bool recordingFrame = false;
     std::vector<Vertex> visible;  // scratch: the vertices of the quads drawn
@@ -310,7 +312,8 @@ struct Renderer::Impl {
                                       double(v[1].y - v[0].y) * double(v[2].x - v[0].x)) *
                             sx * sy;
         const PixelSpan all = reached(box(v));
-        return all.area() > 0 ? area * double(all.intersect(limit(frame, clip)).area()) / double(all.area()) : 0;
+        return all.area() > 0 ? area * double(all.intersect(limit(frame, clip)).area()) / double(all.area())
+                              : 0;
     }
 };
 
@@ -465,13 +468,14 @@ void Renderer::submitQuad(Texture2D* texture, Program* program, const Vertex qua
     state.program = program;
     state.clip = d.clipStack.empty() ? -1 : d.clipStack.back();
     // Only the renderer's own programs are known to keep the texel's alpha times the colour's.
-    state.opaque = (program == d.textured.get() || program == d.color.get()) && quad[0].a == 255 &&
-                   quad[1].a == 255 && quad[2].a == 255 && quad[3].a == 255 &&
-                   (texture->isOpaque() ||
-                    texture->isOpaqueIn(std::min(std::min(quad[0].u, quad[1].u), std::min(quad[2].u, quad[3].u)),
-                                        std::min(std::min(quad[0].v, quad[1].v), std::min(quad[2].v, quad[3].v)),
-                                        std::max(std::max(quad[0].u, quad[1].u), std::max(quad[2].u, quad[3].u)),
-                                        std::max(std::max(quad[0].v, quad[1].v), std::max(quad[2].v, quad[3].v))));
+    state.opaque =
+        (program == d.textured.get() || program == d.color.get()) && quad[0].a == 255 && quad[1].a == 255 &&
+        quad[2].a == 255 && quad[3].a == 255 &&
+        (texture->isOpaque() ||
+         texture->isOpaqueIn(std::min(std::min(quad[0].u, quad[1].u), std::min(quad[2].u, quad[3].u)),
+                             std::min(std::min(quad[0].v, quad[1].v), std::min(quad[2].v, quad[3].v)),
+                             std::max(std::max(quad[0].u, quad[1].u), std::max(quad[2].u, quad[3].u)),
+                             std::max(std::max(quad[0].v, quad[1].v), std::max(quad[2].v, quad[3].v))));
     FrameList& list = d.list;
     if (list.quads.empty() || list.quads.back().texture != texture) list.held.emplace_back(texture);
     if (list.quads.empty() || list.quads.back().program != program) list.held.emplace_back(program);
@@ -511,7 +515,8 @@ void Renderer::flushList() {
         if (!d.hidden[q]) d.visible.insert(d.visible.end(), &list.vertices[q * 4], &list.vertices[q * 4 + 4]);
     if (d.visible.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, d.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.visible.size() * sizeof(Vertex)), d.visible.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.visible.size() * sizeof(Vertex)), d.visible.data(),
+                 GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.indexBuffer);
     glEnableVertexAttribArray(Program::kAttribPosition);
     glEnableVertexAttribArray(Program::kAttribColor);
@@ -554,7 +559,8 @@ void Renderer::flushList() {
         Program* program = state.program;
         if (program != boundProgram) {
             glUseProgram(program->getHandle());
-            if (program->getMVPLocation() >= 0) glUniformMatrix4fv(program->getMVPLocation(), 1, GL_FALSE, matrix);
+            if (program->getMVPLocation() >= 0)
+                glUniformMatrix4fv(program->getMVPLocation(), 1, GL_FALSE, matrix);
             if (program->getSamplerLocation() >= 0) glUniform1i(program->getSamplerLocation(), 0);
             boundProgram = program;
         }
@@ -618,6 +624,62 @@ Image Renderer::readPixels(int x, int y, int w, int h) {
     return Image(w, h, 4, std::move(rows));
 }
 
+// What the frame in progress relies on, set aside for one capture: the quads
+// recorded so far are drawn first, then the framebuffer, viewport, projection
+// size, recorded quads and clips and the frame's statistics are saved, and
+// all of it comes back when the scope ends.
+class CaptureScope {
+public:
+    explicit CaptureScope(Renderer& renderer) : m_renderer(renderer) {
+        Renderer::Impl& d = *renderer.m_impl;
+        renderer.flush();
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_fbo);
+        glGetIntegerv(GL_VIEWPORT, m_viewport);
+        m_pointsW = d.pointsW;
+        m_pointsH = d.pointsH;
+        m_pixelsW = d.pixelsW;
+        m_pixelsH = d.pixelsH;
+        std::swap(m_list, d.list);
+        m_clipStack.swap(d.clipStack);
+        m_recording = d.recordingFrame;
+        d.recordingFrame = false;
+        m_drawCalls = renderer.m_drawCalls;
+        m_quads = renderer.m_quads;
+        m_fill = renderer.m_fill;
+    }
+
+    ~CaptureScope() {
+        Renderer::Impl& d = *m_renderer.m_impl;
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(m_fbo));
+        glViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
+        d.pointsW = m_pointsW;
+        d.pointsH = m_pointsH;
+        d.pixelsW = m_pixelsW;
+        d.pixelsH = m_pixelsH;
+        std::swap(m_list, d.list);
+        d.clipStack.swap(m_clipStack);
+        d.recordingFrame = m_recording;
+        m_renderer.m_drawCalls = m_drawCalls;
+        m_renderer.m_quads = m_quads;
+        m_renderer.m_fill = m_fill;
+    }
+
+    CaptureScope(const CaptureScope&) = delete;
+    CaptureScope& operator=(const CaptureScope&) = delete;
+
+private:
+    Renderer& m_renderer;
+    GLint m_fbo = 0;
+    GLint m_viewport[4] = {0, 0, 0, 0};
+    float m_pointsW = 0, m_pointsH = 0;
+    int m_pixelsW = 0, m_pixelsH = 0;
+    FrameList m_list;
+    std::vector<int> m_clipStack;
+    bool m_recording = false;
+    unsigned m_drawCalls = 0, m_quads = 0;
+    double m_fill = 0;
+};
+
 Image captureNode(Node* node, float scale) {
     Renderer* renderer = renderctx::current();
     if (!node || !renderer || !renderer->m_impl->ready) return Image();
@@ -632,21 +694,7 @@ Image captureNode(Node* node, float scale) {
         return Image();
     }
 
-    // Set aside what the frame in progress relies on: its recorded quads and clips.
-    renderer->flush();
-    GLint previousFbo = 0, viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const float savedPointsW = d.pointsW, savedPointsH = d.pointsH;
-    const int savedPixelsW = d.pixelsW, savedPixelsH = d.pixelsH;
-    FrameList savedList;
-    std::swap(savedList, d.list);
-    std::vector<int> savedClipStack;
-    savedClipStack.swap(d.clipStack);
-    const bool savedRecording = d.recordingFrame;
-    d.recordingFrame = false;
-    const unsigned savedDrawCalls = renderer->m_drawCalls, savedQuads = renderer->m_quads;
-    const double savedFill = renderer->m_fill;
+    const CaptureScope frameSetAside(*renderer);
 
     // The shared target when it is free and large enough (grown otherwise);
     // a capture started from inside another capture gets its own.
@@ -709,18 +757,6 @@ Image captureNode(Node* node, float scale) {
         own.destroy();
     else
         d.captureBusy = false;
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFbo));
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    d.pointsW = savedPointsW;
-    d.pointsH = savedPointsH;
-    d.pixelsW = savedPixelsW;
-    d.pixelsH = savedPixelsH;
-    std::swap(savedList, d.list);
-    d.clipStack.swap(savedClipStack);
-    d.recordingFrame = savedRecording;
-    renderer->m_drawCalls = savedDrawCalls;
-    renderer->m_quads = savedQuads;
-    renderer->m_fill = savedFill;
     return image;
 }
 

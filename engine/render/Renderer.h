@@ -111,6 +111,7 @@ private:
     unsigned m_frame = 1;
     bool makeBuffers();
     friend Image captureNode(Node* node, float scale);
+    friend class CaptureScope;  // sets a frame aside for captureNode
 };
 
 // Renders `node` offscreen (see above). Returns an empty image without a renderer.

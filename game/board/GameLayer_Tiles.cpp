@@ -17,7 +17,6 @@
 //   [SECTION] tiles
 //   [SECTION] preview and shape pixels
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -42,6 +41,7 @@ constexpr int kShape = 8;   // preview pixels per cell
 // scale needs about 40, a pinch near the smallest scale up to 400, which
 // then come over a few frames.
 constexpr int kTilesPerDraw = 48;
+constexpr int64_t kBackgroundMicros = 3000;  // a frame's time for the ring's tiles
 const Color3B kBoardGray(235, 235, 235);
 
 // Pixels of `image` as tightly packed RGBA rows (captures are RGBA already;
@@ -375,16 +375,21 @@ bool GameLayer::hasBackgroundWork() const {
 
 // A few milliseconds a frame go to the preview's postponed upload and to
 // the tiles of the ring around the screen, so that a pan finds them ready.
+// The time is the game's clock: a test that fixes it makes the whole ring in
+// one frame, the same on every machine.
 void GameLayer::background_step() {
     // A frame whose draw already made tiles has spent its time.
     if (m_bDrawWasBusy) {
         m_bDrawWasBusy = false;
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(3000);
+    const auto microsNow = [] {
+        const ex_Time t = ex_clock_now();
+        return t.sec * 1000000 + t.usec;
+    };
+    const int64_t deadline = microsNow() + kBackgroundMicros;
     if (m_pPreview && m_pPreview->hasPendingUpload()) m_pPreview->flushUpload();
-    for (int t = 0; t < int(m_pTileSprites.size()) && Clock::now() < deadline; ++t) {
+    for (int t = 0; t < int(m_pTileSprites.size()) && microsNow() < deadline; ++t) {
         if (m_pTileSprites[t] && !tile_is_resident(t) && tile_in_view(t, 1)) tile_make_resident(t);
     }
 }

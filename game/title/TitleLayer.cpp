@@ -93,6 +93,28 @@ bool TitleLayer::init() {
     // Held for the screen's lifetime, so its thumbnails share the program compiled while the logo showed.
     m_pGrayProgram = ex_getGLProgram();
 
+    buildListeners();
+    m_visibleSize = Director::getInstance()->getVisibleSize();
+    m_visibleOrigin = Director::getInstance()->getVisibleOrigin();
+    buildBackground();
+    buildPictureList();
+    buildMenus();
+    buildDim();
+    buildGameServicePanel();
+    buildOptionPanel();
+
+    m_pLoading = ex_frameSprite("img_loading.webp");
+    m_pLoading->setPosition(m_visibleOrigin.x + m_visibleSize.width / 2,
+                            m_visibleOrigin.y + m_visibleSize.height / 2);
+    addChild(m_pLoading, kZLoading);
+
+    view_imgbutton_proc();
+    scheduleUpdate();
+    return true;
+}
+
+// The touch and key listeners, both off until the first category has loaded.
+void TitleLayer::buildListeners() {
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
     m_pTouchListener = EventListenerTouchOneByOne::create();
     m_pTouchListener->setSwallowTouches(true);
@@ -105,14 +127,14 @@ bool TitleLayer::init() {
     m_pKeyListener->onKeyReleased = [this](KeyCode code, Event* e) { onKeyReleased(code, e); };
     dispatcher->addEventListenerWithSceneGraphPriority(m_pKeyListener, this);
     m_pKeyListener->setEnabled(false);
+}
 
-    m_visibleSize = Director::getInstance()->getVisibleSize();
-    m_visibleOrigin = Director::getInstance()->getVisibleOrigin();
+// The background art, z-order 0.
+void TitleLayer::buildBackground() {
     const float ox = m_visibleOrigin.x, oy = m_visibleOrigin.y;
     const float w = m_visibleSize.width, h = m_visibleSize.height;
     const float cx = ox + w / 2;
 
-    // Background.
     const struct {
         const char* frame;
         Vec2 anchor;
@@ -129,8 +151,13 @@ bool TitleLayer::init() {
         s->setPosition(b.position);
         addChild(s, kZBackground);
     }
+}
 
-    // The picture list: 25 rows of 362 points in a 9062-point container.
+// The picture list: 25 rows of 362 points in a 9062-point container.
+void TitleLayer::buildPictureList() {
+    const float ox = m_visibleOrigin.x, oy = m_visibleOrigin.y;
+    const float w = m_visibleSize.width;
+
     m_pScrollView = ui::ScrollView::create();
     m_pScrollView->setDirection(ui::ScrollView::Direction::VERTICAL);
     m_pScrollView->setAnchorPoint(Vec2(0, 0));
@@ -150,8 +177,14 @@ bool TitleLayer::init() {
             [this](Ref* sender, ui::TouchEventType type) { cb_imgbutton_event(sender, type); });
         if (button) m_pScrollView->addChild(button);
     }
+}
 
-    // Header and bottom buttons.
+// The header and bottom buttons, and the three menus that hold them.
+void TitleLayer::buildMenus() {
+    const float ox = m_visibleOrigin.x, oy = m_visibleOrigin.y;
+    const float w = m_visibleSize.width, h = m_visibleSize.height;
+    const float cx = ox + w / 2;
+
     std::vector<MenuItem*> mainItems;
     MenuItemSprite* exitItem = make_item("btn_exit.webp", 1);
     exitItem->setPosition(ox + w - 40, oy + h - 80);
@@ -181,6 +214,25 @@ bool TitleLayer::init() {
     }
 
     // Category tabs: the shown category is disabled and so drawn with its "_0" image.
+    buildCategoryTabs(mainItems);
+
+    MenuItemSprite* shopItem = make_item("btn_shop.webp", 9);
+    shopItem->setPosition(cx - 180, oy + 54);
+    mainItems.push_back(shopItem);
+    MenuItemSprite* importItem = make_item("btn_import.webp", 10);
+    importItem->setPosition(cx + 180, oy + 54);
+    mainItems.push_back(importItem);
+
+    m_pMainMenu = Menu::createWithArray(mainItems);
+    m_pMainMenu->setPosition(0, 0);
+    addChild(m_pMainMenu, kZMenus);
+}
+
+// The six category tabs, added to the main menu's items.
+void TitleLayer::buildCategoryTabs(std::vector<MenuItem*>& items) {
+    const float ox = m_visibleOrigin.x, oy = m_visibleOrigin.y;
+    const float h = m_visibleSize.height;
+
     for (int j = 0; j < 6; ++j) {
         char name[32];
         std::snprintf(name, sizeof(name), "%s_1.webp", kCategoryTabNames[j]);
@@ -193,126 +245,120 @@ bool TitleLayer::init() {
         tab->setPosition(ox + 60 + 120 * j, oy + h - 263.5f);
         tab->setEnabled(j != ex_cGametypeInfo[0]);
         m_pCategoryItem[j] = tab;
-        mainItems.push_back(tab);
+        items.push_back(tab);
     }
+}
 
-    MenuItemSprite* shopItem = make_item("btn_shop.webp", 9);
-    shopItem->setPosition(cx - 180, oy + 54);
-    mainItems.push_back(shopItem);
-    MenuItemSprite* importItem = make_item("btn_import.webp", 10);
-    importItem->setPosition(cx + 180, oy + 54);
-    mainItems.push_back(importItem);
+// Dim over the screen while loading or while a panel is open.
+void TitleLayer::buildDim() {
+    const float ox = m_visibleOrigin.x, oy = m_visibleOrigin.y;
+    const float w = m_visibleSize.width, h = m_visibleSize.height;
+    const float cx = ox + w / 2;
 
-    m_pMainMenu = Menu::createWithArray(mainItems);
-    m_pMainMenu->setPosition(0, 0);
-    addChild(m_pMainMenu, kZMenus);
-
-    // Dim over the screen while loading or while a panel is open.
     m_pDim = ex_frameSprite("pop_back.webp");
     m_pDim->setScale(22.5f, 40);
     m_pDim->setOpacity(150);
     m_pDim->setPosition(cx, oy + h / 2);
     m_pDim->setVisible(true);
     addChild(m_pDim, kZDim);
+}
 
-    // Game-service panel, left of the screen.
+// Game-service panel, left of the screen.
+void TitleLayer::buildGameServicePanel() {
+    const float ox = m_visibleOrigin.x, oy = m_visibleOrigin.y;
+
     m_pGooSlide = ex_frameSprite("slide.webp");
     m_pGooSlide->setAnchorPoint(Vec2(1, 0));
     m_pGooSlide->setPosition(ox, oy);
     addChild(m_pGooSlide, kZPanels);
-    {
-        MenuItemSprite* achieve = make_item("slide_achieve.webp", 17);
-        achieve->setPosition(242.5f, 900);
-        MenuItemSprite* leader = make_item("slide_leader.webp", 18);
-        leader->setPosition(242.5f, 770);
-        m_pSignInItem = make_item("slide_signin.webp", 19);
-        m_pSignInItem->setPosition(242.5f, 120);
-        m_pSignOutItem = make_item("slide_signout.webp", 20);
-        m_pSignOutItem->setPosition(242.5f, 120);
-        m_pSignInItem->setVisible(ex_cLogin != 1);
-        m_pSignOutItem->setVisible(ex_cLogin == 1);
-        m_pGooSlideMenu = Menu::create({achieve, leader, m_pSignInItem, m_pSignOutItem});
-        m_pGooSlideMenu->setPosition(0, 0);
-        m_pGooSlide->addChild(m_pGooSlideMenu);
-    }
 
-    // Option panel, right of the screen: the same panel art.
+    MenuItemSprite* achieve = make_item("slide_achieve.webp", 17);
+    achieve->setPosition(242.5f, 900);
+    MenuItemSprite* leader = make_item("slide_leader.webp", 18);
+    leader->setPosition(242.5f, 770);
+    m_pSignInItem = make_item("slide_signin.webp", 19);
+    m_pSignInItem->setPosition(242.5f, 120);
+    m_pSignOutItem = make_item("slide_signout.webp", 20);
+    m_pSignOutItem->setPosition(242.5f, 120);
+    m_pSignInItem->setVisible(ex_cLogin != 1);
+    m_pSignOutItem->setVisible(ex_cLogin == 1);
+    m_pGooSlideMenu = Menu::create({achieve, leader, m_pSignInItem, m_pSignOutItem});
+    m_pGooSlideMenu->setPosition(0, 0);
+    m_pGooSlide->addChild(m_pGooSlideMenu);
+}
+
+// Option panel, right of the screen: the same panel art.
+void TitleLayer::buildOptionPanel() {
+    const float ox = m_visibleOrigin.x, oy = m_visibleOrigin.y;
+    const float w = m_visibleSize.width;
+
     SpriteFrame* slideFrame = m_pGooSlide->getSpriteFrame();
     m_pOptSlide = slideFrame ? Sprite::createWithSpriteFrame(slideFrame) : Sprite::create();
     m_pOptSlide->setAnchorPoint(Vec2(0, 0));
     m_pOptSlide->setPosition(ox + w, oy);
     addChild(m_pOptSlide, kZPanels);
-    {
-        std::vector<MenuItem*> items;
-        m_pSoundOnItem = make_item("pause_btn_sound_on.webp", 21);
-        m_pSoundOnItem->setPosition(242.5f, 1000);
-        m_pSoundOffItem = make_item("pause_btn_sound_off.webp", 22);
-        m_pSoundOffItem->setPosition(242.5f, 1000);
-        m_pSoundOnItem->setVisible(ex_cInfo[1] == 1);
-        m_pSoundOffItem->setVisible(ex_cInfo[1] != 1);
-        items.push_back(m_pSoundOnItem);
-        items.push_back(m_pSoundOffItem);
 
-        MenuItemSprite* reward = make_item("slide_reward.webp", 23);
-        reward->setPosition(242.5f, 870);
-        if (ex_szUuid[0] != 0) {
-            char code[13] = {};
-            std::memcpy(code, ex_szUuid + 24, 12);  // the last 12 characters; code[12] stays 0
-            Label* label = Label::createWithSystemFont(code, "", 24);
-            label->setColor(Color3B(90, 90, 90));  // legible on the button's light code field
-            label->setPosition(161, 19);
-            reward->addChild(label);
-        }
-        items.push_back(reward);
+    std::vector<MenuItem*> items;
+    m_pSoundOnItem = make_item("pause_btn_sound_on.webp", 21);
+    m_pSoundOnItem->setPosition(242.5f, 1000);
+    m_pSoundOffItem = make_item("pause_btn_sound_off.webp", 22);
+    m_pSoundOffItem->setPosition(242.5f, 1000);
+    m_pSoundOnItem->setVisible(ex_cInfo[1] == 1);
+    m_pSoundOffItem->setVisible(ex_cInfo[1] != 1);
+    items.push_back(m_pSoundOnItem);
+    items.push_back(m_pSoundOffItem);
 
-        // The first title screen of a run shows the video button, later ones alternate.
-        ex_cYoutube = ex_cYoutube + 1 < 121 ? ex_cYoutube + 1 : 0;
-        MenuItemSprite* social = (ex_cYoutube % 2 == 1) ? make_item("slide_connect_youtube.webp", 24)
-                                                        : make_item("slide_connect_facebook.webp", 25);
-        social->setPosition(242.5f, 740);
-        items.push_back(social);
-
-        const struct {
-            const char* frame;
-            int tag;
-            float y;
-        } rows[] = {
-            {"slide_review.webp", 26, 610},
-            {"slide_help.webp", 27, 480},
-            {"slide_share.webp", 28, 350},
-            {"slide_info.webp", 29, 220},
-        };
-        for (const auto& row : rows) {
-            MenuItemSprite* item = make_item(row.frame, row.tag);
-            item->setPosition(242.5f, row.y);
-            items.push_back(item);
-        }
-        if (ump_getConsentOn()) {
-            MenuItemSprite* privacy = make_item("slide_gdpr.webp", 30);
-            privacy->setPosition(242.5f, 90);
-            items.push_back(privacy);
-        }
-        m_pOptSlideMenu = Menu::createWithArray(items);
-        m_pOptSlideMenu->setPosition(0, 0);
-        m_pOptSlide->addChild(m_pOptSlideMenu);
-
-        if (ex_szVername[0] != 0) {
-            char text[20];
-            std::snprintf(text, sizeof(text), "Ver %s", ex_szVername);
-            Label* version = Label::createWithSystemFont(text, "", 24);
-            version->setColor(kBlack3B);
-            version->setPosition(233, 26);
-            m_pOptSlide->addChild(version);
-        }
+    MenuItemSprite* reward = make_item("slide_reward.webp", 23);
+    reward->setPosition(242.5f, 870);
+    if (ex_szUuid[0] != 0) {
+        char code[13] = {};
+        std::memcpy(code, ex_szUuid + 24, 12);  // the last 12 characters; code[12] stays 0
+        Label* label = Label::createWithSystemFont(code, "", 24);
+        label->setColor(Color3B(90, 90, 90));  // legible on the button's light code field
+        label->setPosition(161, 19);
+        reward->addChild(label);
     }
+    items.push_back(reward);
 
-    m_pLoading = ex_frameSprite("img_loading.webp");
-    m_pLoading->setPosition(cx, oy + h / 2);
-    addChild(m_pLoading, kZLoading);
+    // The first title screen of a run shows the video button, later ones alternate.
+    ex_cYoutube = ex_cYoutube + 1 < 121 ? ex_cYoutube + 1 : 0;
+    MenuItemSprite* social = (ex_cYoutube % 2 == 1) ? make_item("slide_connect_youtube.webp", 24)
+                                                    : make_item("slide_connect_facebook.webp", 25);
+    social->setPosition(242.5f, 740);
+    items.push_back(social);
 
-    view_imgbutton_proc();
-    scheduleUpdate();
-    return true;
+    const struct {
+        const char* frame;
+        int tag;
+        float y;
+    } rows[] = {
+        {"slide_review.webp", 26, 610},
+        {"slide_help.webp", 27, 480},
+        {"slide_share.webp", 28, 350},
+        {"slide_info.webp", 29, 220},
+    };
+    for (const auto& row : rows) {
+        MenuItemSprite* item = make_item(row.frame, row.tag);
+        item->setPosition(242.5f, row.y);
+        items.push_back(item);
+    }
+    if (ump_getConsentOn()) {
+        MenuItemSprite* privacy = make_item("slide_gdpr.webp", 30);
+        privacy->setPosition(242.5f, 90);
+        items.push_back(privacy);
+    }
+    m_pOptSlideMenu = Menu::createWithArray(items);
+    m_pOptSlideMenu->setPosition(0, 0);
+    m_pOptSlide->addChild(m_pOptSlideMenu);
+
+    if (ex_szVername[0] != 0) {
+        char text[20];
+        std::snprintf(text, sizeof(text), "Ver %s", ex_szVername);
+        Label* version = Label::createWithSystemFont(text, "", 24);
+        version->setColor(kBlack3B);
+        version->setPosition(233, 26);
+        m_pOptSlide->addChild(version);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/base/Types.h"
 #include "engine/event/Event.h"
@@ -90,6 +91,15 @@ private:
     void add_gray_thumbnail(eng::ui::Button* button, int category, int index);
     eng::ui::Button* picture_button(int index) const;
     eng::MenuItemSprite* make_item(const char* frame, int tag);
+    // The steps of init, in the order the screen is built.
+    void buildListeners();
+    void buildBackground();
+    void buildPictureList();
+    void buildMenus();
+    void buildCategoryTabs(std::vector<eng::MenuItem*>& items);
+    void buildDim();
+    void buildGameServicePanel();
+    void buildOptionPanel();
     void set_controls_enabled(bool enabled);  // the three menus and the list
     bool goo_panel_open() const;
     bool opt_panel_open() const;

@@ -2,14 +2,16 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
+#include <thread>
 
+#include "engine/io/JsonDocument.h"
 #include "game/app/GameData.h"
 #include "game/import/ImportWorker.h"
 #include "host/common/Host.h"
@@ -39,24 +41,6 @@ struct Token {
     bool quoted = false;  // a JSON string, decoded into text (UTF-8)
 };
 
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 bool readHex4(const std::string& s, size_t at, uint32_t& out) {
     if (at + 4 > s.size()) return false;
     out = 0;
@@ -75,6 +59,63 @@ bool readHex4(const std::string& s, size_t at, uint32_t& out) {
     return true;
 }
 
+// Moves i from a string's opening quote past its closing one. The JSON parser
+// lets raw control characters and unpaired surrogates through, so they are
+// refused here, with every other fault, at the first one on the line.
+bool scanString(const std::string& line, size_t& i, std::string& error) {
+    ++i;
+    while (i < line.size()) {
+        const char d = line[i++];
+        if (d == '"') return true;
+        if (static_cast<unsigned char>(d) < 0x20) {
+            error = "control character inside a string";
+            return false;
+        }
+        if (d != '\\') continue;
+        if (i >= line.size()) break;
+        const char e = line[i++];
+        if (e != 'u') {
+            if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
+                error = std::string("bad escape \\") + e + " in a string";
+                return false;
+            }
+            continue;
+        }
+        uint32_t cp = 0;
+        if (!readHex4(line, i, cp)) {
+            error = "bad \\u escape in a string";
+            return false;
+        }
+        i += 4;
+        bool paired = cp < 0xD800 || cp > 0xDFFF;
+        if (cp <= 0xDBFF && !paired) {  // a high surrogate: its low one must follow
+            uint32_t low = 0;
+            paired = i + 6 <= line.size() && line[i] == '\\' && line[i + 1] == 'u' &&
+                     readHex4(line, i + 2, low) && low >= 0xDC00 && low <= 0xDFFF;
+            i += 6;
+        }
+        if (!paired) {
+            error = "unpaired surrogate in a string";
+            return false;
+        }
+    }
+    error = "unterminated string";
+    return false;
+}
+
+// A string scanString accepted, decoded by the JSON parser into UTF-8.
+bool decodeString(const std::string& literal, std::string& out, std::string& error) {
+    Json::Value value;
+    std::string why;
+    if (!eng::parseJsonDocument(literal.data(), literal.data() + literal.size(), &value, &why) ||
+        !value.isString()) {
+        error = "bad string: " + why;
+        return false;
+    }
+    out = value.asString();
+    return true;
+}
+
 // Splits a line into tokens: bare words and JSON strings; '#' outside a string ends the line.
 bool tokenize(const std::string& line, std::vector<Token>& tokens, std::string& error) {
     size_t i = 0;
@@ -85,83 +126,11 @@ bool tokenize(const std::string& line, std::vector<Token>& tokens, std::string& 
         } else if (c == '#') {
             break;
         } else if (c == '"') {
+            const size_t start = i;
+            if (!scanString(line, i, error)) return false;
             Token t;
             t.quoted = true;
-            ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                const char d = line[i++];
-                if (d == '"') {
-                    closed = true;
-                    break;
-                }
-                if (static_cast<unsigned char>(d) < 0x20) {
-                    error = "control character inside a string";
-                    return false;
-                }
-                if (d != '\\') {
-                    t.text += d;
-                    continue;
-                }
-                if (i >= line.size()) break;
-                const char e = line[i++];
-                switch (e) {
-                    case '"':
-                        t.text += '"';
-                        break;
-                    case '\\':
-                        t.text += '\\';
-                        break;
-                    case '/':
-                        t.text += '/';
-                        break;
-                    case 'b':
-                        t.text += '\b';
-                        break;
-                    case 'f':
-                        t.text += '\f';
-                        break;
-                    case 'n':
-                        t.text += '\n';
-                        break;
-                    case 'r':
-                        t.text += '\r';
-                        break;
-                    case 't':
-                        t.text += '\t';
-                        break;
-                    case 'u': {
-                        uint32_t cp = 0;
-                        if (!readHex4(line, i, cp)) {
-                            error = "bad \\u escape in a string";
-                            return false;
-                        }
-                        i += 4;
-                        if (cp >= 0xD800 && cp <= 0xDBFF) {  // a surrogate pair
-                            uint32_t low = 0;
-                            if (i + 6 > line.size() || line[i] != '\\' || line[i + 1] != 'u' ||
-                                !readHex4(line, i + 2, low) || low < 0xDC00 || low > 0xDFFF) {
-                                error = "unpaired surrogate in a string";
-                                return false;
-                            }
-                            i += 6;
-                            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-                            error = "unpaired surrogate in a string";
-                            return false;
-                        }
-                        appendUtf8(t.text, cp);
-                        break;
-                    }
-                    default:
-                        error = std::string("bad escape \\") + e + " in a string";
-                        return false;
-                }
-            }
-            if (!closed) {
-                error = "unterminated string";
-                return false;
-            }
+            if (!decodeString(line.substr(start, i - start), t.text, error)) return false;
             tokens.push_back(std::move(t));
         } else {
             Token t;
@@ -208,187 +177,210 @@ bool validScreenshotName(const std::string& name) {
     return true;
 }
 
-// Parses one command (tokens[0] is its name) into cmd; false with a reason.
-bool parseCommand(const std::vector<Token>& tokens, const std::string& baseDir, const host::Host& host,
-                  ScriptCommand& cmd, std::string& error) {
-    using K = ScriptCommand::Kind;
-    const std::string& word = tokens[0].text;
-    const size_t argc = tokens.size() - 1;
-    auto wantArgs = [&](size_t n, const char* form) {
-        if (argc == n) return true;
-        error = std::string("'") + word + "' takes " + form;
-        return false;
-    };
-    auto number = [&](size_t at, const char* what) {
+// One command's tokens (tokens[0] is its name) and what they are read into.
+struct CommandArgs {
+    const std::vector<Token>& tokens;
+    const std::string& baseDir;
+    const host::Host& host;
+    ScriptCommand& cmd;
+    std::string& error;
+
+    const std::string& word() const { return tokens[0].text; }
+
+    bool number(size_t at, const char* what) {
         double v = 0;
         if (!toCoordinate(tokens[at], v)) {
-            error = "bad " + std::string(what) + " '" + tokens[at].text + "' for '" + word + "'";
+            error = "bad " + std::string(what) + " '" + tokens[at].text + "' for '" + word() + "'";
             return false;
         }
         cmd.numbers.push_back(v);
         return true;
-    };
-    auto whole = [&](size_t at, long long lo, long long hi, const char* what) {
+    }
+
+    bool whole(size_t at, long long lo, long long hi, const char* what) {
         long long v = 0;
         if (!toInteger(tokens[at], lo, hi, v)) {
-            error = "bad " + std::string(what) + " '" + tokens[at].text + "' for '" + word +
+            error = "bad " + std::string(what) + " '" + tokens[at].text + "' for '" + word() +
                     "' (a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ")";
             return false;
         }
         cmd.numbers.push_back(double(v));
         return true;
-    };
+    }
+};
 
-    if (word == "frames") {
-        cmd.kind = K::Frames;
-        return wantArgs(1, "N") && whole(1, 0, 100000000, "frame count");
-    }
-    if (word == "tap") {
-        cmd.kind = K::Tap;
-        return wantArgs(2, "X Y") && number(1, "x") && number(2, "y");
-    }
-    if (word == "down" || word == "move" || word == "up") {
-        cmd.kind = word == "down" ? K::Down : word == "move" ? K::Move : K::Up;
-        return wantArgs(3, "ID X Y") && whole(1, 0, 63, "touch id") && number(2, "x") && number(3, "y");
-    }
-    if (word == "drag") {
-        cmd.kind = K::Drag;
-        return wantArgs(6, "ID X0 Y0 X1 Y1 STEPS") && whole(1, 0, 63, "touch id") && number(2, "x0") &&
-               number(3, "y0") && number(4, "x1") && number(5, "y1") && whole(6, 1, 100000, "step count");
-    }
-    if (word == "back") {
-        cmd.kind = K::Back;
-        return wantArgs(0, "no arguments");
-    }
-    if (word == "settle") {
-        cmd.kind = K::Settle;
-        return wantArgs(0, "no arguments");
-    }
-    if (word == "lose-context") {
-        cmd.kind = K::LoseContext;
-        return wantArgs(0, "no arguments");
-    }
-    if (word == "trim-memory") {
-        cmd.kind = K::TrimMemory;
-        return wantArgs(0, "no arguments");
-    }
-    if (word == "screenshot") {
-        cmd.kind = K::Screenshot;
-        if (!wantArgs(1, "NAME")) return false;
-        cmd.name = tokens[1].text;
-        if (tokens[1].quoted || !validScreenshotName(cmd.name)) {
-            error = "bad screenshot name '" + cmd.name + "' (letters, digits, '_', '-' and '.')";
-            return false;
-        }
-        return true;
-    }
-    if (word == "answer") {
-        cmd.kind = K::Answer;
-        if (!wantArgs(2, "METHOD VALUE")) return false;
-        cmd.name = tokens[1].text;
-        host::MethodSpec spec;
-        if (!host.findMethod(cmd.name, spec)) {
-            error = "the host has no method '" + cmd.name + "'";
-            return false;
-        }
-        const Token& v = tokens[2];
-        cmd.answerKind = host::returnKindOf(spec.signature);
-        switch (cmd.answerKind) {
-            case host::ReturnKind::Bool:
-                if (v.quoted || (v.text != "true" && v.text != "false")) {
-                    error = "'" + cmd.name + "' answers true or false, not '" + v.text + "'";
-                    return false;
-                }
-                cmd.answer.boolValue = v.text == "true";
-                cmd.answer.intValue = cmd.answer.boolValue ? 1 : 0;
-                return true;
-            case host::ReturnKind::Int: {
-                long long n = 0;
-                if (!toInteger(v, INT32_MIN, INT32_MAX, n)) {
-                    error = "'" + cmd.name + "' answers a whole number, not '" + v.text + "'";
-                    return false;
-                }
-                cmd.answer.intValue = int32_t(n);
-                cmd.answer.boolValue = n != 0;
-                return true;
-            }
-            case host::ReturnKind::String:
-                if (!v.quoted) {
-                    error = "'" + cmd.name + "' answers a text, written as a JSON string";
-                    return false;
-                }
-                cmd.answer.stringValue = v.text;
-                return true;
-            case host::ReturnKind::Void:
-                error = "'" + cmd.name + "' answers nothing";
-                return false;
-        }
+bool readTouch(CommandArgs& a) {
+    return a.whole(1, 0, 63, "touch id") && a.number(2, "x") && a.number(3, "y");
+}
+
+bool readScreenshot(CommandArgs& a) {
+    a.cmd.name = a.tokens[1].text;
+    if (a.tokens[1].quoted || !validScreenshotName(a.cmd.name)) {
+        a.error = "bad screenshot name '" + a.cmd.name + "' (letters, digits, '_', '-' and '.')";
         return false;
     }
-    if (word == "host") {
-        cmd.kind = K::Host;
-        if (argc < 1) {
-            error = "'host' takes NAME ARG...";
-            return false;
-        }
-        cmd.name = tokens[1].text;
-        const host::InboundCallback* cb = host::findInbound(cmd.name);
-        if (!cb) {
-            error = "the game has no callback '" + cmd.name + "'";
-            return false;
-        }
-        const size_t given = argc - 1;
-        const size_t wanted = cb->args.size();
-        const bool lengthOptional = wanted > 0 && cb->args.back() == host::InboundArg::Length;
-        if (given > wanted || given < wanted - (lengthOptional ? 1 : 0)) {
-            error = "'" + cmd.name + "' takes " + std::to_string(wanted) + " argument" +
-                    (wanted == 1 ? "" : "s") +
-                    (lengthOptional ? " (the last, a length, may be left out)" : "") + ", not " +
-                    std::to_string(given);
-            return false;
-        }
-        for (size_t a = 0; a < given; ++a) {
-            const Token& t = tokens[2 + a];
-            host::InboundValue value;
-            long long n = 0;
-            switch (cb->args[a]) {
-                case host::InboundArg::Int:
-                case host::InboundArg::Length:
-                    if (!toInteger(t, INT32_MIN, INT32_MAX, n)) {
-                        error = "argument " + std::to_string(a + 1) + " of '" + cmd.name +
-                                "' must be a whole number, not '" + t.text + "'";
-                        return false;
-                    }
-                    value.number = int32_t(n);
-                    break;
-                case host::InboundArg::Byte:
-                    if (!toInteger(t, -128, 255, n)) {
-                        error = "argument " + std::to_string(a + 1) + " of '" + cmd.name +
-                                "' must be a byte (-128 to 255), not '" + t.text + "'";
-                        return false;
-                    }
-                    value.number = int32_t(static_cast<signed char>(n));
-                    break;
-                case host::InboundArg::Bytes:
-                    if (t.quoted) {
-                        value.bytes.assign(t.text.begin(), t.text.end());
-                    } else if (t.text.size() > 1 && t.text[0] == '@') {
-                        std::filesystem::path path(t.text.substr(1));
-                        if (path.is_relative()) path = std::filesystem::path(baseDir) / path;
-                        if (!readFileBytes(path.string(), value.bytes)) {
-                            error = "cannot read '" + path.string() + "'";
-                            return false;
-                        }
-                    } else {
-                        error = "argument " + std::to_string(a + 1) + " of '" + cmd.name +
-                                "' must be a JSON string or @PATH, not '" + t.text + "'";
-                        return false;
-                    }
-                    break;
+    return true;
+}
+
+bool readAnswer(CommandArgs& a) {
+    ScriptCommand& cmd = a.cmd;
+    cmd.name = a.tokens[1].text;
+    host::MethodSpec spec;
+    if (!a.host.findMethod(cmd.name, spec)) {
+        a.error = "the host has no method '" + cmd.name + "'";
+        return false;
+    }
+    const Token& v = a.tokens[2];
+    cmd.answerKind = host::returnKindOf(spec.signature);
+    switch (cmd.answerKind) {
+        case host::ReturnKind::Bool:
+            if (v.quoted || (v.text != "true" && v.text != "false")) {
+                a.error = "'" + cmd.name + "' answers true or false, not '" + v.text + "'";
+                return false;
             }
-            cmd.values.push_back(std::move(value));
+            cmd.answer.boolValue = v.text == "true";
+            cmd.answer.intValue = cmd.answer.boolValue ? 1 : 0;
+            return true;
+        case host::ReturnKind::Int: {
+            long long n = 0;
+            if (!toInteger(v, INT32_MIN, INT32_MAX, n)) {
+                a.error = "'" + cmd.name + "' answers a whole number, not '" + v.text + "'";
+                return false;
+            }
+            cmd.answer.intValue = int32_t(n);
+            cmd.answer.boolValue = n != 0;
+            return true;
         }
-        return true;
+        case host::ReturnKind::String:
+            if (!v.quoted) {
+                a.error = "'" + cmd.name + "' answers a text, written as a JSON string";
+                return false;
+            }
+            cmd.answer.stringValue = v.text;
+            return true;
+        case host::ReturnKind::Void:
+            a.error = "'" + cmd.name + "' answers nothing";
+            return false;
+    }
+    return false;
+}
+
+// Argument `index` (from 0) of the callback `name`, of the kind the callback takes.
+bool readInboundValue(const CommandArgs& a, size_t index, host::InboundArg kind, host::InboundValue& value) {
+    const Token& t = a.tokens[2 + index];
+    const std::string& name = a.cmd.name;
+    const std::string which = "argument " + std::to_string(index + 1) + " of '" + name + "' must be ";
+    long long n = 0;
+    switch (kind) {
+        case host::InboundArg::Int:
+        case host::InboundArg::Length:
+            if (!toInteger(t, INT32_MIN, INT32_MAX, n)) {
+                a.error = which + "a whole number, not '" + t.text + "'";
+                return false;
+            }
+            value.number = int32_t(n);
+            return true;
+        case host::InboundArg::Byte:
+            if (!toInteger(t, -128, 255, n)) {
+                a.error = which + "a byte (-128 to 255), not '" + t.text + "'";
+                return false;
+            }
+            value.number = int32_t(static_cast<signed char>(n));
+            return true;
+        case host::InboundArg::Bytes:
+            if (t.quoted) {
+                value.bytes.assign(t.text.begin(), t.text.end());
+                return true;
+            }
+            if (t.text.size() > 1 && t.text[0] == '@') {
+                std::filesystem::path path(t.text.substr(1));
+                if (path.is_relative()) path = std::filesystem::path(a.baseDir) / path;
+                if (!readFileBytes(path.string(), value.bytes)) {
+                    a.error = "cannot read '" + path.string() + "'";
+                    return false;
+                }
+                return true;
+            }
+            a.error = which + "a JSON string or @PATH, not '" + t.text + "'";
+            return false;
+    }
+    return false;
+}
+
+bool readHost(CommandArgs& a) {
+    ScriptCommand& cmd = a.cmd;
+    cmd.name = a.tokens[1].text;
+    const host::InboundCallback* cb = host::findInbound(cmd.name);
+    if (!cb) {
+        a.error = "the game has no callback '" + cmd.name + "'";
+        return false;
+    }
+    const size_t given = a.tokens.size() - 2;
+    const size_t wanted = cb->args.size();
+    const bool lengthOptional = wanted > 0 && cb->args.back() == host::InboundArg::Length;
+    if (given > wanted || given < wanted - (lengthOptional ? 1 : 0)) {
+        a.error = "'" + cmd.name + "' takes " + std::to_string(wanted) + " argument" +
+                  (wanted == 1 ? "" : "s") +
+                  (lengthOptional ? " (the last, a length, may be left out)" : "") + ", not " +
+                  std::to_string(given);
+        return false;
+    }
+    for (size_t i = 0; i < given; ++i) {
+        host::InboundValue value;
+        if (!readInboundValue(a, i, cb->args[i], value)) return false;
+        cmd.values.push_back(std::move(value));
+    }
+    return true;
+}
+
+struct CommandSpec {
+    const char* word;
+    ScriptCommand::Kind kind;
+    size_t argc;
+    bool argcIsLeast;            // argc arguments or more
+    const char* form;            // the arguments as the error message names them
+    bool (*read)(CommandArgs&);  // reads the arguments; none for a command without them
+};
+
+const std::vector<CommandSpec>& commandSpecs() {
+    using K = ScriptCommand::Kind;
+    static const std::vector<CommandSpec> specs = {
+        {"frames", K::Frames, 1, false, "N",
+         [](CommandArgs& a) { return a.whole(1, 0, 100000000, "frame count"); }},
+        {"tap", K::Tap, 2, false, "X Y", [](CommandArgs& a) { return a.number(1, "x") && a.number(2, "y"); }},
+        {"down", K::Down, 3, false, "ID X Y", readTouch},
+        {"move", K::Move, 3, false, "ID X Y", readTouch},
+        {"up", K::Up, 3, false, "ID X Y", readTouch},
+        {"drag", K::Drag, 6, false, "ID X0 Y0 X1 Y1 STEPS",
+         [](CommandArgs& a) {
+             return a.whole(1, 0, 63, "touch id") && a.number(2, "x0") && a.number(3, "y0") &&
+                    a.number(4, "x1") && a.number(5, "y1") && a.whole(6, 1, 100000, "step count");
+         }},
+        {"back", K::Back, 0, false, "no arguments", nullptr},
+        {"settle", K::Settle, 0, false, "no arguments", nullptr},
+        {"lose-context", K::LoseContext, 0, false, "no arguments", nullptr},
+        {"trim-memory", K::TrimMemory, 0, false, "no arguments", nullptr},
+        {"screenshot", K::Screenshot, 1, false, "NAME", readScreenshot},
+        {"answer", K::Answer, 2, false, "METHOD VALUE", readAnswer},
+        {"host", K::Host, 1, true, "NAME ARG...", readHost},
+    };
+    return specs;
+}
+
+// Parses one command (tokens[0] is its name) into cmd; false with a reason.
+bool parseCommand(const std::vector<Token>& tokens, const std::string& baseDir, const host::Host& host,
+                  ScriptCommand& cmd, std::string& error) {
+    const std::string& word = tokens[0].text;
+    for (const CommandSpec& spec : commandSpecs()) {
+        if (word != spec.word) continue;
+        cmd.kind = spec.kind;
+        const size_t argc = tokens.size() - 1;
+        if (spec.argcIsLeast ? argc < spec.argc : argc != spec.argc) {
+            error = "'" + word + "' takes " + spec.form;
+            return false;
+        }
+        CommandArgs args{tokens, baseDir, host, cmd, error};
+        return !spec.read || spec.read(args);
     }
     error = "unknown command '" + word + "'";
     return false;

@@ -2,6 +2,7 @@
 // the GPU only near the screen, and the same after a lost GL context or a
 // trim of memory, at every zoom level and in the middle of loading.
 #include <cstdio>
+#include <functional>
 
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
@@ -145,6 +146,44 @@ TEST_F(TileTest, OnlyTilesNearTheScreenHoldATextureAndCellsPaintedAwayShowWhenTh
         }
     settle();
     EXPECT_LT(residentTiles(), layer->tileCount() / 4);
+}
+
+// The ring's tiles are made in a frame's spare time as the game's clock
+// measures it, so a test that stops the clock gets the same frames anywhere.
+TEST_F(TileTest, TheRingIsMadeInTheTimeTheGameClockGivesIt) {
+    const struct {
+        const char* clock;
+        std::function<ex_Time()> now;
+        bool ringMade;
+    } cases[] = {
+        {"stopped: the whole ring in the zoom's frame",
+         [] {
+             return ex_Time{1700000000, 0};
+         },
+         true},
+        {"a second further at each reading: no time for the ring",
+         [t = int64_t(1700000000)]() mutable {
+             return ex_Time{++t, 0};
+         },
+         false},
+    };
+    std::vector<int> held;  // tiles with a texture in the end, per case
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clock);
+        ex_clock_set(c.now);
+        ASSERT_NE(openHalfPainted("clock", 100), nullptr);
+        tapGameButton(6);  // half scale
+        ASSERT_FLOAT_EQ(layer->m_pBoardNode->getScale(), 0.5f);
+        for (int i = 0; i < 10; ++i) platform.step();
+        EXPECT_EQ(layer->hasBackgroundWork(), !c.ringMade);
+        held.push_back(residentTiles());
+        ex_clock_set({});
+        restart();
+    }
+    // The draw makes the tiles on screen whatever the clock says; the ring comes on top.
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_GT(held[1], 0);
+    EXPECT_GT(held[0], held[1]);
 }
 
 TEST_F(TileTest, AReplacedContextShowsTheSameBoardAtEveryZoomLevel) {
