@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CoreFixture.h"
+#include "tests/engine/scene/SceneFixture.h"
 
 using namespace eng;
 using coretest::box;

@@ -1,7 +1,7 @@
 // Event dispatch: drawing order, swallowing, claims, enabling, changes during dispatch, multi-touch, keys.
 #include <gtest/gtest.h>
 
-#include "CoreFixture.h"
+#include "tests/engine/scene/SceneFixture.h"
 
 using namespace eng;
 using coretest::box;

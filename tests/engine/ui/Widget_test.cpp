@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "CoreFixture.h"
 #include "engine/base/Log.h"
+#include "tests/engine/scene/SceneFixture.h"
 
 using namespace eng;
 using coretest::box;

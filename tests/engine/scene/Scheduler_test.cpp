@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "CoreFixture.h"
+#include "tests/engine/scene/SceneFixture.h"
 
 using namespace eng;
 using coretest::TrackedNode;

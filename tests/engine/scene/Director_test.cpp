@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "CoreFixture.h"
 #include "engine/action/Action.h"
+#include "tests/engine/scene/SceneFixture.h"
 
 using namespace eng;
 using coretest::box;

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "CoreFixture.h"
 #include "engine/action/Action.h"
 #include "engine/render/Renderer.h"
+#include "tests/engine/scene/SceneFixture.h"
 
 using namespace eng;
 using coretest::box;
