@@ -8,9 +8,9 @@
 #include "tests/engine/scene/SceneFixture.h"
 
 using namespace eng;
-using coretest::TrackedNode;
+using scenetest::TrackedNode;
 
-class ActionTest : public coretest::CoreTest {
+class ActionTest : public scenetest::SceneTest {
 protected:
     Node* addNode() {
         Node* n = Node::create();

@@ -8,8 +8,8 @@
 #include "tests/engine/scene/SceneFixture.h"
 
 using namespace eng;
-using coretest::box;
-using coretest::TrackedNode;
+using scenetest::box;
+using scenetest::TrackedNode;
 
 namespace {
 
@@ -72,7 +72,7 @@ void visitScene(Node* root) {
 
 }  // namespace
 
-class NodeTest : public coretest::CoreTest {};
+class NodeTest : public scenetest::SceneTest {};
 
 TEST_F(NodeTest, ChildrenDrawByZOrderThenInsertionWithNegativeZBeforeTheParent) {
     std::vector<Drawn> log;
