@@ -59,18 +59,20 @@ TEST_F(TouchTest, TableOfTapsAtHalfScale) {
         Vec2 move;       // movement before release (zero: none)
         int expected;    // its state afterwards
         int rightDelta;  // change of the painted counters' sum
+        bool pans;       // the movement pans the board
+        bool drawsNone;  // no tile is redrawn
     };
     const std::vector<Tap> taps = {
-        {"a tap paints the cell under it", 0, 16, 16, {}, 0, 1},
-        {"10 points of movement is still a tap", 0, 16, 18, Vec2(10, 0), 0, 1},
-        {"10 points diagonally is still a tap", 0, 18, 16, Vec2(6, 8), 0, 1},
-        {"10.5 points of movement pans and paints nothing", 0, 16, 20, Vec2(10.5f, 0), 33, 0},
-        {"a blank cell stays blank", 0, 25, 25, {}, 32, 0},
-        {"a right cell never changes", 1, 16, 16, {}, 0, 0},
-        {"a wrong colour is painted wrong and not counted", 1, 17, 17, {}, 1, 0},
-        {"the same wrong colour again does nothing", 1, 17, 17, {}, 1, 0},
-        {"another wrong colour replaces a wrong one", 2, 17, 17, {}, 2, 0},
-        {"the right colour replaces a wrong one", 0, 17, 17, {}, 0, 1},
+        {"a tap paints the cell under it", 0, 16, 16, {}, 0, 1, false, false},
+        {"10 points of movement is still a tap", 0, 16, 18, Vec2(10, 0), 0, 1, false, false},
+        {"10 points diagonally is still a tap", 0, 18, 16, Vec2(6, 8), 0, 1, false, false},
+        {"10.5 points of movement pans and paints nothing", 0, 16, 20, Vec2(10.5f, 0), 33, 0, true, false},
+        {"a blank cell stays blank", 0, 25, 25, {}, 32, 0, false, true},
+        {"a right cell never changes", 1, 16, 16, {}, 0, 0, false, true},
+        {"a wrong colour is painted wrong and not counted", 1, 17, 17, {}, 1, 0, false, false},
+        {"the same wrong colour again does nothing", 1, 17, 17, {}, 1, 0, false, true},
+        {"another wrong colour replaces a wrong one", 2, 17, 17, {}, 2, 0, false, false},
+        {"the right colour replaces a wrong one", 0, 17, 17, {}, 0, 1, false, false},
     };
     for (const Tap& tap : taps) {
         SCOPED_TRACE(tap.name);
@@ -91,12 +93,11 @@ TEST_F(TouchTest, TableOfTapsAtHalfScale) {
         for (int16_t n : layer->m_pPainted) after += n;
         EXPECT_EQ(after - before, tap.rightDelta);
         EXPECT_EQ(layer->m_cTouchState, 0);
-        if (tap.move.x == 10.5f) {
+        if (tap.pans) {
             EXPECT_EQ(layer->m_pBoardNode->getPosition(), boardBefore + tap.move)
                 << "the move panned the board";
         }
-        if (tap.expected == 32 || std::string(tap.name).find("does nothing") != std::string::npos ||
-            std::string(tap.name).find("never") != std::string::npos) {
+        if (tap.drawsNone) {
             EXPECT_EQ(uploaded(), uploadsBefore) << "no tile was redrawn";
         }
     }

@@ -14,7 +14,7 @@
 #include "game/popup/ReviewPopup.h"
 #include "game/popup/RewardPopup.h"
 #include "game/popup/ShopPopup.h"
-#include "tests/game/popup/PatternFixture.h"
+#include "tests/game/import/PatternFixture.h"
 #include "tests/game/popup/PopupTestScreen.h"
 
 using namespace eng;

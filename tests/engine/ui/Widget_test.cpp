@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "CoreFixture.h"
 #include "engine/base/Log.h"
+#include "tests/engine/scene/SceneFixture.h"
 
 using namespace eng;
-using coretest::box;
+using scenetest::box;
 using ui::TouchEventType;
 
 namespace {
@@ -28,7 +28,7 @@ const char* name(TouchEventType t) {
 
 }  // namespace
 
-class WidgetTest : public coretest::CoreTest {
+class WidgetTest : public scenetest::SceneTest {
 protected:
     // A 100 x 100 button whose lower-left corner is at (x, y).
     ui::Button* makeButton(Node* parent, float x, float y, std::vector<std::string>* log) {
@@ -146,7 +146,7 @@ TEST_F(WidgetTest, SwallowingDecidesWhetherTouchesReachListenersBelow) {
 
 TEST_F(WidgetTest, AButtonMayRemoveItselfFromItsCallback) {
     bool gone = false;
-    auto* tracked = coretest::TrackedNode::create(&gone);
+    auto* tracked = scenetest::TrackedNode::create(&gone);
     tracked->setContentSize(Size(100, 100));
     ui::Button* b = ui::Button::createWithNodes(tracked, nullptr, nullptr);
     b->setPosition(150, 150);

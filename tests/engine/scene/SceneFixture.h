@@ -11,9 +11,9 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
-namespace coretest {
+namespace scenetest {
 
-class CoreTest : public ::testing::Test {
+class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::Director::destroyInstance();
@@ -75,4 +75,4 @@ private:
     bool* m_destroyed = nullptr;
 };
 
-}  // namespace coretest
+}  // namespace scenetest

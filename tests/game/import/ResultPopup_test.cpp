@@ -7,7 +7,7 @@
 
 #include "engine/event/Event.h"
 #include "game/popup/InitPopup.h"
-#include "tests/game/popup/PatternFixture.h"
+#include "tests/game/import/PatternFixture.h"
 #include "tests/game/popup/PopupTestScreen.h"
 #include "tests/support/PixelRuns.h"
 

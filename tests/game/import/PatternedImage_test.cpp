@@ -12,7 +12,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
-#include "tests/game/popup/PatternFixture.h"
+#include "tests/game/import/PatternFixture.h"
 #include "tests/game/popup/PopupTestScreen.h"
 
 using namespace eng;

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <thread>
 
-#include "CoreFixture.h"
+#include "tests/engine/scene/SceneFixture.h"
 
 using namespace eng;
-using coretest::TrackedNode;
+using scenetest::TrackedNode;
 
 namespace {
 
@@ -27,7 +27,7 @@ std::vector<int> framesWhen(int frames, const int& fired, Step step) {
 
 }  // namespace
 
-class SchedulerTest : public coretest::CoreTest {};
+class SchedulerTest : public scenetest::SceneTest {};
 
 TEST_F(SchedulerTest, TimersFireInExactFramesAtSixtyFramesPerSecond) {
     struct Case {
@@ -142,7 +142,7 @@ TEST_F(SchedulerTest, EndCleansUpTheSceneAndStopsTheLoop) {
 }
 
 TEST_F(SchedulerTest, TheNotificationNodeStepsWithTheSceneAndIsServedAboveIt) {
-    Node* overlay = coretest::box(0, 0, 720, 1280);
+    Node* overlay = scenetest::box(0, 0, 720, 1280);
     int ticks = 0;
     overlay->schedule([&](float) { ++ticks; }, 0, "t");
     director()->setNotificationNode(overlay);

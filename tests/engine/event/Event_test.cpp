@@ -1,13 +1,13 @@
 // Event dispatch: drawing order, swallowing, claims, enabling, changes during dispatch, multi-touch, keys.
 #include <gtest/gtest.h>
 
-#include "CoreFixture.h"
+#include "tests/engine/scene/SceneFixture.h"
 
 using namespace eng;
-using coretest::box;
-using coretest::TrackedNode;
+using scenetest::box;
+using scenetest::TrackedNode;
 
-class EventTest : public coretest::CoreTest {
+class EventTest : public scenetest::SceneTest {
 protected:
     // A one-by-one listener that logs "<name> <phase>" and claims touches when told to.
     EventListenerTouchOneByOne* listen(Node* node, const std::string& name, bool claim, bool swallow) {

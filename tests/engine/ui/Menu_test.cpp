@@ -3,15 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "CoreFixture.h"
+#include "tests/engine/scene/SceneFixture.h"
 
 using namespace eng;
-using coretest::box;
+using scenetest::box;
 
-class MenuTest : public coretest::CoreTest {
+class MenuTest : public scenetest::SceneTest {
 protected:
     void SetUp() override {
-        CoreTest::SetUp();
+        SceneTest::SetUp();
         normal = box(0, 0, 100, 60);
         pressed = box(0, 0, 100, 60);
         disabled = box(0, 0, 100, 60);

@@ -3,13 +3,13 @@
 
 #include <cmath>
 
-#include "CoreFixture.h"
 #include "engine/action/Action.h"
 #include "engine/render/Renderer.h"
+#include "tests/engine/scene/SceneFixture.h"
 
 using namespace eng;
-using coretest::box;
-using coretest::TrackedNode;
+using scenetest::box;
+using scenetest::TrackedNode;
 
 namespace {
 
@@ -72,7 +72,7 @@ void visitScene(Node* root) {
 
 }  // namespace
 
-class NodeTest : public coretest::CoreTest {};
+class NodeTest : public scenetest::SceneTest {};
 
 TEST_F(NodeTest, ChildrenDrawByZOrderThenInsertionWithNegativeZBeforeTheParent) {
     std::vector<Drawn> log;

@@ -5,12 +5,12 @@
 
 #include <functional>
 
-#include "CoreFixture.h"
+#include "tests/engine/scene/SceneFixture.h"
 
 using namespace eng;
-using coretest::TrackedNode;
+using scenetest::TrackedNode;
 
-class ActionTest : public coretest::CoreTest {
+class ActionTest : public scenetest::SceneTest {
 protected:
     Node* addNode() {
         Node* n = Node::create();
@@ -23,31 +23,32 @@ TEST_F(ActionTest, IntervalActionsInterpolateAndEndInTheirLastFrame) {
     struct Case {
         const char* what;
         std::function<void(Node*)> prepare;
-        std::function<Action*()> make;  // every action lasts 0.1 s = 6 frames
-        std::function<float(Node*)> read;
-        float half, end;
+        std::function<Action*()> make;    // every action lasts 0.1 s = 6 frames
+        std::function<Vec2(Node*)> read;  // one or two properties of the node
+        Vec2 half, end;
+        float slack;  // tolerance half-way (opacities are whole numbers)
     };
+    const auto position = [](Node* n) { return n->getPosition(); };
+    const auto scale = [](Node* n) { return Vec2(n->getScaleX(), n->getScaleY()); };
+    const auto opacity = [](Node* n) { return Vec2(float(n->getOpacity()), 0); };
+    const auto rotation = [](Node* n) { return Vec2(n->getRotation(), 0); };
     const Case cases[] = {
         {"move by", [](Node* n) { n->setPosition(10, 20); },
-         [] { return MoveBy::create(0.1f, Vec2(60, -30)); },
-         [](Node* n) { return n->getPositionX() + n->getPositionY() * 1000; }, 40 + 5 * 1000,
-         70 + (-10) * 1000},
+         [] { return MoveBy::create(0.1f, Vec2(60, -30)); }, position, Vec2(40, 5), Vec2(70, -10), 1.0f},
         {"move to", [](Node* n) { n->setPosition(100, 0); },
-         [] { return MoveTo::create(0.1f, Vec2(200, 50)); },
-         [](Node* n) { return n->getPositionX() + n->getPositionY() * 1000; }, 150 + 25 * 1000,
-         200 + 50 * 1000},
-        {"scale to", [](Node* n) { n->setScale(1); }, [] { return ScaleTo::create(0.1f, 2.0f, 0.0f); },
-         [](Node* n) { return n->getScaleX() * 10 + n->getScaleY(); }, 15 + 0.5f, 20},
-        {"fade to", [](Node* n) { n->setOpacity(255); }, [] { return FadeTo::create(0.1f, 55); },
-         [](Node* n) { return float(n->getOpacity()); }, 155, 55},
-        {"fade out", [](Node* n) { n->setOpacity(200); }, [] { return FadeOut::create(0.1f); },
-         [](Node* n) { return float(n->getOpacity()); }, 100, 0},
-        {"fade in", [](Node* n) { n->setOpacity(0); }, [] { return FadeIn::create(0.1f); },
-         [](Node* n) { return float(n->getOpacity()); }, 128, 255},
+         [] { return MoveTo::create(0.1f, Vec2(200, 50)); }, position, Vec2(150, 25), Vec2(200, 50), 1.0f},
+        {"scale to", [](Node* n) { n->setScale(1); }, [] { return ScaleTo::create(0.1f, 2.0f, 0.0f); }, scale,
+         Vec2(1.5f, 0.5f), Vec2(2, 0), 0.1f},
+        {"fade to", [](Node* n) { n->setOpacity(255); }, [] { return FadeTo::create(0.1f, 55); }, opacity,
+         Vec2(155, 0), Vec2(55, 0), 1.0f},
+        {"fade out", [](Node* n) { n->setOpacity(200); }, [] { return FadeOut::create(0.1f); }, opacity,
+         Vec2(100, 0), Vec2(0, 0), 1.0f},
+        {"fade in", [](Node* n) { n->setOpacity(0); }, [] { return FadeIn::create(0.1f); }, opacity,
+         Vec2(128, 0), Vec2(255, 0), 1.0f},
         {"rotate by", [](Node* n) { n->setRotation(30); }, [] { return RotateBy::create(0.1f, 360); },
-         [](Node* n) { return n->getRotation(); }, 210, 390},
+         rotation, Vec2(210, 0), Vec2(390, 0), 1.0f},
         {"rotate to the short way", [](Node* n) { n->setRotation(350); },
-         [] { return RotateTo::create(0.1f, 10); }, [](Node* n) { return n->getRotation(); }, 360, 370},
+         [] { return RotateTo::create(0.1f, 10); }, rotation, Vec2(360, 0), Vec2(370, 0), 1.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -55,12 +56,14 @@ TEST_F(ActionTest, IntervalActionsInterpolateAndEndInTheirLastFrame) {
         c.prepare(n);
         n->runAction(c.make());
         step(3);
-        EXPECT_NEAR(c.read(n), c.half, 1.0f);
+        EXPECT_NEAR(c.read(n).x, c.half.x, c.slack);
+        EXPECT_NEAR(c.read(n).y, c.half.y, c.slack);
         EXPECT_EQ(n->getNumberOfRunningActions(), 1u);
         step(2);
         EXPECT_EQ(n->getNumberOfRunningActions(), 1u);
         step(1);
-        EXPECT_NEAR(c.read(n), c.end, 1e-3f);
+        EXPECT_NEAR(c.read(n).x, c.end.x, 1e-3f);
+        EXPECT_NEAR(c.read(n).y, c.end.y, 1e-3f);
         EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
         // A clone starts afresh from the node's current state.
         n->runAction(c.make()->clone());

@@ -3,14 +3,14 @@
 
 #include <cstdlib>
 
-#include "CoreFixture.h"
 #include "engine/action/Action.h"
+#include "tests/engine/scene/SceneFixture.h"
 
 using namespace eng;
-using coretest::box;
+using scenetest::box;
 
 // Death tests run in a child process, so the exit below ends the child only.
-using DirectorDeathTest = coretest::CoreTest;
+using DirectorDeathTest = scenetest::SceneTest;
 
 // An app ended by exit() or a program that forgets shutDownEngine leaves the
 // director running. Destroying it then would let nodes freed by its actions
