@@ -158,8 +158,8 @@ void printTable() {
     printf("\n| measure | median | min - max |\n| --- | --- | --- |\n");
     for (const Row& r : g_rows) {
         const auto [lo, hi] = std::minmax_element(r.values.begin(), r.values.end());
-        const bool whole = std::all_of(r.values.begin(), r.values.end(),
-                                       [](double v) { return v == std::floor(v); });
+        const bool whole =
+            std::all_of(r.values.begin(), r.values.end(), [](double v) { return v == std::floor(v); });
         const char* fmt = whole ? "| %s%s | %.0f | %.0f - %.0f |\n" : "| %s%s | %.2f | %.2f - %.2f |\n";
         printf(fmt, r.name.c_str(), r.unit.c_str(), median(r.values), *lo, *hi);
     }
@@ -213,8 +213,9 @@ void measureLaunch(bool last) {
         next += std::chrono::microseconds(16667);
         std::this_thread::sleep_until(next);
     }
-    const double logoToTitle = frames.size() >= 2 ? std::max(frames[frames.size() - 1], frames[frames.size() - 2])
-                                                  : (frames.empty() ? 0 : frames.back());
+    const double logoToTitle = frames.size() >= 2
+                                   ? std::max(frames[frames.size() - 1], frames[frames.size() - 2])
+                                   : (frames.empty() ? 0 : frames.back());
     record("logo-to-title frame", " (ms)", logoToTitle);
     record("title loading, worst frame", " (ms)", worstOf(120));
     if (last) recordScreen("title");
@@ -358,7 +359,8 @@ void measureBoard(bool last) {
             const float target = (i & 1) ? 0.45f : 0.25f;
             const float half = start * target / minScale / 2;
             const auto t0 = Clock::now();
-            dispatcher->dispatchTouches(eng::TouchPhase::Moved, {{0, home - dir * half}, {1, home + dir * half}});
+            dispatcher->dispatchTouches(eng::TouchPhase::Moved,
+                                        {{0, home - dir * half}, {1, home + dir * half}});
             frame();
             steps.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         }
@@ -436,12 +438,13 @@ void measureImport(const std::vector<uint8_t>& png) {
 int main(int argc, char** argv) {
     bool memoryOnly = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) bench().reps = std::max(1, std::atoi(argv[++i]));
+        if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc)
+            bench().reps = std::max(1, std::atoi(argv[++i]));
         if (std::strcmp(argv[i], "--memory") == 0) memoryOnly = true;
     }
-    bench().dir = (std::filesystem::temp_directory_path() /
-                   ("quillora-frame-table-" + std::to_string(::getpid())) / "")
-                      .string();
+    bench().dir =
+        (std::filesystem::temp_directory_path() / ("quillora-frame-table-" + std::to_string(::getpid())) / "")
+            .string();
     std::filesystem::create_directories(bench().dir);
     bench().platform = std::make_unique<eng::HeadlessPlatform>();
     bench().platform->setUp({contentDir()}, bench().dir);

@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build, tests, benchmarks
   cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+  # formatting check
+  clang-format
   # GL ES 2 / EGL (headless llvmpipe and the desktop window)
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   # desktop window, input, audio

@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 JOBS=${JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
 export JOBS
 ./scripts/setup.sh
+./scripts/check-format.sh
 BUILD_DIR=build ./scripts/build.sh -DQUILLORA_WERROR=ON
 ctest --test-dir build --output-on-failure -j "$JOBS"
 # Threading tests and end-to-end runs again under ThreadSanitizer, compiled

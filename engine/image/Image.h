@@ -26,7 +26,7 @@ public:
     Image(int width, int height, int channels, std::vector<uint8_t> pixels);
 
     bool initWithImageData(const uint8_t* data, size_t size);  // PNG or WebP, by signature
-    bool initWithImageFile(const std::string& path);            // asset name or absolute path
+    bool initWithImageFile(const std::string& path);           // asset name or absolute path
     // Reads only the header of PNG or WebP data: the size the image would
     // decode to, without decoding it. False when the data is neither format
     // or its header is malformed.

@@ -250,7 +250,8 @@ void Texture2D::updateOpacity() {
     for (int by = 0; by < m_blocksH; ++by)
         for (int bx = 0; bx < m_blocksW; ++bx)
             m_clearSums[(size_t(by) + 1) * w + size_t(bx) + 1] =
-                m_clearBlock[size_t(by) * size_t(m_blocksW) + size_t(bx)] + m_clearSums[size_t(by) * w + size_t(bx) + 1] +
+                m_clearBlock[size_t(by) * size_t(m_blocksW) + size_t(bx)] +
+                m_clearSums[size_t(by) * w + size_t(bx) + 1] +
                 m_clearSums[(size_t(by) + 1) * w + size_t(bx)] - m_clearSums[size_t(by) * w + size_t(bx)];
     m_opaque = m_clearSums.back() == 0;
 }
@@ -267,8 +268,8 @@ bool Texture2D::isOpaqueIn(float u0, float v0, float u1, float v1) const {
     const size_t w = size_t(m_blocksW) + 1;
     const size_t bx0 = size_t(x0 / kBlock), bx1 = size_t(x1 / kBlock) + 1;
     const size_t by0 = size_t(y0 / kBlock), by1 = size_t(y1 / kBlock) + 1;
-    const uint32_t clear = m_clearSums[by1 * w + bx1] - m_clearSums[by0 * w + bx1] - m_clearSums[by1 * w + bx0] +
-                           m_clearSums[by0 * w + bx0];
+    const uint32_t clear = m_clearSums[by1 * w + bx1] - m_clearSums[by0 * w + bx1] -
+                           m_clearSums[by1 * w + bx0] + m_clearSums[by0 * w + bx0];
     return clear == 0;
 }
 

@@ -31,10 +31,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <vector>
-
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/image/Image.h"
 #include "game/import/ImportPicture.h"

@@ -193,4 +193,6 @@ void MoreLayer::remove_key_listener() {
     m_pKeyListener = nullptr;
 }
 
-void MoreLayer::go_title() { eng::Director::getInstance()->replaceScene(TitleLayer::createScene()); }
+void MoreLayer::go_title() {
+    eng::Director::getInstance()->replaceScene(TitleLayer::createScene());
+}

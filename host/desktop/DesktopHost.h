@@ -45,12 +45,12 @@ public:
     static std::string packagePrice(int index);
 
     struct Options {
-        std::string language;      // host language text, e.g. "ko_KR"; empty: from the locale
-        std::string country;       // e.g. "KR"; empty: from the language text
-        std::string version;       // empty: the project's version
+        std::string language;        // host language text, e.g. "ko_KR"; empty: from the locale
+        std::string country;         // e.g. "KR"; empty: from the language text
+        std::string version;         // empty: the project's version
         std::string deviceLanguage;  // what the agreement class reports, e.g. "ko"; empty: the locale's
-        std::string photoFile;     // answers every gallery call (fitted); empty: the window or a cancel
-        double answerDelay = 0.6;  // seconds before the store, rewards, sign-in and consent answer
+        std::string photoFile;       // answers every gallery call (fitted); empty: the window or a cancel
+        double answerDelay = 0.6;    // seconds before the store, rewards, sign-in and consent answer
     };
 
     explicit DesktopHost(Options options);

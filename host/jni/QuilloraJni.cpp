@@ -306,10 +306,11 @@ QUILLORA_NATIVE(setGooPlayMessage)(JNIEnv* env, jobject, jbyteArray message) {
 
 // The more-games class's static native methods. A null string stays null: the
 // handler treats it as a missing argument.
-JNIEXPORT jint JNICALL Java_com_vantrel_util_MoreManager_NativeMoreSet(JNIEnv* env, jclass, jstring platformKey,
-                                                                        jstring imageType, jstring country,
-                                                                        jstring ownAppId, jstring fifth,
-                                                                        jint layout, jint suppress) {
+JNIEXPORT jint JNICALL Java_com_vantrel_util_MoreManager_NativeMoreSet(JNIEnv* env, jclass,
+                                                                       jstring platformKey, jstring imageType,
+                                                                       jstring country, jstring ownAppId,
+                                                                       jstring fifth, jint layout,
+                                                                       jint suppress) {
     eng::android::InboundScope scope("NativeMoreSet");
     if (!scope.open()) return 0;
     jstring strings[5] = {platformKey, imageType, country, ownAppId, fifth};
@@ -325,7 +326,7 @@ JNIEXPORT jint JNICALL Java_com_vantrel_util_MoreManager_NativeMoreSet(JNIEnv* e
 }
 
 JNIEXPORT jint JNICALL Java_com_vantrel_util_MoreManager_NativeInstallPackage(JNIEnv* env, jclass,
-                                                                               jstring packageName) {
+                                                                              jstring packageName) {
     eng::android::InboundScope scope("NativeInstallPackage");
     if (!scope.open()) return 0;
     const char* chars = packageName ? env->GetStringUTFChars(packageName, nullptr) : nullptr;

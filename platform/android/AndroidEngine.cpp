@@ -2,13 +2,12 @@
 // and shut-down (see AndroidEngine.h).
 #include "platform/android/AndroidEngine.h"
 
+#include <EGL/egl.h>  // Required for: eglSurfaceAttrib (keeping the presented frame)
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
 #include <shared_mutex>
-
-#include <EGL/egl.h>  // Required for: eglSurfaceAttrib (keeping the presented frame)
 
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"

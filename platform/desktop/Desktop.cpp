@@ -281,8 +281,8 @@ void DesktopPlatform::handleEvents() {
                 break;
             case SDL_WINDOWEVENT:
                 // The window's pixels are gone or stretched: show the frame again even if it did not change.
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                    e.window.event == SDL_WINDOWEVENT_SHOWN)
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_SHOWN)
                     m_presentAgain = true;
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !m_background) {
                     m_background = true;

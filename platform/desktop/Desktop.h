@@ -103,7 +103,7 @@ private:
     bool m_sdlVideo = false, m_sound = false;
     bool m_stop = false;
     bool m_mouseDown = false;
-    bool m_mousePinch = false;  // the left button went down with Ctrl: touches 0 and its mirror
+    bool m_mousePinch = false;   // the left button went down with Ctrl: touches 0 and its mirror
     bool m_presentAgain = true;  // present the next frame even if it is not drawn
     bool m_background = false;
     bool m_backTaken = false;          // the back key's press went to onBackKey; so does its release

@@ -19,9 +19,13 @@ private:
 };
 
 // The generated content pack of this build.
-inline std::string contentDir() { return QUILLORA_CONTENT_DIR; }
+inline std::string contentDir() {
+    return QUILLORA_CONTENT_DIR;
+}
 // The same pack as one zip archive.
-inline std::string contentZip() { return QUILLORA_CONTENT_ZIP; }
+inline std::string contentZip() {
+    return QUILLORA_CONTENT_ZIP;
+}
 // The command that runs this build's quillora executable: under the emulator
 // (qemu-user) in a cross build, as CTest runs the tests there.
 inline std::string quilloraCommand() {

@@ -57,8 +57,8 @@ TEST_F(Redraw, EveryKindOfChangeDrawsOneFrameAndShowsIt) {
          },
          Vec2(300, 100), kRed},
         {"hidden", [&] { s->setVisible(false); }, Vec2(300, 100), kBlack},
-        {"new node", [&] { scene->addChild(LayerColor::create(Color4B(0, 255, 0, 255), 50, 50)); }, Vec2(25, 25),
-         kGreen},
+        {"new node", [&] { scene->addChild(LayerColor::create(Color4B(0, 255, 0, 255), 50, 50)); },
+         Vec2(25, 25), kGreen},
     };
     platform->step(2);
     for (const Case& c : cases) {
@@ -156,7 +156,8 @@ TEST_F(Redraw, AFrameOfASheetIsOpaqueWhereTheSheetIs) {
         const char* what;
         Rect frame;  // in sheet pixels
         unsigned quads;
-    } cases[] = {{"opaque frame", Rect(0, 0, 100, 100), 1}, {"frame over the edge", Rect(60, 0, 100, 100), 2}};
+    } cases[] = {{"opaque frame", Rect(0, 0, 100, 100), 1},
+                 {"frame over the edge", Rect(60, 0, 100, 100), 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         scene->removeAllChildren();

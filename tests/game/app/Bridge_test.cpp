@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "engine/host/StaticCall.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
 #include "tests/game/app/AppTestUtil.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/Scene.h"
 #include "tests/support/AppHarness.h"
 
 using apptest::Bytes;

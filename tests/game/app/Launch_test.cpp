@@ -139,7 +139,7 @@ TEST(LogoScene, TheTimerEndsOnTheTenthTickWhenConsentHasEnded) {
     LogoLayer* logo = app.layer<LogoLayer>();
     ASSERT_NE(logo, nullptr);
     const eng::RefPtr<LogoLayer> keep = logo;  // still read after the title has replaced it
-    app.step(59);  // 0.98 s: nine ticks
+    app.step(59);                              // 0.98 s: nine ticks
     EXPECT_EQ(logo->getTickCount(), 9);
     EXPECT_TRUE(logo->isScheduled(LogoLayer::kTimerKey));
     EXPECT_EQ(app.host().callCount("ump_getConsentProcessEnd"), 9u);

@@ -39,8 +39,9 @@ std::vector<std::string> lines(const std::string& text) {
 
 RunResult runQuillora(const testsupport::TempDir& dir, const std::string& args) {
     // A window needs no real display here: SDL's offscreen driver stands in.
-    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + testsupport::quilloraCommand() +
-                            " " + args + " >" + dir.path() + "out.txt 2>" + dir.path() + "err.txt";
+    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                            testsupport::quilloraCommand() + " " + args + " >" + dir.path() + "out.txt 2>" +
+                            dir.path() + "err.txt";
     RunResult r;
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -80,8 +80,8 @@ TEST(ImportRun, AHeadlessRunImportsThePhotoAndOpensItOnTheBoard) {
                              "screenshot imported\n"
                              "tap 180 855\n"
                              "frames 150\n";
-    const std::string cmd = testsupport::quilloraCommand() + " --headless --photo " + photo +
-                            " --script " + script + " --writable " + writable + " --host-log " + dir.path() +
+    const std::string cmd = testsupport::quilloraCommand() + " --headless --photo " + photo + " --script " +
+                            script + " --writable " + writable + " --host-log " + dir.path() +
                             "host.log --screenshots " + dir.path() + " --content " +
                             testsupport::contentDir() + " >" + dir.path() + "out.txt 2>&1";
     const int raw = std::system(cmd.c_str());
@@ -118,8 +118,8 @@ TEST(ImportRun, AHeadlessRunImportsThePhotoAndOpensItOnTheBoard) {
 
 TEST(ImportRun, APhotoThatCannotBeReadIsRefusedBeforeTheRun) {
     testsupport::TempDir dir;
-    const std::string cmd = testsupport::quilloraCommand() + " --headless --frames 1 --photo " +
-                            dir.path() + "missing.jpg >" + dir.path() + "out.txt 2>&1";
+    const std::string cmd = testsupport::quilloraCommand() + " --headless --frames 1 --photo " + dir.path() +
+                            "missing.jpg >" + dir.path() + "out.txt 2>&1";
     const int raw = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2);
     EXPECT_NE(slurp(dir.path() + "out.txt").find("--photo: cannot read"), std::string::npos);

@@ -155,7 +155,8 @@ std::shared_ptr<ImportJob> previewJob(const std::string& dir) {
         const int h = w * 2 / 3;
         std::vector<uint8_t> px(size_t(w) * h * 4, 255);
         for (size_t i = 0; i < px.size(); i += 4) px[i] = uint8_t(i * 7);
-        job->previews.emplace_back(eng::Image(w, h, 4, std::move(px)), dir + "preview_" + std::to_string(w) + ".png");
+        job->previews.emplace_back(eng::Image(w, h, 4, std::move(px)),
+                                   dir + "preview_" + std::to_string(w) + ".png");
     }
     return job;
 }
