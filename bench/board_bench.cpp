@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchPictures.h"
 #include "engine/event/Event.h"
 #include "engine/image/Image.h"
 #include "engine/render/Sprite.h"
@@ -34,19 +35,9 @@
 #include "game/board/GameLayer.h"
 #include "platform/headless/Headless.h"
 
-#ifndef QUILLORA_CONTENT_DIR
-#define QUILLORA_CONTENT_DIR "build/content"
-#endif
-
 namespace {
 
-constexpr int kColours = 30;
-
-// The content pack: $QUILLORA_CONTENT when set, else the build's.
-std::string contentDir() {
-    const char* env = std::getenv("QUILLORA_CONTENT");
-    return env && *env ? env : QUILLORA_CONTENT_DIR;
-}
+using benchpics::kColours;
 
 struct Bench {
     std::string dir;
@@ -59,45 +50,15 @@ Bench& bench() {
     return b;
 }
 
-// Writes "<name>.dat" and "<name>.png" (8 pixels per cell).
+// Writes "<name>.dat" and "<name>.png" in the bench's folder.
 void writePicture(const std::string& name, int N, const std::function<int(int, int)>& colourOf) {
-    std::vector<uint8_t> cells(size_t(N) * N);
-    std::vector<int> counts(kColours, 0);
-    for (int r = 0; r < N; ++r)
-        for (int c = 0; c < N; ++c) {
-            const int v = colourOf(r, c);
-            cells[size_t(r) * N + c] = uint8_t(v);
-            if (v != 32) ++counts[v];
-        }
-    std::vector<uint8_t> bytes{uint8_t(N), uint8_t(N), uint8_t(kColours)};
-    std::vector<uint8_t> rgb;
-    for (int i = 0; i < kColours; ++i)
-        rgb.insert(rgb.end(), {uint8_t(30 + 7 * i), uint8_t(220 - 6 * i), uint8_t((90 + 37 * i) % 256)});
-    bytes.insert(bytes.end(), rgb.begin(), rgb.end());
-    for (int n : counts) bytes.insert(bytes.end(), {uint8_t(n & 0xff), uint8_t(n >> 8)});
-    bytes.insert(bytes.end(), cells.begin(), cells.end());
-    std::ofstream(bench().dir + name + ".dat", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-
-    const int side = 8 * N;
-    std::vector<uint8_t> px(size_t(side) * side * 4, 0);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            const uint8_t v = cells[size_t(y / 8) * N + x / 8];
-            if (v == 32) continue;
-            uint8_t* p = &px[(size_t(y) * side + x) * 4];
-            p[0] = rgb[3 * v];
-            p[1] = rgb[3 * v + 1];
-            p[2] = rgb[3 * v + 2];
-            p[3] = 255;
-        }
-    eng::Image(side, side, 4, std::move(px)).saveToPNG(bench().dir + name + ".png", true);
+    benchpics::writeBenchPicture(bench().dir + name, N, colourOf);
 }
 
 // A picture of 30 colours in irregular bands with a blank corner.
 int mixed(int N, int r, int c) {
     if (r < N / 10 && c < N / 10) return 32;
-    return ((r / 3) * 7 + (c / 4) * 3 + (r * c) % 5) % kColours;
+    return benchpics::fullGridColour(r, c);
 }
 
 void setUpOnce() {
@@ -108,7 +69,7 @@ void setUpOnce() {
     std::filesystem::remove_all(bench().dir);
     std::filesystem::create_directories(bench().dir);
     bench().platform = std::make_unique<eng::HeadlessPlatform>();
-    bench().platform->setUp({contentDir()}, bench().dir);
+    bench().platform->setUp({benchpics::benchContentDir()}, bench().dir);
     for (int N : {50, 75, 100}) {
         writePicture("mixed" + std::to_string(N), N, [N](int r, int c) { return mixed(N, r, c); });
         writePicture("two" + std::to_string(N), N, [](int r, int c) { return (r + c) % 2; });
@@ -128,7 +89,7 @@ void frame(int count = 1) {
 std::vector<double> openBoard(const std::string& name) {
     setUpOnce();
     eng::Director::destroyInstance();
-    bench().platform->setUp({contentDir()}, bench().dir);
+    bench().platform->setUp({benchpics::benchContentDir()}, bench().dir);
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gfx/common.plist");  // as the launch does
     ex_resetGlobals();
     snprintf(ex_szGamefile, sizeof ex_szGamefile, "%s%s", bench().dir.c_str(), name.c_str());

@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchPictures.h"
 #include "bench/PhotoSet.h"
 #include "engine/image/Image.h"
 #include "engine/render/Renderer.h"
@@ -50,22 +51,12 @@
 #include "host/test/TestHost.h"
 #include "platform/headless/Headless.h"
 
-#ifndef QUILLORA_CONTENT_DIR
-#define QUILLORA_CONTENT_DIR "build/content"
-#endif
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kColours = 30;
 const char* const kContentPicture = "img/2/2_800_016";  // N = 100, K = 30
 constexpr int kContentPictureType = 1;
-
-std::string contentDir() {
-    const char* env = std::getenv("QUILLORA_CONTENT");
-    return env && *env ? env : QUILLORA_CONTENT_DIR;
-}
 
 struct Bench {
     std::string dir;
@@ -173,7 +164,7 @@ void printTable() {
 void launchApp() {
     ex_resetGlobals();
     ex_clearMessages();
-    bench().platform->setUp({contentDir()}, bench().dir);
+    bench().platform->setUp({benchpics::benchContentDir()}, bench().dir);
     bench().host = std::make_unique<host::TestHost>();
     const std::string language = "en_US", country = "US", version = "1.0.0";
     bench().host->callback([&] {
@@ -226,41 +217,12 @@ void measureLaunch(bool last) {
 // The board
 // ---------------------------------------------------------------------------
 
-// Writes "<name>.dat" and "<name>.png" (8 pixels per cell): every cell of 30 colours in bands.
-void writeFullGrid(const std::string& name, int N) {
-    std::vector<uint8_t> cells(size_t(N) * N);
-    std::vector<int> counts(kColours, 0);
-    for (int r = 0; r < N; ++r)
-        for (int c = 0; c < N; ++c) {
-            const int v = ((r / 3) * 7 + (c / 4) * 3 + (r * c) % 5) % kColours;
-            cells[size_t(r) * N + c] = uint8_t(v);
-            ++counts[v];
-        }
-    std::vector<uint8_t> bytes{uint8_t(N), uint8_t(N), uint8_t(kColours)};
-    std::vector<uint8_t> rgb;
-    for (int i = 0; i < kColours; ++i)
-        rgb.insert(rgb.end(), {uint8_t(30 + 7 * i), uint8_t(220 - 6 * i), uint8_t((90 + 37 * i) % 256)});
-    bytes.insert(bytes.end(), rgb.begin(), rgb.end());
-    for (int n : counts) bytes.insert(bytes.end(), {uint8_t(n & 0xff), uint8_t(n >> 8)});
-    bytes.insert(bytes.end(), cells.begin(), cells.end());
-    std::ofstream(name + ".dat", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    const int side = 8 * N;
-    std::vector<uint8_t> px(size_t(side) * side * 4, 255);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            const uint8_t v = cells[size_t(y / 8) * N + x / 8];
-            std::memcpy(&px[(size_t(y) * side + x) * 4], &rgb[3 * v], 3);
-        }
-    eng::Image(side, side, 4, std::move(px)).saveToPNG(name + ".png", true);
-}
-
 GameLayer* g_layer = nullptr;
 
 // Opens a board; records its creation frame and worst loading frame under `label`.
 void openBoard(const std::string& path, int type, const std::string& label, bool recordIt = true) {
     eng::Director::destroyInstance();
-    bench().platform->setUp({contentDir()}, bench().dir);
+    bench().platform->setUp({benchpics::benchContentDir()}, bench().dir);
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gfx/common.plist");  // as the launch does
     ex_resetGlobals();
     snprintf(ex_szGamefile, sizeof ex_szGamefile, "%s", path.c_str());
@@ -304,7 +266,8 @@ double medianIdleFrame(bool drawn) {
 
 void measureBoard(bool last) {
     const std::string fullGrid = bench().dir + "full100";
-    if (!std::filesystem::exists(fullGrid + ".dat")) writeFullGrid(fullGrid, 100);
+    if (!std::filesystem::exists(fullGrid + ".dat"))
+        benchpics::writeBenchPicture(fullGrid, 100, benchpics::fullGridColour);
 
     // The built-in picture: idle, colour switch, spray and the screens' figures.
     openBoard(kContentPicture, kContentPictureType, "content picture");
@@ -382,7 +345,7 @@ double boardMemoryAboveLogo() {
     const double logo = statusMB("VmRSS:");
     endApp();
     const std::string fullGrid = bench().dir + "full100";
-    writeFullGrid(fullGrid, 100);
+    benchpics::writeBenchPicture(fullGrid, 100, benchpics::fullGridColour);
     resetPeakRSS();
     openBoard(fullGrid, 6, "full grid", false);
     zoomToHalf();
@@ -406,7 +369,7 @@ std::vector<uint8_t> importPhoto() {
 
 void measureImport(const std::vector<uint8_t>& png) {
     eng::Director::destroyInstance();
-    bench().platform->setUp({contentDir()}, bench().dir);
+    bench().platform->setUp({benchpics::benchContentDir()}, bench().dir);
     ex_resetGlobals();
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gfx/common.plist");
     eng::Scene* scene = eng::Scene::create();
@@ -447,7 +410,7 @@ int main(int argc, char** argv) {
             .string();
     std::filesystem::create_directories(bench().dir);
     bench().platform = std::make_unique<eng::HeadlessPlatform>();
-    bench().platform->setUp({contentDir()}, bench().dir);
+    bench().platform->setUp({benchpics::benchContentDir()}, bench().dir);
     if (!bench().platform->hasGL()) {
         fprintf(stderr, "no GL: the frame table needs the headless GL context\n");
         return 1;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchPictures.h"
 #include "engine/event/Event.h"
 #include "engine/image/Image.h"
 #include "engine/render/Sprite.h"
@@ -34,18 +35,7 @@
 #include "game/board/GameLayer.h"
 #include "platform/headless/Headless.h"
 
-#ifndef QUILLORA_CONTENT_DIR
-#define QUILLORA_CONTENT_DIR "build/content"
-#endif
-
 namespace {
-
-constexpr int kColours = 30;
-
-std::string contentDir() {
-    const char* env = std::getenv("QUILLORA_CONTENT");
-    return env && *env ? env : QUILLORA_CONTENT_DIR;
-}
 
 // A /proc/self/status field in kB.
 long statusKb(const char* field) {
@@ -62,35 +52,6 @@ long statusKb(const char* field) {
 // Starts a new peak from the current resident memory.
 void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// "<dir><name>.dat" and ".png": N x N cells of 30 colours, none blank.
-void writeFullGrid(const std::string& path, int N) {
-    std::vector<uint8_t> bytes{uint8_t(N), uint8_t(N), uint8_t(kColours)};
-    std::vector<uint8_t> rgb;
-    for (int i = 0; i < kColours; ++i)
-        rgb.insert(rgb.end(), {uint8_t(30 + 7 * i), uint8_t(220 - 6 * i), uint8_t((90 + 37 * i) % 256)});
-    bytes.insert(bytes.end(), rgb.begin(), rgb.end());
-    std::vector<int> counts(kColours, 0);
-    std::vector<uint8_t> cells(size_t(N) * N);
-    for (int r = 0; r < N; ++r)
-        for (int c = 0; c < N; ++c) {
-            const int v = ((r / 3) * 7 + (c / 4) * 3 + (r * c) % 5) % kColours;
-            cells[size_t(r) * N + c] = uint8_t(v);
-            ++counts[v];
-        }
-    for (int n : counts) bytes.insert(bytes.end(), {uint8_t(n & 0xff), uint8_t(n >> 8)});
-    bytes.insert(bytes.end(), cells.begin(), cells.end());
-    std::ofstream(path + ".dat", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    const int side = 8 * N;
-    std::vector<uint8_t> px(size_t(side) * side * 4, 255);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            const uint8_t v = cells[size_t(y / 8) * N + x / 8];
-            std::memcpy(&px[(size_t(y) * side + x) * 4], &rgb[3 * v], 3);
-        }
-    eng::Image(side, side, 4, std::move(px)).saveToPNG(path + ".png", true);
 }
 
 struct Case {
@@ -115,10 +76,10 @@ Peaks runCase(const Case& c) {
             .string();
     std::filesystem::create_directories(dir);
     eng::HeadlessPlatform platform;
-    platform.setUp({contentDir()}, dir);
+    platform.setUp({benchpics::benchContentDir()}, dir);
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gfx/common.plist");  // as the launch does
     ex_resetGlobals();
-    if (!c.content) writeFullGrid(dir + "full", c.N);
+    if (!c.content) benchpics::writeBenchPicture(dir + "full", c.N, benchpics::fullGridColour);
 
     eng::Director::getInstance()->runWithScene(LogoLayer::scene());
     platform.step(30);
