@@ -10,7 +10,8 @@
 # The content pack is the native build's (build/content and build/content.zip,
 # made first when missing): it is data, the same on every processor. Not
 # built for ARM: the desktop window (SDL2) and the benchmarks. Left out of the
-# run: the one test that needs the desktop window.
+# run: the one test that needs the desktop window, and the JVM tests (this
+# machine's JVM is amd64 and cannot load an aarch64 libquillora.so).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
@@ -59,7 +60,7 @@ built=$(date +%s)
 file -L build-arm64/quillora | grep -q "ARM aarch64" || { echo "build-arm64/quillora is not an aarch64 program"; exit 1; }
 status=0
 ctest --test-dir build-arm64 --output-on-failure -j "$JOBS" \
-  -E 'Runner\.InAWindowTheDesktopHostDrawsItsToast' "$@" || status=$?
+  -E 'Runner\.InAWindowTheDesktopHostDrawsItsToast|^jvm_' "$@" || status=$?
 end=$(date +%s)
 echo "test-arm64: build $((built - start)) s, tests $((end - built)) s, exit status $status"
 exit $status

@@ -38,11 +38,10 @@ TEST_F(MoreRun, AHeadlessRunDownloadsTheCatalogueWhileItPlays) {
     // Not the first launch, which never shows the catalogue.
     std::ofstream(writable + "quillorainfo.dat", std::ios::binary) << std::string("\0\1\0\0\0\0", 6);
     std::ofstream(dir.path() + "script.txt") << "frames 300\nscreenshot end\n";
-    const std::string cmd = std::string(QUILLORA_BINARY_DIR) + "/quillora --headless --cdn " +
-                            m_server.url("") + " --country KR --script " + dir.path() +
-                            "script.txt --writable " + writable + " --host-log " + dir.path() +
-                            "host.log --screenshots " + dir.path() + " --content " +
-                            testsupport::contentDir() + " >" + dir.path() + "out.txt 2>&1";
+    const std::string cmd = testsupport::quilloraCommand() + " --headless --cdn " + m_server.url("") +
+                            " --country KR --script " + dir.path() + "script.txt --writable " + writable +
+                            " --host-log " + dir.path() + "host.log --screenshots " + dir.path() +
+                            " --content " + testsupport::contentDir() + " >" + dir.path() + "out.txt 2>&1";
     const int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << slurp(dir.path() + "out.txt");
 
