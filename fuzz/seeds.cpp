@@ -2,8 +2,6 @@
 // valid examples of each input, so that fuzzing starts from the formats the
 // game really reads. Run by the build: fuzz_seeds DIR
 // clang-format off
-#include <cstdio>  // Required for: FILE, size_t, which jpeglib.h uses without including them
-#include <jpeglib.h>
 // clang-format on
 #include <webp/encode.h>
 
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "engine/image/Image.h"
+#include "tests/support/JpegEncode.h"
 
 namespace {
 
@@ -62,34 +61,9 @@ Bytes rgbPixels(int w, int h, int channels) {
 }
 
 Bytes jpeg(int w, int h, J_COLOR_SPACE stored, bool progressive) {
-    const bool cmyk = stored == JCS_CMYK || stored == JCS_YCCK;
-    const int channels = cmyk ? 4 : 3;
-    Bytes px = rgbPixels(w, h, channels);
-    jpeg_compress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = JDIMENSION(w);
-    info.image_height = JDIMENSION(h);
-    info.input_components = channels;
-    info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_colorspace(&info, stored);
-    jpeg_set_quality(&info, 80, TRUE);
-    if (progressive) jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = &px[size_t(info.next_scanline) * size_t(w) * size_t(channels)];
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    Bytes bytes(out, out + size);
-    jpeg_destroy_compress(&info);
-    std::free(out);
-    return bytes;
+    const int channels = stored == JCS_CMYK || stored == JCS_YCCK ? 4 : 3;
+    const Bytes px = rgbPixels(w, h, channels);
+    return testsupport::encodeJpeg(px.data(), w, h, channels, stored, 80, progressive);
 }
 
 Bytes webp(int w, int h) {

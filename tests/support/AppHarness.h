@@ -42,6 +42,13 @@ public:
         std::string content;             // the content pack, a folder or an archive; empty: contentDir()
         // Content folders searched before the build's pack (a partial pack that replaces some files).
         std::vector<std::string> contentBefore;
+
+        // The defaults, but the test calls launch() itself.
+        static Options unlaunched() {
+            Options o;
+            o.launch = false;
+            return o;
+        }
     };
 
     AppHarness();

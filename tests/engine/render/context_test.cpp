@@ -10,19 +10,6 @@
 namespace rendertest {
 namespace {
 
-const char* const kVertex = R"(
-attribute vec4 a_position;
-attribute vec4 a_color;
-attribute vec2 a_texCoord;
-uniform mat4 u_MVPMatrix;
-varying lowp vec4 v_color;
-varying mediump vec2 v_texCoord;
-void main() {
-    gl_Position = u_MVPMatrix * a_position;
-    v_color = a_color;
-    v_texCoord = a_texCoord;
-}
-)";
 // Swaps red and blue: a sprite drawn with it shows that the program is used.
 const char* const kSwapFragment = R"(
 precision mediump float;
@@ -84,9 +71,9 @@ protected:
 
         // Programs built from sources, in one call and step by step.
         Sprite* swapped = place(Sprite::createWithTexture(quadrantTexture(40, 40)), 200, 300);
-        swapped->setProgram(Program::createWithSources(kVertex, kSwapFragment));
+        swapped->setProgram(Program::createWithSources(kTestVertexSource, kSwapFragment));
         Program* stepwise = createRef<Program>([](Program& p) {
-            if (p.initWithSources(kVertex, kSwapFragment)) {
+            if (p.initWithSources(kTestVertexSource, kSwapFragment)) {
                 p.bindStandardAttribs();
                 if (p.link()) p.updateUniforms();
             }
@@ -146,7 +133,7 @@ TEST_F(ContextTest, WorkAfterAReplacementUsesTheNewContext) {
     late->updateSubData(0, 0, 5, 5, patch.data());
     place(Sprite::createWithTexture(late), 600, 600);
     Sprite* swapped = place(Sprite::createWithTexture(solidTexture(10, 10, kRed)), 600, 700);
-    swapped->setProgram(Program::createWithSources(kVertex, kSwapFragment));
+    swapped->setProgram(Program::createWithSources(kTestVertexSource, kSwapFragment));
     const Image f = frame();
     EXPECT_TRUE(near(at(f, 610, 610), kGreen));
     EXPECT_TRUE(near(at(f, 601, 618), kRed));

@@ -13,20 +13,6 @@
 namespace rendertest {
 namespace {
 
-const char* const kVertex = R"(
-attribute vec4 a_position;
-attribute vec4 a_color;
-attribute vec2 a_texCoord;
-uniform mat4 u_MVPMatrix;
-varying vec4 v_color;
-varying vec2 v_texCoord;
-void main() {
-    gl_Position = u_MVPMatrix * a_position;
-    v_color = a_color;
-    v_texCoord = a_texCoord;
-}
-)";
-
 // Luma with the usual weights; alpha kept.
 const char* const kGray = R"(
 precision mediump float;
@@ -70,7 +56,7 @@ protected:
 };
 
 TEST_F(ProgramTest, GrayProgramFromFilesDrawsTheTextureInGray) {
-    write("raw/vertex.vsh", kVertex);
+    write("raw/vertex.vsh", kTestVertexSource);
     write("raw/gray.fsh", kGray);
     Program* gray = Program::createWithFilenames("raw/vertex.vsh", "raw/gray.fsh");
     ASSERT_TRUE(gray->isUsable()) << gray->getLog();
@@ -83,7 +69,7 @@ TEST_F(ProgramTest, GrayProgramFromFilesDrawsTheTextureInGray) {
 }
 
 TEST_F(ProgramTest, GrayProgramKeepsAlphaAndTint) {
-    write("raw/vertex.vsh", kVertex);
+    write("raw/vertex.vsh", kTestVertexSource);
     write("raw/gray.fsh", kGray);
     scene->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));
     Sprite* s = Sprite::createWithTexture(solidTexture(40, 40, Rgba{255, 255, 255, 255}));
@@ -96,7 +82,7 @@ TEST_F(ProgramTest, GrayProgramKeepsAlphaAndTint) {
 }
 
 TEST_F(ProgramTest, BrokenOrMissingSourcesAreLoggedAndDrawNothing) {
-    write("raw/vertex.vsh", kVertex);
+    write("raw/vertex.vsh", kTestVertexSource);
     write("raw/broken.fsh", "void main() { gl_FragColor = undefined_thing; }");
     write("raw/broken.vsh", "attribute vec4 a_position; void main() { gl_Position = a_position }");
     struct Case {
@@ -123,14 +109,14 @@ TEST_F(ProgramTest, BrokenOrMissingSourcesAreLoggedAndDrawNothing) {
 }
 
 TEST_F(ProgramTest, CompileErrorTextReachesTheLog) {
-    Program* program = Program::createWithSources(kVertex, "void main() { gl_FragColor = nope; }");
+    Program* program = Program::createWithSources(kTestVertexSource, "void main() { gl_FragColor = nope; }");
     EXPECT_FALSE(program->isUsable());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("nope"), std::string::npos) << errors[0];  // the compiler names the culprit
 }
 
 TEST_F(ProgramTest, UntexturedSpriteWithACustomProgramSamplesWhite) {
-    Program* gray = Program::createWithSources(kVertex, kGray);
+    Program* gray = Program::createWithSources(kTestVertexSource, kGray);
     Sprite* s = Sprite::createWithColor(Color3B(255, 0, 0), Size(40, 40));
     s->setProgram(gray);
     s->setPosition(100, 100);
@@ -142,7 +128,7 @@ TEST(ProgramWithoutGL, ProgramsAreUnusableAndDefaultsAreNull) {
     HeadlessPlatform platform(false);
     EXPECT_FALSE(platform.hasGL());
     EXPECT_EQ(Program::getDefault(), nullptr);
-    Program* p = Program::createWithSources(kVertex, kGray);
+    Program* p = Program::createWithSources(kTestVertexSource, kGray);
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(p->isUsable());
     // Sprites still build and keep their sizes.

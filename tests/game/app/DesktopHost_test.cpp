@@ -29,7 +29,7 @@ namespace {
 // A launched game whose host is the desktop host (answering within 10 ms).
 class Desktop : public ::testing::Test {
 protected:
-    Desktop() : app(unlaunched()) {
+    Desktop() : app(AppHarness::Options::unlaunched()) {
         app.host().uninstall();
         host::DesktopHost::Options options;
         options.language = "ko_KR";
@@ -40,11 +40,6 @@ protected:
     }
     ~Desktop() override { desktop.reset(); }
 
-    static AppHarness::Options unlaunched() {
-        AppHarness::Options o;
-        o.launch = false;
-        return o;
-    }
     // Lets the host's delayed answers arrive and take effect.
     void settle() {
         desktop->thread().waitIdle();

@@ -26,12 +26,6 @@ using testsupport::AppHarness;
 
 namespace {
 
-AppHarness::Options unlaunched() {
-    AppHarness::Options o;
-    o.launch = false;
-    return o;
-}
-
 // Records what the game asks the audio engine to preload, in order.
 class PreloadLog : public eng::AudioBackend {
 public:
@@ -54,7 +48,7 @@ bool endsWith(const std::string& s, const std::string& tail) {
 }  // namespace
 
 TEST(Launch, SetsUpTheDirectorLoadsTheFilesThenAsksForConsent) {
-    AppHarness app(unlaunched());
+    AppHarness app(AppHarness::Options::unlaunched());
     // Effect files the backend can see even without the content pack's.
     testsupport::TempDir sounds;
     std::filesystem::create_directories(sounds.path() + "snd");
@@ -152,7 +146,7 @@ TEST(LogoScene, TheTimerEndsOnTheTenthTickWhenConsentHasEnded) {
 }
 
 TEST(LogoScene, TheLogoWaitsForAsLongAsTheConsentFlowRuns) {
-    AppHarness app(unlaunched());
+    AppHarness app(AppHarness::Options::unlaunched());
     app.host().setAnswer("ump_getConsentProcessEnd", false);
     app.launch();
     LogoLayer* logo = app.layer<LogoLayer>();
@@ -171,7 +165,7 @@ TEST(LogoScene, TheLogoWaitsForAsLongAsTheConsentFlowRuns) {
 }
 
 TEST(LogoScene, ConsentEndingEarlyStillShowsTheLogoForOneSecond) {
-    AppHarness app(unlaunched());
+    AppHarness app(AppHarness::Options::unlaunched());
     app.host().setAnswer("ump_getConsentProcessEnd", false);
     app.launch();
     LogoLayer* logo = app.layer<LogoLayer>();
@@ -185,7 +179,7 @@ TEST(LogoScene, ConsentEndingEarlyStillShowsTheLogoForOneSecond) {
 }
 
 TEST(LogoScene, TheBackgroundStopsTheFrameLoopAndTheForegroundResumesIt) {
-    AppHarness app(unlaunched());
+    AppHarness app(AppHarness::Options::unlaunched());
     app.host().setAnswer("ump_getConsentProcessEnd", false);
     app.launch();
     LogoLayer* logo = app.layer<LogoLayer>();

@@ -26,12 +26,6 @@ using testsupport::AppHarness;
 
 namespace {
 
-AppHarness::Options unlaunched() {
-    AppHarness::Options o;
-    o.launch = false;
-    return o;
-}
-
 struct SavePath {
     const char* name;                 // file in the writable directory
     std::function<void()> makeNew;    // changes the globals and saves
@@ -108,7 +102,7 @@ TEST_F(SaveFaults, EveryFailingStepLeavesEachSaveFileOldOrNewAndTheNextLaunchRea
                                               std::filesystem::copy_options::overwrite_existing);
                 }
                 // The next launch reads the file as it is on disk.
-                AppHarness next(unlaunched());
+                AppHarness next(AppHarness::Options::unlaunched());
                 std::filesystem::copy(copy.path(), next.writableDir(),
                                       std::filesystem::copy_options::recursive |
                                           std::filesystem::copy_options::overwrite_existing);
@@ -159,7 +153,7 @@ TEST_F(SaveRetryThreads, AGrantOnAFullDiskIsSavedOnceTheDiskHasSpaceAgain) {
 }
 
 TEST_F(SaveFaults, ALaunchSweepsTheTemporariesOfAKilledSave) {
-    AppHarness app(unlaunched());
+    AppHarness app(AppHarness::Options::unlaunched());
     for (const char* name : {".quilloraitem.dat.tmp-Ab12Cd", ".1_400_001_1.tmp.tmp-x0x0x0"})
         writeAll(app.writablePath(name), {1, 2, 3});
     writeAll(app.writablePath("importimg_tmp_07.png"), {4, 5});  // an import the app did not live to end

@@ -22,12 +22,6 @@ using testsupport::AppHarness;
 
 namespace {
 
-AppHarness::Options unlaunched() {
-    AppHarness::Options o;
-    o.launch = false;
-    return o;
-}
-
 std::set<std::string> filesIn(const std::string& dir) {
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
@@ -56,7 +50,7 @@ TEST(SaveFiles, FirstLaunchWritesAllFiveFilesWithTheirDefaults) {
 }
 
 TEST(SaveFiles, OnlyAMissingUuidFileIsRecreatedAndTheRestIsLoaded) {
-    AppHarness app(unlaunched());
+    AppHarness app(AppHarness::Options::unlaunched());
     const Bytes info{0, 0, 2, 3, 0, 0}, item{0xD2, 0x04, 0, 0, 0x38, 0, 0, 0}, type{4, 1, 2, 3, 4, 49, 6},
         addi{2, 1};
     writeAll(app.writablePath("quillorainfo.dat"), info);
@@ -85,7 +79,7 @@ TEST(SaveFiles, OnlyAMissingUuidFileIsRecreatedAndTheRestIsLoaded) {
 }
 
 TEST(SaveFiles, AnExistingIdentifierIsKeptAcrossLaunches) {
-    AppHarness app(unlaunched());
+    AppHarness app(AppHarness::Options::unlaunched());
     const std::string id = "0123ABCD-4567-1DEF-8123-456789ABCDEF";
     Bytes file(id.begin(), id.end());
     file.resize(38, 0);
@@ -97,7 +91,7 @@ TEST(SaveFiles, AnExistingIdentifierIsKeptAcrossLaunches) {
 }
 
 TEST(SaveFiles, ShortFilesGiveTheBytesPresentAndKeepTheRest) {
-    AppHarness app(unlaunched());
+    AppHarness app(AppHarness::Options::unlaunched());
     writeAll(app.writablePath("quillorainfo.dat"), {7, 0});
     writeAll(app.writablePath("quilloraitem.dat"), {0xD2, 0x04, 0, 0, 0x38});
     writeAll(app.writablePath("quillorauuid.dat"), {'A', 'B', 'C'});
@@ -121,7 +115,7 @@ TEST(SaveFiles, ShortFilesGiveTheBytesPresentAndKeepTheRest) {
 }
 
 TEST(SaveFiles, TheItemFileHoldsGoldThenMagicItemsLittleEndian) {
-    AppHarness app(unlaunched());
+    AppHarness app(AppHarness::Options::unlaunched());
     EXPECT_FALSE(ex_itemgoldread());  // builds the path; no file yet
     ex_nGold = 1234;
     ex_nMagicItem = 56;
@@ -139,7 +133,7 @@ TEST(SaveFiles, TheItemFileHoldsGoldThenMagicItemsLittleEndian) {
 }
 
 TEST(SaveFiles, WritesFailBeforeTheFirstReadAndWhenTheFolderIsGone) {
-    AppHarness app(unlaunched());
+    AppHarness app(AppHarness::Options::unlaunched());
     // No read yet: every path is still empty.
     EXPECT_FALSE(ex_infowrite());
     EXPECT_FALSE(ex_itemgoldwrite());
@@ -158,7 +152,7 @@ TEST(SaveFiles, WritesFailBeforeTheFirstReadAndWhenTheFolderIsGone) {
 }
 
 TEST(SaveFiles, WritingTheUuidFileAlwaysMakesANewIdentifier) {
-    AppHarness app(unlaunched());
+    AppHarness app(AppHarness::Options::unlaunched());
     EXPECT_FALSE(ex_uuidInforead());
     ASSERT_TRUE(ex_uuidInfowrite());
     const std::string first = ex_szUuid;
@@ -171,7 +165,7 @@ TEST(SaveFiles, WritingTheUuidFileAlwaysMakesANewIdentifier) {
 // file (a hard link) still shows the old bytes, so a reader or a crash in the
 // middle of a write can never see a torn file.
 TEST(SaveFiles, FilesAreReplacedAtomically) {
-    AppHarness app(unlaunched());
+    AppHarness app(AppHarness::Options::unlaunched());
     EXPECT_FALSE(ex_itemgoldread());
     ASSERT_TRUE(ex_itemgoldwrite());
     ex_flushSaveFiles();

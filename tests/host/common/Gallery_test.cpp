@@ -19,6 +19,7 @@
 #include "game/app/Platform.h"
 #include "host/desktop/DesktopHost.h"
 #include "tests/support/AppHarness.h"
+#include "tests/support/JpegEncode.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -67,31 +68,7 @@ Bytes jpeg(int w, int h, const Pixel& f, const JpegKind& kind = {}) {
             std::copy_n(&rgba[4 * i], 3, &rgb[3 * i]);
         }
     }
-    jpeg_compress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = JDIMENSION(w);
-    info.image_height = JDIMENSION(h);
-    info.input_components = components;
-    info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_colorspace(&info, kind.stored);
-    jpeg_set_quality(&info, 95, TRUE);
-    if (kind.progressive) jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = &rgb[size_t(info.next_scanline) * size_t(w) * size_t(components)];
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    Bytes bytes(out, out + size);
-    jpeg_destroy_compress(&info);
-    std::free(out);
-    return bytes;
+    return testsupport::encodeJpeg(rgb.data(), w, h, components, kind.stored, 95, kind.progressive);
 }
 
 // The fitted photo as RGB pixels (asserting that it is a 600 x 600 RGB PNG).
