@@ -219,11 +219,21 @@ void measureLaunch(bool last) {
 
 GameLayer* g_layer = nullptr;
 
-// Opens a board; records its creation frame and worst loading frame under `label`.
-void openBoard(const std::string& path, int type, const std::string& label, bool recordIt = true) {
+// Opens a board; records its creation frame and worst loading frame under
+// `label`. The board's atlas is decoded and uploaded beforehand, as the title
+// screen does while the player chooses, unless `cold`.
+void openBoard(const std::string& path, int type, const std::string& label, bool recordIt = true,
+               bool cold = false) {
     eng::Director::destroyInstance();
     bench().platform->setUp({benchpics::benchContentDir()}, bench().dir);
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gfx/common.plist");  // as the launch does
+    if (!cold) {
+        GameLayer::prepareAhead();
+        eng::TextureCache* textures = eng::TextureCache::getInstance();
+        while (textures->isDecodingAhead()) {
+            if (textures->uploadDecoded(1) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     ex_resetGlobals();
     snprintf(ex_szGamefile, sizeof ex_szGamefile, "%s", path.c_str());
     ex_cGameType = static_cast<signed char>(type);
@@ -269,6 +279,7 @@ void measureBoard(bool last) {
     if (!std::filesystem::exists(fullGrid + ".dat"))
         benchpics::writeBenchPicture(fullGrid, 100, benchpics::fullGridColour);
 
+    openBoard(kContentPicture, kContentPictureType, "content picture, atlas not prepared", true, true);
     // The built-in picture: idle, colour switch, spray and the screens' figures.
     openBoard(kContentPicture, kContentPictureType, "content picture");
     settle();

@@ -681,13 +681,22 @@ private:
 };
 
 Image captureNode(Node* node, float scale) {
+    return captureNodeRows(node, scale, 0, -1);
+}
+
+// A count below 0 means every row.
+Image captureNodeRows(Node* node, float scale, int top, int count) {
     Renderer* renderer = renderctx::current();
     if (!node || !renderer || !renderer->m_impl->ready) return Image();
     Renderer::Impl& d = *renderer->m_impl;
     const Size size = node->getContentSize();
     const int width = int(std::lround(size.width * scale));
     const int height = int(std::lround(size.height * scale));
-    if (width <= 0 || height <= 0) return Image();
+    if (count < 0) {
+        top = 0;
+        count = height;
+    }
+    if (width <= 0 || height <= 0 || top < 0 || count <= 0 || top + count > height) return Image();
     if (width > d.maxTextureSize || height > d.maxTextureSize) {
         logf(LogLevel::Error, "render", "capture of %dx%d exceeds the GL limit of %d", width, height,
              d.maxTextureSize);
@@ -733,8 +742,13 @@ Image captureNode(Node* node, float scale) {
         parentWorld.d = scale;
         if (toParent.a * toParent.d - toParent.b * toParent.c != 0)
             parentWorld = parentWorld * toParent.inverse();
+        // The whole node is placed as for a full capture, so every pixel
+        // comes out the same; a clip keeps the shading to the rows asked for.
+        const bool band = count < height;
+        if (band) renderer->pushClip(Rect(0, float(height - top - count), float(width), float(count)));
         node->visit(*renderer, parentWorld, 255);
-        image = renderer->readPixels(0, 0, width, height);
+        if (band) renderer->popClip();
+        image = renderer->readPixels(0, top, width, count);
 
         // The target holds colour multiplied by coverage (drawn over transparency); callers get
         // straight alpha, the form textures are made from.

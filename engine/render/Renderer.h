@@ -110,11 +110,15 @@ private:
     bool m_invalid = true;
     unsigned m_frame = 1;
     bool makeBuffers();
-    friend Image captureNode(Node* node, float scale);
+    friend Image captureNodeRows(Node* node, float scale, int top, int count);
     friend class CaptureScope;  // sets a frame aside for captureNode
 };
 
 // Renders `node` offscreen (see above). Returns an empty image without a renderer.
 Image captureNode(Node* node, float scale = 1.0f);
+// Rows top .. top + count (from the top) of captureNode(node, scale), the
+// same pixels, for the cost of shading only those rows: a large capture can
+// be spread over several frames.
+Image captureNodeRows(Node* node, float scale, int top, int count);
 
 }  // namespace eng

@@ -81,6 +81,7 @@ public:
     ~TextureCache();
     Texture2D* addImage(const std::string& path);                // null when missing or undecodable (logged)
     Texture2D* getTextureForKey(const std::string& path) const;  // null when not loaded
+    // Also drops a decoding ahead of the file that nobody took.
     void removeTextureForKey(const std::string& path);
     void removeAllTextures();
     // Drops the textures nothing but the cache holds; returns how many went.
@@ -95,6 +96,9 @@ public:
     // Returns how many it made.
     int uploadDecoded(int count = 1);
     bool isDecodingAhead() const { return !m_decoding.empty(); }
+    // False while the file's decoding ahead still runs; addImage of it then
+    // would wait. True for a file not decoding ahead.
+    bool isDecodeDone(const std::string& path) const;
 
 private:
     // A file's time, size and inode when it was read; files are replaced by

@@ -131,9 +131,17 @@ Texture2D* TextureCache::getTextureForKey(const std::string& path) const {
     return it == m_textures.end() ? nullptr : it->second.texture.get();
 }
 
+bool TextureCache::isDecodeDone(const std::string& path) const {
+    const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    auto it = m_decoding.find(full);
+    return it == m_decoding.end() ||
+           it->second->image.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 void TextureCache::removeTextureForKey(const std::string& path) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     m_textures.erase(full.empty() ? path : full);
+    m_decoding.erase(full);  // a running decode is waited for by its future
 }
 
 void TextureCache::removeAllTextures() {

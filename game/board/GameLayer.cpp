@@ -42,11 +42,19 @@ GameLayer* GameLayer::create() {
     return createRef<GameLayer>();
 }
 
-GameLayer::~GameLayer() = default;
+// A board left before its preview was built drops the picture's decoding.
+GameLayer::~GameLayer() {
+    if (!m_bPreviewBuilt && !m_sPreviewImage.empty())
+        TextureCache::getInstance()->removeTextureForKey(m_sPreviewImage);
+}
+
+void GameLayer::prepareAhead() {
+    SpriteFrameCache::getInstance()->decodeSheetAhead(kAtlas);
+}
 
 bool GameLayer::init() {
     if (!LayerColor::initWithColor(kBoardGray4B)) return false;
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gfx/ingame.plist");
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kAtlas);
     srand(unsigned(ex_clock_now().sec));
     Director* director = Director::getInstance();
     m_visibleSize = director->getVisibleSize();
@@ -79,7 +87,11 @@ bool GameLayer::init() {
     m_fPreviewScale = fit / (8.0f * N);
 
     m_pGrayProgram = ex_getGLProgram();
-    buildPreviewPixels();
+    // The preview is captured during loading; its image decodes on a worker meanwhile.
+    char image[256];
+    snprintf(image, sizeof image, ex_cGameType == 6 ? "%s.png" : "%s.webp", ex_szGamefile);
+    m_sPreviewImage = image;
+    TextureCache::getInstance()->decodeAhead(m_sPreviewImage);
 
     m_pBoardNode = Sprite::create();
     m_pBoardNode->setTextureRect(Rect(0, 0, 76.0f * N, 76.0f * N));
@@ -280,22 +292,40 @@ void GameLayer::update(float dt) {
 }
 
 void GameLayer::loading_step() {
+    ++m_nLoadingFrames;
     const int total = tileCount();
-    const int N = gridSide();
-    const int K = paletteSize();
+    const int first = m_nTilesBuilt;
     for (int built = 0; built < 2 && m_nTilesBuilt < total; ++built) {
-        const int t = m_nTilesBuilt;
-        tile_build(t);
+        tile_build(m_nTilesBuilt);
         ++m_nTilesBuilt;
-        // The preview's cells 25t .. 25t + 24 (cell-index order): over all
-        // tiles this covers every cell once.
-        for (int i = 25 * t; i < 25 * t + 25 && i < N * N; ++i) {
-            const uint8_t s = cellState(i);
-            if (s < K) previewimg_colored(uint8_t(i % N), uint8_t(i / N), s, false);
+    }
+    if (m_bPreviewBuilt) {
+        preview_loaded_cells(first, m_nTilesBuilt);
+    } else {
+        // The gray picture is captured a band a frame once its image has
+        // decoded, not in the frame that made the board, which is busy
+        // enough; the last loading frame finishes it, waiting if need be.
+        // Then the cells of the tiles built so far get their shapes.
+        if (m_nTilesBuilt >= total) {
+            while (!m_bPreviewBuilt) preview_capture_band();
+        } else if (m_nLoadingFrames > 1 && TextureCache::getInstance()->isDecodeDone(m_sPreviewImage)) {
+            preview_capture_band();
         }
+        if (m_bPreviewBuilt) preview_loaded_cells(0, m_nTilesBuilt);
     }
     if (m_pLoading) m_pLoading->setRotation(float(m_nTilesBuilt));
     if (m_nTilesBuilt >= total) loading_end();
+}
+
+// The preview's cells 25t .. 25t + 24 of each tile t in [firstTile, endTile),
+// in cell-index order: over all tiles this covers every cell once.
+void GameLayer::preview_loaded_cells(int firstTile, int endTile) {
+    const int N = gridSide();
+    const int K = paletteSize();
+    for (int i = 25 * firstTile; i < 25 * endTile && i < N * N; ++i) {
+        const uint8_t s = cellState(i);
+        if (s < K) previewimg_colored(uint8_t(i % N), uint8_t(i / N), s, false);
+    }
 }
 
 void GameLayer::loading_end() {

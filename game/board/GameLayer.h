@@ -54,6 +54,11 @@ class GameLayer : public eng::LayerColor {
 public:
     static eng::Scene* createScene();
     static GameLayer* create();
+    static constexpr const char* kAtlas = "gfx/ingame.plist";
+    // Starts decoding the board's atlas on a worker (the screen that opens
+    // boards calls it while it waits for the player), so that making a board
+    // costs no decoding once the texture has been uploaded.
+    static void prepareAhead();
     bool init() override;
     ~GameLayer() override;
 
@@ -160,6 +165,9 @@ public:
     // Loading
     int16_t m_nTilesBuilt = 0;
     uint8_t m_bLoading = 1;
+    int16_t m_nLoadingFrames = 0;  // loading steps run so far
+    int16_t m_nPreviewRows = 0;    // rows of m_pPreviewPixels captured so far
+    bool m_bPreviewBuilt = false;  // m_pPreviewPixels holds the gray picture
     eng::Sprite* m_pDim = nullptr;
     eng::Sprite* m_pLoading = nullptr;
 
@@ -224,7 +232,7 @@ public:
 
 private:
     // construction
-    void buildPreviewPixels();
+    void preview_capture_band();
     void buildShapePixels();
     void buildStaticArt();
     void buildGameMenu();
@@ -233,6 +241,7 @@ private:
     void buildLoadingDisplay();
     void buildListeners();
     void loading_step();
+    void preview_loaded_cells(int firstTile, int endTile);
     void loading_end();
     void cb_refusedTimer(float dt);
 
@@ -252,6 +261,7 @@ private:
     void preview_rebuild();
     eng::Sprite* numberImage(int index);
     eng::Image captureCell(eng::Node* image);
+    eng::Node* shapeNode(int colour);
     std::vector<uint8_t> shapeImageData(int colour);
     eng::Node* menuImage(const char* frame, bool pressed, bool disabled);
 
@@ -315,6 +325,7 @@ private:
     int m_nPreviewDirtyBegin = INT32_MAX;  // preview rows written but not yet handed to m_pPreview
     int m_nPreviewDirtyEnd = 0;
     eng::RefPtr<eng::Program> m_pGrayProgram;  // gray shader shared by the board's gray sprites
+    std::string m_sPreviewImage;               // the picture image, decoding ahead until the preview is built
     bool m_bPictureRefused = false;
     bool m_bLeaveRequested = false;
     std::unique_ptr<PopupStack> m_pPopups;  // this screen's side of the shared popup stack

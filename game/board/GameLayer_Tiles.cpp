@@ -34,9 +34,10 @@ using namespace board;
 
 namespace {
 
-constexpr int kCell = 76;   // cell side in points and captured pixels
-constexpr int kTile = 380;  // tile side (5 cells)
-constexpr int kShape = 8;   // preview pixels per cell
+constexpr int kCell = 76;              // cell side in points and captured pixels
+constexpr int kTile = 380;             // tile side (5 cells)
+constexpr int kShape = 8;              // preview pixels per cell
+constexpr int kPreviewBandRows = 400;  // preview rows captured in one loading frame
 // Tiles a draw composes at most (about 0.1 ms each here): a zoom to half
 // scale needs about 40, a pinch near the smallest scale up to 400, which
 // then come over a few frames.
@@ -439,37 +440,66 @@ void GameLayer::visit(Renderer& renderer, const AffineTransform& parentWorld, ui
 // [SECTION] preview and shape pixels
 // ---------------------------------------------------------------------------
 
-void GameLayer::buildPreviewPixels() {
+// The gray picture for the preview, a band of rows at a time (a band a
+// loading frame keeps each frame short); the decoded image goes with the
+// last band. Rows a failed capture leaves are transparent.
+void GameLayer::preview_capture_band() {
     const int side = 8 * gridSide();
-    char path[256];
-    snprintf(path, sizeof path, ex_cGameType == 6 ? "%s.png" : "%s.webp", ex_szGamefile);
-    Sprite* picture = Sprite::create(path);
-    if (picture) {
+    if (!m_pPreviewPixels) m_pPreviewPixels = std::make_shared<PixelBuffer>(size_t(side) * side * 4, 0);
+    const int top = m_nPreviewRows;
+    const int rows = std::min(kPreviewBandRows, side - top);
+    if (Sprite* picture = Sprite::create(m_sPreviewImage)) {
         picture->setProgram(m_pGrayProgram.get());
+        const Image image = captureNodeRows(fitted(picture, float(side)), 1.0f, top, rows);
+        if (image.getWidth() == side && image.getHeight() == rows) {
+            const PixelBuffer pixels = toRGBA(image);
+            memcpy(m_pPreviewPixels->data() + size_t(top) * side * 4, pixels.data(), pixels.size());
+        }
+        m_nPreviewRows = int16_t(top + rows);
     } else {
-        logf(LogLevel::Warn, "board", "picture image %s missing", path);
+        logf(LogLevel::Warn, "board", "picture image %s missing", m_sPreviewImage.c_str());
+        m_nPreviewRows = int16_t(side);
     }
-    const Image image = captureNode(fitted(picture, float(side)), 1.0f);
-    // The decoded picture is needed only for this capture.
-    TextureCache::getInstance()->removeTextureForKey(path);
-    if (image.getWidth() == side && image.getHeight() == side) {
-        m_pPreviewPixels = std::make_shared<PixelBuffer>(toRGBA(image));
-    } else {
-        m_pPreviewPixels = std::make_shared<PixelBuffer>(size_t(side) * side * 4, 0);
-    }
+    if (m_nPreviewRows < side) return;
+    TextureCache::getInstance()->removeTextureForKey(m_sPreviewImage);
+    m_bPreviewBuilt = true;
+}
+
+// The preview's shape of a painted cell: the small shape tinted with the
+// palette colour, 8 x 8 points.
+Node* GameLayer::shapeNode(int colour) {
+    Sprite* shape = Sprite::createWithSpriteFrameName("result_shape_small_00.webp");
+    if (shape) shape->setColor(paletteColor(colour));
+    return fitted(shape, float(kShape));
 }
 
 std::vector<uint8_t> GameLayer::shapeImageData(int colour) {
-    Sprite* shape = Sprite::createWithSpriteFrameName("result_shape_small_00.webp");
-    if (shape) shape->setColor(paletteColor(colour));
-    const Image image = captureNode(fitted(shape, float(kShape)), 1.0f);
+    const Image image = captureNode(shapeNode(colour), 1.0f);
     if (image.getWidth() != kShape || image.getHeight() != kShape) return PixelBuffer(kShape * kShape * 4, 0);
     return toRGBA(image);
 }
 
+// All colours' shapes in one capture, side by side: one read-back instead of
+// one per colour. Each shape covers whole pixels of its own, so its pixels are
+// those of a capture of it alone.
 void GameLayer::buildShapePixels() {
-    m_pShapePixels.resize(paletteSize());
-    for (int i = 0; i < paletteSize(); ++i) m_pShapePixels[i] = shapeImageData(i);
+    const int K = paletteSize();
+    m_pShapePixels.assign(K, PixelBuffer(kShape * kShape * 4, 0));
+    Node* strip = Node::create();
+    strip->setContentSize(Size(float(kShape * K), float(kShape)));
+    for (int i = 0; i < K; ++i) {
+        Node* shape = shapeNode(i);
+        shape->setPosition(float(kShape * i), 0);
+        strip->addChild(shape);
+    }
+    const Image image = captureNode(strip, 1.0f);
+    if (image.getWidth() != kShape * K || image.getHeight() != kShape) return;
+    const PixelBuffer pixels = toRGBA(image);
+    for (int i = 0; i < K; ++i) {
+        for (int y = 0; y < kShape; ++y)
+            memcpy(m_pShapePixels[i].data() + y * kShape * 4,
+                   pixels.data() + (size_t(y) * kShape * K + kShape * i) * 4, kShape * 4);
+    }
 }
 
 void GameLayer::previewimg_colored(unsigned char column, unsigned char row, unsigned char colour,

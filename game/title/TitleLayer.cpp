@@ -20,6 +20,7 @@
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
 #include "game/app/Utils.h"
+#include "game/board/GameLayer.h"
 #include "game/board/PictureFile.h"
 #include "game/import/PatternedImage.h"
 #include "game/popup/PopupStack.h"
@@ -417,6 +418,7 @@ void TitleLayer::update(float) {
             m_pScrollView->setVisible(true);
             m_pTouchListener->setEnabled(true);
             m_pKeyListener->setEnabled(true);
+            prepare_board();
             if (ex_cReview == 1) {
                 ex_cReview = 0;
                 create_popup(kPopupReview);
@@ -424,6 +426,20 @@ void TitleLayer::update(float) {
         }
     }
     poll_host_state();
+}
+
+// While the player chooses a picture, the board's atlas decodes on a worker
+// and becomes a texture in a later frame, so that opening the board does not
+// decode it.
+void TitleLayer::prepare_board() {
+    GameLayer::prepareAhead();
+    if (isScheduled(kBoardUploadKey)) return;
+    schedule(
+        [](float) {
+            TextureCache* textures = TextureCache::getInstance();
+            if (textures->isDecodingAhead()) textures->uploadDecoded(1);
+        },
+        0.0f, kBoardUploadKey);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Loading, tiles, cell images and the preview, read from the tile buffers,
 // the preview buffer and screen captures.
 #include "engine/render/Renderer.h"
+#include "game/app/Utils.h"
 #include "tests/game/board/BoardFixture.h"
 
 using namespace boardtest;
@@ -172,6 +173,72 @@ TEST_F(BoardTest, ScreenShowsTilesAtScaleOneAndThePreviewAtTheSmallestScale) {
     }
     const Vec2 blankBig = cellPoint(2, 7);
     EXPECT_TRUE(near(pixel(big, blankBig.x, blankBig.y), Color3B(235, 235, 235), 1));
+}
+
+// The gray preview is captured in bands over several loading frames and the
+// shapes of all colours in one capture: both must give the pixels of one
+// capture each. The picture image is noise of an odd size, so every preview
+// pixel is a resampled mix and a band drawn one pixel off would show.
+TEST_F(BoardTest, PreviewAndShapesBuiltInPiecesEqualWholeCaptures) {
+    const int N = 75, side = 8 * N;
+    const TestPicture p = makePicture(N, testPalette(12), [](int r, int c) { return (r * 7 + c) % 12; });
+    writePicture("bands", p);
+    std::vector<uint8_t> noise(size_t(523) * 517 * 4);
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < noise.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        noise[i] = i % 4 == 3 ? 255 : uint8_t(seed >> 24);
+    }
+    ASSERT_TRUE(eng::Image(523, 517, 4, noise).saveToPNG(base("bands") + ".png", true));
+    ASSERT_NE(open("bands"), nullptr);
+    finishLoading();
+    ASSERT_TRUE(layer->m_bPreviewBuilt);
+    EXPECT_FALSE(eng::TextureCache::getInstance()->isDecodingAhead());
+
+    eng::Sprite* picture = eng::Sprite::create(base("bands") + ".png");
+    ASSERT_NE(picture, nullptr);
+    picture->setProgram(ex_getGLProgram());
+    picture->setAnchorPoint(Vec2(0, 0));
+    picture->setScale(float(side) / 523, float(side) / 517);
+    eng::Node* holder = eng::Node::create();
+    holder->setContentSize(eng::Size(float(side), float(side)));
+    holder->addChild(picture);
+    const eng::Image whole = eng::captureNode(holder, 1.0f);
+    ASSERT_EQ(whole.getWidth(), side);
+    ASSERT_EQ(whole.getDataLen(), layer->m_pPreviewPixels->size());
+    EXPECT_EQ(maxDifference(std::vector<uint8_t>(whole.getData(), whole.getData() + whole.getDataLen()),
+                            *layer->m_pPreviewPixels),
+              0);
+
+    ASSERT_EQ(layer->m_pShapePixels.size(), 12u);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        eng::Sprite* shape = eng::Sprite::createWithSpriteFrameName("result_shape_small_00.webp");
+        ASSERT_NE(shape, nullptr);
+        shape->setColor(p.palette[i]);
+        shape->setAnchorPoint(Vec2(0, 0));
+        shape->setScale(8 / shape->getContentSize().width, 8 / shape->getContentSize().height);
+        eng::Node* one = eng::Node::create();
+        one->setContentSize(eng::Size(8, 8));
+        one->addChild(shape);
+        const eng::Image alone = eng::captureNode(one, 1.0f);
+        EXPECT_EQ(maxDifference(std::vector<uint8_t>(alone.getData(), alone.getData() + alone.getDataLen()),
+                                layer->m_pShapePixels[i]),
+                  0);
+    }
+}
+
+// A board ended while it loads leaves no decoding of its picture behind.
+TEST_F(BoardTest, BoardEndedWhileLoadingDropsThePicturesDecoding) {
+    writePicture("gone", makePicture(50, {kRed, kGreen}, [](int r, int c) { return (r + c) % 2; }));
+    ASSERT_NE(open("gone"), nullptr);
+    EXPECT_TRUE(eng::TextureCache::getInstance()->isDecodingAhead());
+    EXPECT_FALSE(layer->m_bPreviewBuilt);
+    eng::Director::getInstance()->replaceScene(eng::Scene::create());
+    platform.step();
+    layer = nullptr;
+    EXPECT_FALSE(eng::TextureCache::getInstance()->isDecodingAhead());
+    EXPECT_EQ(eng::TextureCache::getInstance()->getTextureForKey(base("gone") + ".png"), nullptr);
 }
 
 TEST_F(BoardTest, PreviewBufferHoldsShapesOfPaintedCellsOverTheGrayPicture) {

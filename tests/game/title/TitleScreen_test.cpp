@@ -1,10 +1,13 @@
 // Scenario tests of the title screen through the whole app, headless.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "engine/io/FileUtils.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Widget.h"
@@ -71,6 +74,36 @@ struct SwipeCase {
     int startCategory;
     int expectedCategory;
 };
+
+// Once the title has loaded, the board's atlas decodes on a worker and is
+// uploaded in a later frame; the board opened from the title then takes that
+// texture instead of decoding the atlas again.
+class TitleWithGL : public TitleFixture {};
+
+TEST_F(TitleWithGL, TheBoardsAtlasIsReadyBeforeAPictureIsChosen) {
+    testsupport::AppHarness::Options options;
+    options.withGL = true;
+    boot(options);
+    ASSERT_NE(runToTitle(), nullptr);
+    eng::TextureCache* textures = eng::TextureCache::getInstance();
+    eng::Texture2D* sheet = nullptr;
+    for (int i = 0; i < 300 && !(sheet = textures->getTextureForKey("gfx/ingame.png")); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the worker runs in real time
+        m_app->step();
+    }
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(eng::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(GameLayer::kAtlas))
+        << "only the texture is made ahead; the frames come with the board";
+
+    tapNode(title()->getScrollView()->getInnerContainer()->getChildByTag(3));
+    GameLayer* board = nullptr;
+    for (int i = 0; i < 5 && !(board = m_app->layer<GameLayer>()); ++i) m_app->step();
+    ASSERT_NE(board, nullptr);
+    eng::SpriteFrame* frame =
+        eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("ingame_topbar.webp");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getTexture(), sheet);
+}
 
 TEST_F(TitleScreen, SwipesChangeCategoryByTheirDistances) {
     const Vec2 start(500, 500);
