@@ -3,7 +3,8 @@
 // The board joins the picture file and the player's progress file into the
 // board model, draws the grid as (N/5)^2 tiles of 5 x 5 cells composed from
 // cached cell images (two tiles per frame behind a turning loading image;
-// textures only for the tiles near the screen), shows a
+// textures for the tiles near the screen and, within a budget, recently
+// seen ones; reduced textures below half scale), shows a
 // gray preview of the whole picture at the smallest zoom, and paints cells by
 // tap, long press and drag, with pinch and button zoom, pan and a paged
 // palette that highlights the selected colour's cells.
@@ -210,7 +211,8 @@ public:
     eng::Color3B pictureColor(int colour) const;  // the picture file's palette
     eng::Vec2 homePosition() const;               // (C, Oy + 693)
     std::string progressFilePath() const;
-    // Tile t's sprite (null for an all-blank tile); it has a texture only while near the screen.
+    // Tile t's sprite (null for an all-blank tile); it has a texture while near
+    // the screen, and further away while the tile textures fit their budget.
     eng::Sprite* tileSprite(int t) const { return m_pTileSprites.empty() ? nullptr : m_pTileSprites[t]; }
     // Tile t's RGBA pixels at a detail level (380 >> level square) as the
     // board model makes them (what its texture holds when it has one at that
@@ -221,7 +223,8 @@ public:
     int tileLevel(int t) const { return tile_is_resident(t) ? m_nTileLevel[t] : -1; }
     // Bytes sent to tile textures so far (tests and benchmarks of the upload policy).
     size_t tileUploadBytes() const { return m_nTileUploadBytes; }
-    // True while a tile near the screen has no texture yet or the preview waits for its upload.
+    // True while a tile near the screen has no texture yet (or one coarser than
+    // the scale needs) or the preview waits for its upload.
     bool hasBackgroundWork() const;
 
     GameLayer() = default;

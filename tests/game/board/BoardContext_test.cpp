@@ -71,6 +71,16 @@ protected:
         ASSERT_EQ(layer->tileLevel(t), level);
         EXPECT_TRUE(texturePixels(t) == reduced(t, level)) << "the texture differs from the filtered tile";
     }
+    // A trim of memory drops textures off screen; the next frame looks the same.
+    void expectSameAfterTrim() {
+        platform.step();
+        const eng::Image before = platform.screenshot();
+        const size_t bytes = eng::Texture2D::counts().residentBytes;
+        platform.trimMemory();
+        EXPECT_LT(eng::Texture2D::counts().residentBytes, bytes) << "nothing off screen was dropped";
+        platform.step();
+        EXPECT_TRUE(platform.screenshot().pixels() == before.pixels());
+    }
     // A whole frame drawn again after the GL context was replaced.
     void expectSameAfterReplacement(const char* what) {
         SCOPED_TRACE(what);
@@ -288,13 +298,7 @@ TEST_F(TileTest, TwentyReplacementsLeaveNoTexturesBehind) {
 TEST_F(TileTest, ATrimOfMemoryLeavesTheScreenAsItWas) {
     ASSERT_NE(openHalfPainted("trim"), nullptr);
     zoomToHalf();
-    platform.step();
-    const eng::Image before = platform.screenshot();
-    const size_t bytes = eng::Texture2D::counts().residentBytes;
-    platform.trimMemory();
-    EXPECT_LT(eng::Texture2D::counts().residentBytes, bytes) << "nothing off screen was dropped";
-    platform.step();
-    EXPECT_TRUE(platform.screenshot().pixels() == before.pixels());
+    expectSameAfterTrim();
     // The ring around the screen comes back in the background; a pan then finds it ready.
     settle();
     layer->m_pBoardNode->setPosition(layer->m_pBoardNode->getPosition() + Vec2(0, 100));
@@ -370,13 +374,7 @@ TEST_F(TileTest, ATrimInTheCrossFadeLeavesTheScreenAsItWas) {
     ASSERT_NE(openHalfPainted("fadetrim", 100), nullptr);
     pinch(200, 500);  // 0.237
     settle();
-    platform.step();
-    const eng::Image before = platform.screenshot();
-    const size_t bytes = eng::Texture2D::counts().residentBytes;
-    platform.trimMemory();
-    EXPECT_LT(eng::Texture2D::counts().residentBytes, bytes) << "nothing off screen was dropped";
-    platform.step();
-    EXPECT_TRUE(platform.screenshot().pixels() == before.pixels());
+    expectSameAfterTrim();
     settle();
     for (int t = 0; t < layer->tileCount(); ++t) {
         if (layer->tileLevel(t) < 0) continue;
