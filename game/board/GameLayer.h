@@ -3,7 +3,8 @@
 // The board joins the picture file and the player's progress file into the
 // board model, draws the grid as (N/5)^2 tiles of 5 x 5 cells composed from
 // cached cell images (two tiles per frame behind a turning loading image;
-// textures only for the tiles near the screen), shows a
+// textures for the tiles near the screen and, within a budget, recently
+// seen ones; reduced textures below half scale), shows a
 // gray preview of the whole picture at the smallest zoom, and paints cells by
 // tap, long press and drag, with pinch and button zoom, pan and a paged
 // palette that highlights the selected colour's cells.
@@ -34,6 +35,7 @@
 #include "engine/ui/Widget.h"
 #include "game/board/PictureFile.h"
 #include "game/board/PixelSprite.h"
+#include "game/board/TileLevels.h"
 #include "game/popup/PopupStack.h"
 
 namespace eng {
@@ -217,15 +219,20 @@ public:
     eng::Color3B pictureColor(int colour) const;  // the picture file's palette
     eng::Vec2 homePosition() const;               // (C, Oy + 693)
     std::string progressFilePath() const;
-    // Tile t's sprite (null for an all-blank tile); it has a texture only while near the screen.
+    // Tile t's sprite (null for an all-blank tile); it has a texture while near
+    // the screen, and further away while the tile textures fit their budget.
     eng::Sprite* tileSprite(int t) const { return m_pTileSprites.empty() ? nullptr : m_pTileSprites[t]; }
-    // Tile t's 380 x 380 RGBA pixels as the board model makes them (what its
-    // texture holds when it has one); empty for an all-blank tile.
-    board::PixelBuffer tilePixels(int t);
+    // Tile t's RGBA pixels at a detail level (380 >> level square) as the
+    // board model makes them (what its texture holds when it has one at that
+    // level); empty for an all-blank tile.
+    board::PixelBuffer tilePixels(int t, int level = 0);
     bool tile_is_resident(int t) const;
+    // The detail level of tile t's texture; -1 without one.
+    int tileLevel(int t) const { return tile_is_resident(t) ? m_nTileLevel[t] : -1; }
     // Bytes sent to tile textures so far (tests and benchmarks of the upload policy).
     size_t tileUploadBytes() const { return m_nTileUploadBytes; }
-    // True while a tile near the screen has no texture yet or the preview waits for its upload.
+    // True while a tile near the screen has no texture yet (or one coarser than
+    // the scale needs) or the preview waits for its upload.
     bool hasBackgroundWork() const;
 
     GameLayer() = default;
@@ -247,15 +254,19 @@ private:
 
     // tiles and preview
     void tile_build(int t);
-    void tile_compose(int t, uint8_t* out);
-    void tile_make_resident(int t);
+    void tile_compose(int t, int level, uint8_t* out);
+    void tile_make_resident(int t, int level);
     void tile_evict(int t);
     bool tile_in_view(int t, int margin) const;
+    int tile_wanted_level() const;
+    bool tile_needs_texture(int t, int level) const;
+    size_t tile_resident_bytes() const;
+    size_t tile_evict_beyond_ring(size_t bytes);
     void tile_write_cell(int cell);
     void tile_redraw(int t);
     void tile_apply_highlight(int t);
-    const std::vector<uint8_t>& numberPixels(int colour, bool highlighted);
-    const uint8_t* cellPixels(int cell);  // the cell's 76 x 76 RGBA image; null when blank
+    const board::CellImage& numberPixels(int colour, bool highlighted);
+    const board::CellImage* cellImage(int cell);  // the cell's image; null when blank
     void forgetCellImages(int colour);
     void background_step();
     void preview_rebuild();
@@ -314,12 +325,15 @@ private:
     size_t m_nTileUploadBytes = 0;
     bool m_bDrawWasBusy = false;  // the last draw made tiles itself
     std::vector<uint32_t>
-        m_nHighlightPending;  // per tile with a texture: colours whose cells await their image
-    // Cell images (76 x 76 RGBA): plain and highlighted numbers by colour,
+        m_nHighlightPending;                // per tile with a texture: colours whose cells await their image
+    std::vector<int8_t> m_nTileLevel;       // per tile: the detail level of its texture
+    std::vector<uint32_t> m_nTileLastSeen;  // per tile: the last draw that had it near the screen
+    uint32_t m_nTileDraws = 0;              // board draws so far
+    // Cell images (76 x 76 RGBA and reduced): plain and highlighted numbers by colour,
     // right cells by colour, wrong cells by picture colour * K + painted colour.
-    std::vector<std::vector<uint8_t>> m_pNumberPixels[2];
-    std::vector<board::PixelBuffer> m_pMatchPixels;
-    std::vector<board::PixelBuffer> m_pMismatchPixels;
+    std::vector<board::CellImage> m_pNumberPixels[2];
+    std::vector<board::CellImage> m_pMatchPixels;
+    std::vector<board::CellImage> m_pMismatchPixels;
     board::PixelBuffer m_pTileScratch;                              // one tile's pixels while composing
     std::shared_ptr<char> m_pAlive = std::make_shared<char>('\0');  // tile textures' refills check it
     int m_nPreviewDirtyBegin = INT32_MAX;  // preview rows written but not yet handed to m_pPreview

@@ -299,9 +299,9 @@ void GameLayer::pre_replaceScene(bool fullAd) {
     m_pTileSprites.clear();
     m_pPicture.clear();
     m_pPicture.shrink_to_fit();
-    for (auto& cache : m_pNumberPixels) std::vector<std::vector<uint8_t>>().swap(cache);
-    std::vector<board::PixelBuffer>().swap(m_pMatchPixels);
-    std::vector<board::PixelBuffer>().swap(m_pMismatchPixels);
+    for (auto& cache : m_pNumberPixels) std::vector<board::CellImage>().swap(cache);
+    std::vector<board::CellImage>().swap(m_pMatchPixels);
+    std::vector<board::CellImage>().swap(m_pMismatchPixels);
     board::PixelBuffer().swap(m_pTileScratch);
     m_pPreviewPixels.reset();
     m_pShapePixels.clear();

@@ -1,15 +1,20 @@
 // GameLayer: cell images, tiles and the preview.
 //
-// Each 5 x 5 block of cells is a tile of 380 x 380 pixels. A tile's pixels
+// Each 5 x 5 block of cells is a tile of 380 x 380 points. A tile's pixels
 // are a function of the picture, the progress and the highlight: they are
 // composed on the CPU from the 76 x 76 cell images (captured once per board
-// and kept), uploaded to a texture, and not kept. Only the tiles on screen
-// and a ring of one tile around them have a texture; the others get theirs
-// again from the board model when they come near the screen, so a cell
-// painted while its tile was away shows when it comes back, and a new GL
-// context or a trim of memory gets every tile back the same way. Changing a
-// cell of a tile that has a texture uploads that cell's 76 x 76 block. The
-// preview holds the whole picture at 8 pixels per cell, in a kept buffer.
+// and kept, with their reduced copies), uploaded to a texture, and not kept.
+// Below scale 0.5 a tile's texture is a reduced one (TileLevels.h): a
+// quarter or a sixteenth of the pixels to compose, send and hold. The tiles
+// on screen and a ring of one tile around them have a texture; tiles further
+// away keep theirs while all tile textures fit a budget (the least recently
+// seen go first), so a pinch back and forth or a short pan finds them ready.
+// Tiles without a texture get one again from the board model when they come
+// near the screen, so a cell painted while its tile was away shows when it
+// comes back, and a new GL context or a trim of memory gets every tile back
+// the same way. Changing a cell of a tile that has a texture uploads that
+// cell's block at the texture's level. The preview holds the whole picture
+// at 8 pixels per cell, in a kept buffer.
 //
 // Index
 //   [SECTION] cell images
@@ -34,14 +39,20 @@ using namespace board;
 
 namespace {
 
-constexpr int kCell = 76;              // cell side in points and captured pixels
-constexpr int kTile = 380;             // tile side (5 cells)
-constexpr int kShape = 8;              // preview pixels per cell
-constexpr int kPreviewBandRows = 400;  // preview rows captured in one loading frame
-// Tiles a draw composes at most (about 0.1 ms each here): a zoom to half
-// scale needs about 40, a pinch near the smallest scale up to 400, which
-// then come over a few frames.
-constexpr int kTilesPerDraw = 48;
+constexpr int kCell = 76;                                 // cell side in points and captured pixels
+constexpr int kTile = 380;                                // tile side (5 cells)
+constexpr int kShape = 8;                                 // preview pixels per cell
+constexpr int kPreviewBandRows = 400;                     // preview rows captured in one loading frame
+constexpr size_t kTileBytes = size_t(kTile) * kTile * 4;  // a full tile's texture
+// Pixels a draw composes and uploads at most, in full tiles (about 0.1 ms
+// each here; a reduced tile counts a quarter or a sixteenth): a zoom to half
+// scale needs about 40, a pinch near the smallest scale the whole board at
+// the smallest level, 25.
+constexpr size_t kTileBytesPerDraw = 48 * kTileBytes;
+// Tile textures away from the screen and its ring are kept while all tile
+// textures together stay within this (the ring at half scale alone is
+// about 50 MB; a pinch below 0.5 needs about 25).
+constexpr size_t kTileBudgetBytes = size_t(24) << 20;
 constexpr int64_t kBackgroundMicros = 3000;  // a frame's time for the ring's tiles
 const Color3B kBoardGray(235, 235, 235);
 
@@ -62,8 +73,8 @@ PixelBuffer toRGBA(const Image& image) {
 }
 
 // The board's gray, opaque: a blank cell and the ground of every tile.
-const PixelBuffer& grayCell() {
-    static const PixelBuffer gray = [] {
+const CellImage& grayCell() {
+    static const CellImage gray = [] {
         PixelBuffer p(size_t(kCell) * kCell * 4);
         for (size_t i = 0; i < p.size(); i += 4) {
             p[i] = kBoardGray.r;
@@ -71,9 +82,13 @@ const PixelBuffer& grayCell() {
             p[i + 2] = kBoardGray.b;
             p[i + 3] = 255;
         }
-        return p;
+        return CellImage(std::move(p), kCell);
     }();
     return gray;
+}
+
+size_t levelBytes(int level) {
+    return kTileBytes >> (2 * level);
 }
 
 // A node of exactly `size` points holding `image` stretched over it, so that
@@ -171,43 +186,44 @@ Image GameLayer::captureCell(Node* image) {
 // The cell images, each captured once per board and kept (a few per colour).
 // A right or wrong image depends on the current palette: a colour change
 // forgets the ones of that colour (forgetCellImages).
-const uint8_t* GameLayer::cellPixels(int cell) {
+const CellImage* GameLayer::cellImage(int cell) {
     const uint8_t s = cellState(cell);
     if (s == kCellBlank) return nullptr;
     const int v = pictureCell(cell);
     const int K = paletteSize();
-    if (v >= K) return grayCell().data();  // refused at reading; never drawn wrong
-    if (s == kCellUnpainted) return numberPixels(v, !m_bLoading && v == m_cColor).data();
+    if (v >= K) return &grayCell();  // refused at reading; never drawn wrong
+    if (s == kCellUnpainted) return &numberPixels(v, !m_bLoading && v == m_cColor);
     auto capture = [this](Sprite* image) {
         const Image captured = captureCell(image);
-        return captured.empty() ? grayCell() : toRGBA(captured);
+        return captured.empty() ? grayCell() : CellImage(toRGBA(captured), kCell);
     };
     if (s == v) {
         if (m_pMatchPixels.size() != size_t(K)) m_pMatchPixels.resize(K);
         if (m_pMatchPixels[v].empty()) m_pMatchPixels[v] = capture(getMatchColorGrid(char(v)));
-        return m_pMatchPixels[v].data();
+        return &m_pMatchPixels[v];
     }
-    if (s >= K) return grayCell().data();
+    if (s >= K) return &grayCell();
     if (m_pMismatchPixels.size() != size_t(K) * K) m_pMismatchPixels.resize(size_t(K) * K);
-    PixelBuffer& wrong = m_pMismatchPixels[size_t(v) * K + s];
+    CellImage& wrong = m_pMismatchPixels[size_t(v) * K + s];
     if (wrong.empty()) wrong = capture(getMismatchColorGrid(char(v), char(s)));
-    return wrong.data();
+    return &wrong;
 }
 
 void GameLayer::forgetCellImages(int colour) {
     const int K = paletteSize();
-    if (colour < int(m_pMatchPixels.size())) PixelBuffer().swap(m_pMatchPixels[colour]);
+    if (colour < int(m_pMatchPixels.size())) m_pMatchPixels[colour] = CellImage();
     if (m_pMismatchPixels.size() != size_t(K) * K) return;
-    for (int v = 0; v < K; ++v) PixelBuffer().swap(m_pMismatchPixels[size_t(v) * K + colour]);
+    for (int v = 0; v < K; ++v) m_pMismatchPixels[size_t(v) * K + colour] = CellImage();
 }
 
-// Tile t's 380 x 380 RGBA pixels from the board model: the gray ground and
-// each cell's image at (76 j, 76 i), row i from the top.
-void GameLayer::tile_compose(int t, uint8_t* out) {
-    const size_t stride = size_t(kTile) * 4;
-    const uint8_t* gray = grayCell().data();
-    for (int y = 0; y < kTile; ++y) {
-        for (int j = 0; j < 5; ++j) memcpy(out + y * stride + j * kCell * 4, gray, kCell * 4);
+// Tile t's pixels at `level` from the board model: the gray ground and each
+// cell's image at (c j, c i), c = 76 >> level, row i from the top.
+void GameLayer::tile_compose(int t, int level, uint8_t* out) {
+    const int side = kTile >> level, cellSide = kCell >> level;
+    const size_t stride = size_t(side) * 4, cellRow = size_t(cellSide) * 4;
+    const uint8_t* gray = grayCell().pixels(level);
+    for (int y = 0; y < side; ++y) {
+        for (int j = 0; j < 5; ++j) memcpy(out + y * stride + j * cellRow, gray, cellRow);
     }
     if (m_pProgress.empty() || m_pPicture.empty()) return;  // left the board: the model is gone
     const int N = gridSide();
@@ -215,19 +231,20 @@ void GameLayer::tile_compose(int t, uint8_t* out) {
     const int row0 = 5 * (t / D), col0 = 5 * (t % D);
     for (int i = 0; i < 5; ++i) {
         for (int j = 0; j < 5; ++j) {
-            const uint8_t* cell = cellPixels((row0 + i) * N + col0 + j);
-            if (!cell) continue;
-            uint8_t* block = out + size_t(kCell) * i * stride + size_t(kCell) * j * 4;
-            for (int y = 0; y < kCell; ++y)
-                memcpy(block + y * stride, cell + size_t(y) * kCell * 4, kCell * 4);
+            const CellImage* image = cellImage((row0 + i) * N + col0 + j);
+            if (!image) continue;
+            const uint8_t* cell = image->pixels(level);
+            uint8_t* block = out + size_t(cellSide) * i * stride + j * cellRow;
+            for (int y = 0; y < cellSide; ++y) memcpy(block + y * stride, cell + y * cellRow, cellRow);
         }
     }
 }
 
-PixelBuffer GameLayer::tilePixels(int t) {
+PixelBuffer GameLayer::tilePixels(int t, int level) {
     if (t < 0 || t >= int(m_pTileSprites.size()) || !m_pTileSprites[t]) return PixelBuffer();
-    PixelBuffer pixels(size_t(kTile) * kTile * 4);
-    tile_compose(t, pixels.data());
+    if (level < 0 || level >= kTileLevels) return PixelBuffer();
+    PixelBuffer pixels(levelBytes(level));
+    tile_compose(t, level, pixels.data());
     return pixels;
 }
 
@@ -240,7 +257,7 @@ void GameLayer::tile_build(int t) {
     int placed = 0;
     for (int i = 0; i < 5; ++i) {
         for (int j = 0; j < 5; ++j) {
-            if (cellPixels((row0 + i) * N + col0 + j)) ++placed;
+            if (cellImage((row0 + i) * N + col0 + j)) ++placed;
         }
     }
     if (placed == 0) return;  // all blank: no sprite
@@ -262,28 +279,32 @@ bool GameLayer::tile_is_resident(int t) const {
     return sprite && sprite->getTexture() && sprite->getTexture()->isResident();
 }
 
-// Gives tile t a texture of its pixels composed now. The texture makes
-// itself again the same way when GL loses it (a new context, a trim).
-void GameLayer::tile_make_resident(int t) {
+// Gives tile t a texture of its pixels at `level` composed now. The texture
+// makes itself again the same way when GL loses it (a new context, a trim).
+void GameLayer::tile_make_resident(int t, int level) {
     Sprite* sprite = m_pTileSprites[t];
     if (!sprite) return;
-    m_pTileScratch.resize(size_t(kTile) * kTile * 4);
-    tile_compose(t, m_pTileScratch.data());
+    const int side = kTile >> level;
+    m_pTileScratch.resize(levelBytes(level));
+    tile_compose(t, level, m_pTileScratch.data());
     m_nHighlightPending[t] = 0;
     std::weak_ptr<char> alive = m_pAlive;
     Texture2D* texture = Texture2D::createRefillable(
-        m_pTileScratch.data(), m_pTileScratch.size(), Texture2D::PixelFormat::RGBA8888, kTile, kTile,
-        [this, alive, t](Texture2D& remade) {
+        m_pTileScratch.data(), m_pTileScratch.size(), Texture2D::PixelFormat::RGBA8888, side, side,
+        [this, alive, t, level, side](Texture2D& remade) {
             if (alive.expired()) return;  // the board is gone; nothing draws this any more
-            m_pTileScratch.resize(size_t(kTile) * kTile * 4);
-            tile_compose(t, m_pTileScratch.data());
+            m_pTileScratch.resize(levelBytes(level));
+            tile_compose(t, level, m_pTileScratch.data());
             if (t < int(m_nHighlightPending.size())) m_nHighlightPending[t] = 0;
-            remade.updateSubData(0, 0, kTile, kTile, m_pTileScratch.data());
+            remade.updateSubData(0, 0, side, side, m_pTileScratch.data());
         });
     if (!texture) return;
     sprite->setTexture(texture);
-    sprite->setTextureRect(Rect(0, 0, kTile, kTile));
+    // A reduced texture is drawn enlarged, so the tile covers its 380 points at every level.
+    sprite->setTextureRect(Rect(0, 0, float(side), float(side)));
+    sprite->setScale(float(1 << level));
     sprite->setVisible(true);
+    m_nTileLevel[t] = int8_t(level);
     ++m_nTileUploads;
     m_nTileUploadBytes += m_pTileScratch.size();
 }
@@ -297,16 +318,18 @@ void GameLayer::tile_evict(int t) {
 }
 
 // Cell `cell` changed in the model: a tile with a texture gets the cell's
-// new 76 x 76 block at once; one without gets it when it is composed.
+// new block at the texture's level at once; one without gets it when it is composed.
 void GameLayer::tile_write_cell(int cell) {
     const int N = gridSide();
     const int r = cell / N, c = cell % N;
     const int t = c / 5 + (r / 5) * tilesPerRow();
     if (t >= int(m_pTileSprites.size()) || !tile_is_resident(t)) return;
-    const uint8_t* pixels = cellPixels(cell);
-    m_nTileUploadBytes += size_t(kCell) * kCell * 4;
-    m_pTileSprites[t]->getTexture()->updateSubData(kCell * (c % 5), kCell * (r % 5), kCell, kCell,
-                                                   pixels ? pixels : grayCell().data());
+    const int level = m_nTileLevel[t];
+    const int side = kCell >> level;
+    const CellImage* image = cellImage(cell);
+    m_nTileUploadBytes += size_t(side) * side * 4;
+    m_pTileSprites[t]->getTexture()->updateSubData(side * (c % 5), side * (r % 5), side, side,
+                                                   (image ? *image : grayCell()).pixels(level));
 }
 
 // Like a new sprite, a changed tile takes the board's opacity of this
@@ -334,8 +357,8 @@ void GameLayer::tile_apply_highlight(int t) {
 }
 
 // The number images do not depend on the palette, so each is captured once per board.
-const std::vector<uint8_t>& GameLayer::numberPixels(int colour, bool highlighted) {
-    std::vector<std::vector<uint8_t>>& cache = m_pNumberPixels[highlighted ? 1 : 0];
+const CellImage& GameLayer::numberPixels(int colour, bool highlighted) {
+    std::vector<CellImage>& cache = m_pNumberPixels[highlighted ? 1 : 0];
     if (cache.size() != size_t(paletteSize())) cache.resize(paletteSize());
     if (cache[colour].empty()) {
         std::vector<uint8_t> pixels = getImageData(char(colour), highlighted ? &kGray3B : nullptr);
@@ -347,7 +370,7 @@ const std::vector<uint8_t>& GameLayer::numberPixels(int colour, bool highlighted
                 for (int ch = 0; ch < 3; ++ch) rgba[p * 4 + ch] = pixels[p * in + ch];
             pixels.swap(rgba);
         }
-        cache[colour] = std::move(pixels);
+        cache[colour] = CellImage(std::move(pixels), kCell);
     }
     return cache[colour];
 }
@@ -367,9 +390,44 @@ bool GameLayer::tile_in_view(int t, int margin) const {
     return Rect(left + (t % D) * side, bottom + (D - 1 - t / D) * side, side, side).intersectsRect(screen);
 }
 
+int GameLayer::tile_wanted_level() const {
+    return tileLevelForScale(m_pBoardNode ? m_pBoardNode->getScale() : 1.0f);
+}
+
+// A tile without a texture, or with one coarser than `level`, needs a new one.
+bool GameLayer::tile_needs_texture(int t, int level) const {
+    return m_pTileSprites[t] && (!tile_is_resident(t) || m_nTileLevel[t] > level);
+}
+
+size_t GameLayer::tile_resident_bytes() const {
+    size_t bytes = 0;
+    for (int t = 0; t < int(m_pTileSprites.size()); ++t)
+        if (tile_is_resident(t)) bytes += levelBytes(m_nTileLevel[t]);
+    return bytes;
+}
+
+// While the tile textures hold more than the budget, the tiles not near the
+// screen in this draw let theirs go, the least recently seen first. Returns
+// the bytes the textures hold then.
+size_t GameLayer::tile_evict_beyond_ring(size_t bytes) {
+    if (bytes <= kTileBudgetBytes) return bytes;
+    std::vector<int> away;
+    for (int t = 0; t < int(m_pTileSprites.size()); ++t)
+        if (tile_is_resident(t) && m_nTileLastSeen[t] != m_nTileDraws) away.push_back(t);
+    std::sort(away.begin(), away.end(),
+              [this](int a, int b) { return m_nTileLastSeen[a] < m_nTileLastSeen[b]; });
+    for (int t : away) {
+        if (bytes <= kTileBudgetBytes) break;
+        bytes -= levelBytes(m_nTileLevel[t]);
+        tile_evict(t);
+    }
+    return bytes;
+}
+
 bool GameLayer::hasBackgroundWork() const {
+    const int level = tile_wanted_level();
     for (int t = 0; t < int(m_pTileSprites.size()); ++t) {
-        if (m_pTileSprites[t] && !tile_is_resident(t) && tile_in_view(t, 1)) return true;
+        if (tile_needs_texture(t, level) && tile_in_view(t, 1)) return true;
     }
     return m_pPreview && m_pPreview->hasPendingUpload();
 }
@@ -390,50 +448,65 @@ void GameLayer::background_step() {
     };
     const int64_t deadline = microsNow() + kBackgroundMicros;
     if (m_pPreview && m_pPreview->hasPendingUpload()) m_pPreview->flushUpload();
+    const int level = tile_wanted_level();
     for (int t = 0; t < int(m_pTileSprites.size()) && microsNow() < deadline; ++t) {
-        if (m_pTileSprites[t] && !tile_is_resident(t) && tile_in_view(t, 1)) tile_make_resident(t);
+        if (tile_needs_texture(t, level) && tile_in_view(t, 1)) tile_make_resident(t, level);
     }
 }
 
-// Before the board is drawn: tiles on screen get their texture (or their
-// highlight) now, up to kTilesPerDraw of them (the rest in the next frames;
-// until then the board's gray, or the preview under a fading board, shows
-// there), tiles beyond the ring around the screen let theirs go, and
-// the ring's tiles stay hidden for this draw. Visibility of the ring's tiles
-// is restored right after drawing, so the tree looks the same to everybody else.
+// Before the board is drawn: tiles on screen get a texture at the scale's
+// level (or their highlight) now, up to kTileBytesPerDraw of pixels (the
+// rest in the next frames; until then a coarser texture, the board's gray,
+// or the preview under a fading board shows there). A finer texture than
+// the scale needs stays while the budget allows. Tiles beyond the ring let
+// theirs go when the budget is exceeded, and every tile off screen stays
+// hidden for this draw. Visibility is restored right after drawing, so the
+// tree looks the same to everybody else.
 void GameLayer::visit(Renderer& renderer, const AffineTransform& parentWorld, uint8_t parentOpacity) {
     if (!m_pBoardNode || m_pTileSprites.empty()) {
         LayerColor::visit(renderer, parentWorld, parentOpacity);
         return;
     }
     const int uploadsBefore = m_nTileUploads;
-    std::vector<Sprite*> ring;
+    const size_t bytesBefore = m_nTileUploadBytes;
+    const int level = tile_wanted_level();
+    ++m_nTileDraws;
     for (int t = 0; t < int(m_pTileSprites.size()); ++t) {
         Sprite* tile = m_pTileSprites[t];
         if (!tile) continue;
-        if (!tile_in_view(t, 1)) {
-            if (tile->getTexture()) tile_evict(t);
-            continue;
+        if (tile_in_view(t, 1)) {
+            m_nTileLastSeen[t] = m_nTileDraws;
+        } else if (tile->getTexture() && !tile_is_resident(t)) {
+            tile_evict(t);  // dropped by a trim or a new context: nothing worth keeping
         }
+    }
+    size_t bytes = tile_evict_beyond_ring(tile_resident_bytes());
+    std::vector<Sprite*> hidden;
+    for (int t = 0; t < int(m_pTileSprites.size()); ++t) {
+        Sprite* tile = m_pTileSprites[t];
+        if (!tile) continue;
         if (!tile_in_view(t, 0)) {
-            // A ring tile whose highlight changed is composed afresh when needed.
-            if (m_nHighlightPending[t]) tile_evict(t);
+            // Its highlight, if changed, is written when it comes on screen.
             if (tile->isVisible()) {
                 tile->setVisible(false);
-                ring.push_back(tile);
+                hidden.push_back(tile);
             }
             continue;
         }
-        if (!tile_is_resident(t)) {
-            if (m_nTileUploads - uploadsBefore < kTilesPerDraw) tile_make_resident(t);
-        } else if (m_nHighlightPending[t]) {
+        const bool tooFine = tile_is_resident(t) && m_nTileLevel[t] < level && bytes > kTileBudgetBytes;
+        if ((tile_needs_texture(t, level) || tooFine) &&
+            m_nTileUploadBytes - bytesBefore < kTileBytesPerDraw) {
+            if (tile_is_resident(t)) bytes -= levelBytes(m_nTileLevel[t]);
+            tile_make_resident(t, level);
+            bytes += levelBytes(level);
+        } else if (tile_is_resident(t) && m_nHighlightPending[t]) {
             tile_apply_highlight(t);
             ++m_nTileUploads;
         }
     }
     LayerColor::visit(renderer, parentWorld, parentOpacity);
     m_bDrawWasBusy = m_nTileUploads != uploadsBefore;
-    for (Sprite* tile : ring) tile->setVisible(true);
+    for (Sprite* tile : hidden) tile->setVisible(true);
 }
 
 // ---------------------------------------------------------------------------

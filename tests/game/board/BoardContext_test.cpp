@@ -49,6 +49,38 @@ protected:
         for (int t = 0; t < layer->tileCount(); ++t) n += layer->tile_is_resident(t) ? 1 : 0;
         return n;
     }
+    // What tile t's texture holds, texel for texel: its sprite drawn
+    // unenlarged and opaque (a fading board draws it translucent).
+    board::PixelBuffer texturePixels(int t) {
+        eng::Sprite* sprite = layer->tileSprite(t);
+        const uint8_t opacity = sprite->getOpacity();
+        sprite->setOpacity(255);
+        const eng::Image shown = eng::captureNode(sprite, 1.0f);
+        sprite->setOpacity(opacity);
+        return shown.pixels();
+    }
+    // The tile's full pixels box-filtered down to `level`.
+    board::PixelBuffer reduced(int t, int level) {
+        board::PixelBuffer p = layer->tilePixels(t);
+        for (int l = 0, side = 380; l < level; ++l, side /= 2) p = board::halveRGBA(p.data(), side);
+        return p;
+    }
+    // Tile t holds a texture of `level` whose texels are the full tile's box-filtered.
+    void expectReducedTexture(int t, int level) {
+        SCOPED_TRACE(testing::Message() << "tile " << t << ", level " << level);
+        ASSERT_EQ(layer->tileLevel(t), level);
+        EXPECT_TRUE(texturePixels(t) == reduced(t, level)) << "the texture differs from the filtered tile";
+    }
+    // A trim of memory drops textures off screen; the next frame looks the same.
+    void expectSameAfterTrim() {
+        platform.step();
+        const eng::Image before = platform.screenshot();
+        const size_t bytes = eng::Texture2D::counts().residentBytes;
+        platform.trimMemory();
+        EXPECT_LT(eng::Texture2D::counts().residentBytes, bytes) << "nothing off screen was dropped";
+        platform.step();
+        EXPECT_TRUE(platform.screenshot().pixels() == before.pixels());
+    }
     // A whole frame drawn again after the GL context was replaced.
     void expectSameAfterReplacement(const char* what) {
         SCOPED_TRACE(what);
@@ -266,13 +298,7 @@ TEST_F(TileTest, TwentyReplacementsLeaveNoTexturesBehind) {
 TEST_F(TileTest, ATrimOfMemoryLeavesTheScreenAsItWas) {
     ASSERT_NE(openHalfPainted("trim"), nullptr);
     zoomToHalf();
-    platform.step();
-    const eng::Image before = platform.screenshot();
-    const size_t bytes = eng::Texture2D::counts().residentBytes;
-    platform.trimMemory();
-    EXPECT_LT(eng::Texture2D::counts().residentBytes, bytes) << "nothing off screen was dropped";
-    platform.step();
-    EXPECT_TRUE(platform.screenshot().pixels() == before.pixels());
+    expectSameAfterTrim();
     // The ring around the screen comes back in the background; a pan then finds it ready.
     settle();
     layer->m_pBoardNode->setPosition(layer->m_pBoardNode->getPosition() + Vec2(0, 100));
@@ -280,4 +306,79 @@ TEST_F(TileTest, ATrimOfMemoryLeavesTheScreenAsItWas) {
     ASSERT_EQ(state(30, 24), layer->pictureCell(30 * 50 + 24));  // painted right: one colour all over
     const Vec2 at = cellPoint(30, 24);
     EXPECT_TRUE(near(pixel(platform.screenshot(), at.x, at.y), layer->paletteColor(state(30, 24)), 1));
+}
+
+// Below scale 0.5 a tile's texture is the full tile box-filtered to a half
+// (from 0.25) or a quarter (below): painting, highlighting, keeping a tile
+// away from the screen and a new context all leave it exactly that, and
+// from 0.5 up the tile is whole again.
+TEST_F(TileTest, ReducedTilesAreTheFullTilesBoxFilteredWhateverHappensMeanwhile) {
+    ASSERT_NE(openHalfPainted("levels"), nullptr);  // N = 50: the smallest scale is 0.158
+    const int centre = 5 * 10 + 5;                  // the tile under the home position
+    const int corner = 99;                          // the bottom right tile
+
+    pinch(200, 280);  // 0.221: the whole board is near the screen
+    ASSERT_LT(layer->m_pBoardNode->getScale(), 0.25f);
+    settle();
+    expectReducedTexture(centre, 2);
+    expectReducedTexture(corner, 2);
+    const size_t quarter = layer->tileUploadBytes();
+
+    pinch(200, 400);  // 0.442: the corner is beyond the ring and keeps its quarter texture
+    ASSERT_GT(layer->m_pBoardNode->getScale(), 0.25f);
+    settle();
+    expectReducedTexture(centre, 1);
+    expectReducedTexture(corner, 2);
+
+    // The spray paints the corner's cells while it is away, a colour switch
+    // changes the highlight of both tiles' unpainted cells.
+    int colour = -1;
+    for (int i = 0; i < 25 && colour < 0; ++i) {
+        const int cell = (45 + i / 5) * 50 + 45 + i % 5;
+        if (layer->cellState(cell) == 33) colour = layer->pictureCell(cell);
+    }
+    ASSERT_GE(colour, 0);
+    const board::PixelBuffer before = layer->tilePixels(corner);
+    layer->sprayitem_proc(char(colour));
+    layer->setBtnColor(char((colour + 1) % 3));
+    ASSERT_FALSE(layer->tilePixels(corner) == before);
+    settle();
+    platform.step();
+    expectReducedTexture(centre, 1);
+
+    // Back at 0.221 the corner shows its kept texture, up to date, without being composed again.
+    const size_t upgraded = layer->tileUploadBytes();
+    pinch(280, 140);
+    settle();
+    EXPECT_LT(layer->tileUploadBytes() - upgraded, quarter) << "the kept quarter textures were made again";
+    expectReducedTexture(corner, 2);
+    expectReducedTexture(centre, 1);  // finer than needed: kept while the budget allows
+
+    ASSERT_TRUE(platform.replaceContext());
+    platform.step();
+    expectReducedTexture(corner, 2);
+    expectReducedTexture(centre, 1);
+    expectSameAfterReplacement("a quarter of the pixels");
+
+    // From 0.5 up every tile is whole.
+    tapGameButton(6);
+    ASSERT_FLOAT_EQ(layer->m_pBoardNode->getScale(), 0.5f);
+    settle();
+    ASSERT_EQ(layer->tileLevel(centre), 0);
+    EXPECT_TRUE(texturePixels(centre) == layer->tilePixels(centre));
+}
+
+// A trim of memory in the cross-fade drops what is off screen; the screen
+// stays as it was and the ring comes back at the scale's level.
+TEST_F(TileTest, ATrimInTheCrossFadeLeavesTheScreenAsItWas) {
+    ASSERT_NE(openHalfPainted("fadetrim", 100), nullptr);
+    pinch(200, 500);  // 0.237
+    settle();
+    expectSameAfterTrim();
+    settle();
+    for (int t = 0; t < layer->tileCount(); ++t) {
+        if (layer->tileLevel(t) < 0) continue;
+        SCOPED_TRACE(t);
+        EXPECT_TRUE(texturePixels(t) == reduced(t, layer->tileLevel(t)));
+    }
 }

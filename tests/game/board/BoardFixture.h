@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/event/Event.h"
 #include "engine/host/StaticCall.h"
 #include "engine/image/Image.h"
 #include "engine/io/SaveWriter.h"
@@ -201,6 +202,23 @@ protected:
         const Vec2 p = layer->m_pBoardNode->getPosition();
         const float half = s * 76 * layer->gridSide() / 2;
         return Vec2(p.x - half + (c + fx) * 76 * s, p.y + half - (r + fy) * 76 * s);
+    }
+
+    // Two fingers on a diagonal around `centre`, `from` points apart, both
+    // moved in one event to `to` points apart, then lifted. The diagonal keeps
+    // spans up to 980 points inside the touch band and the screen.
+    void pinch(float from, float to, Vec2 centre = Vec2(360, 693)) {
+        auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+        const Vec2 dir(0.6f, 0.8f);
+        dispatcher->dispatchTouches(eng::TouchPhase::Began,
+                                    {{0, centre - dir * (from / 2)}, {1, centre + dir * (from / 2)}});
+        platform.step();
+        dispatcher->dispatchTouches(eng::TouchPhase::Moved,
+                                    {{0, centre - dir * (to / 2)}, {1, centre + dir * (to / 2)}});
+        platform.step();
+        dispatcher->dispatchTouches(eng::TouchPhase::Ended,
+                                    {{0, centre - dir * (to / 2)}, {1, centre + dir * (to / 2)}});
+        platform.step();
     }
 
     eng::MenuItem* gameItem(int tag) const {

@@ -8,7 +8,6 @@
 
 using namespace boardtest;
 using eng::Color3B;
-using eng::TouchPhase;
 
 namespace {
 
@@ -23,22 +22,6 @@ class ZoomTest : public BoardTest {
 protected:
     const Vec2 home{360, 693};
 
-    // Two fingers on a diagonal around `centre`, `from` points apart, both
-    // moved in one event to `to` points apart, then lifted. The diagonal keeps
-    // spans up to 980 points inside the touch band and the screen.
-    void pinch(float from, float to, Vec2 centre = Vec2(360, 693)) {
-        auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
-        const Vec2 dir(0.6f, 0.8f);
-        dispatcher->dispatchTouches(TouchPhase::Began,
-                                    {{0, centre - dir * (from / 2)}, {1, centre + dir * (from / 2)}});
-        platform.step();
-        dispatcher->dispatchTouches(TouchPhase::Moved,
-                                    {{0, centre - dir * (to / 2)}, {1, centre + dir * (to / 2)}});
-        platform.step();
-        dispatcher->dispatchTouches(TouchPhase::Ended,
-                                    {{0, centre - dir * (to / 2)}, {1, centre + dir * (to / 2)}});
-        platform.step();
-    }
     void drag(const Vec2& from, const Vec2& to) {
         platform.drag(0, from, to, 10);
         platform.step();
