@@ -127,6 +127,10 @@ struct QuadState {
     Program* program = nullptr;
     int clip = -1;  // index into FrameList::clips, -1 for none
     bool opaque = false;
+    // A quad not wholly opaque may have an opaque middle (a frame with
+    // transparent edges or corners): its box in target points, empty when
+    // x0 >= x1. It follows from the vertices and the texture.
+    float core[4] = {0, 0, 0, 0};
 
     bool sameRun(const QuadState& o) const {
         return texture == o.texture && program == o.program && clip == o.clip;
@@ -164,8 +168,8 @@ struct FrameList {
 struct PixelSpan {
     int x0, y0, x1, y1;
     bool empty() const { return x0 > x1 || y0 > y1; }
-    bool inside(const PixelSpan& o) const { return x0 >= o.x0 && x1 <= o.x1 && y0 >= o.y0 && y1 <= o.y1; }
     long area() const { return empty() ? 0 : long(x1 - x0 + 1) * long(y1 - y0 + 1); }
+    bool operator==(const PixelSpan& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
     PixelSpan intersect(const PixelSpan& o) const {
         return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
     }
@@ -199,8 +203,72 @@ bool isAxisAligned(const Vertex* v) {
     return upright || turned;
 }
 
+// The opaque middle of an upright quad (texture u along x, v along y) in
+// target points, into `core`; left empty when it has none.
+void opaqueCore(const Texture2D& texture, const Vertex* q, float core[4]) {
+    const bool upright = q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[2].x && q[1].x == q[3].x &&
+                         q[0].v == q[1].v && q[2].v == q[3].v && q[0].u == q[2].u && q[1].u == q[3].u;
+    if (!upright || q[0].u == q[1].u || q[0].v == q[2].v) return;
+    float u0 = q[0].u, u1 = q[1].u, v0 = q[0].v, v1 = q[2].v;
+    if (!texture.shrinkToOpaque(u0, v0, u1, v1)) return;
+    const auto x = [&](float u) { return q[0].x + (u - q[0].u) * (q[1].x - q[0].x) / (q[1].u - q[0].u); };
+    const auto y = [&](float v) { return q[0].y + (v - q[0].v) * (q[2].y - q[0].y) / (q[2].v - q[0].v); };
+    core[0] = std::min(x(u0), x(u1));
+    core[2] = std::max(x(u0), x(u1));
+    core[1] = std::min(y(v0), y(v1));
+    core[3] = std::max(y(v0), y(v1));
+}
+
 constexpr size_t kMaxOccluders = 8;
 constexpr long kMinOccluderPixels = 64 * 64;
+
+// Pieces a quad's pixels are cut into when later opaque rectangles cover
+// some of them; a quad that would need more is cut by fewer rectangles.
+// Each piece is a draw call, so a cut that adds pieces must spare at least
+// this many pixels for each.
+constexpr size_t kMaxPieces = 4;
+constexpr long kMinPixelsPerPiece = 128 * 128;
+using Pieces = std::array<PixelSpan, kMaxPieces>;
+
+// The pixels of `reach` that no occluder covers, as disjoint rectangles
+// (none when nothing shows); false when the occluders cover none of them.
+bool uncovered(const PixelSpan& reach, const PixelSpan* occluders, size_t count, Pieces& out,
+               size_t& pieces) {
+    out[0] = reach;
+    pieces = 1;
+    bool cut = false;
+    for (size_t o = 0; o < count && pieces > 0; ++o) {
+        const PixelSpan& c = occluders[o];
+        Pieces next;
+        size_t n = 0;
+        long spared = 0;
+        bool fits = true, covers = false;
+        for (size_t p = 0; p < pieces && fits; ++p) {
+            const PixelSpan& r = out[p];
+            const PixelSpan i = r.intersect(c);
+            PixelSpan parts[4];
+            size_t k = 0;
+            if (i.empty()) {
+                parts[k++] = r;
+            } else {
+                covers = true;
+                spared += i.area();
+                if (r.y0 < i.y0) parts[k++] = {r.x0, r.y0, r.x1, i.y0 - 1};
+                if (i.y1 < r.y1) parts[k++] = {r.x0, i.y1 + 1, r.x1, r.y1};
+                if (r.x0 < i.x0) parts[k++] = {r.x0, i.y0, i.x0 - 1, i.y1};
+                if (i.x1 < r.x1) parts[k++] = {i.x1 + 1, i.y0, r.x1, i.y1};
+            }
+            fits = n + k <= kMaxPieces;
+            for (size_t j = 0; j < k && fits; ++j) next[n++] = parts[j];
+        }
+        // An occluder that would cut too finely is drawn over instead.
+        if (!fits || (n > pieces && spared < long(n - pieces) * kMinPixelsPerPiece)) continue;
+        cut = cut || covers;
+        out = next;
+        pieces = n;
+    }
+    return cut;
+}
 
 }  // namespace
 
@@ -214,6 +282,10 @@ struct Renderer::Impl {
     bool recordingFrame = false;
     std::vector<Vertex> visible;  // scratch: the vertices of the quads drawn
     std::vector<char> hidden;     // scratch: per quad, left out by the occlusion pass
+    // Scratch: per quad, the number of pieces later opaque rectangles cut it
+    // into (0 when uncut), and those pieces, each drawn with its scissor.
+    std::vector<uint8_t> trimmed;
+    std::vector<Pieces> shown;
 
     RefPtr<Program> textured, color;
     RefPtr<Texture2D> white;
@@ -237,14 +309,11 @@ struct Renderer::Impl {
         out[15] = 1.0f;
     }
 
-    void applyClip(const FrameList& frame, int clip) const {
-        if (clip < 0) {
-            glDisable(GL_SCISSOR_TEST);
-            return;
-        }
-        const Rect& r = frame.clips[size_t(clip)];
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(GLint(r.origin.x), GLint(r.origin.y), GLsizei(r.size.width), GLsizei(r.size.height));
+    // A box in target points (x0, y0, x1, y1) in target pixels.
+    PixelBox scaled(const float* points) const {
+        const float sx = pointsW > 0 ? float(pixelsW) / pointsW : 1;
+        const float sy = pointsH > 0 ? float(pixelsH) / pointsH : 1;
+        return {points[0] * sx, points[1] * sy, points[2] * sx, points[3] * sy};
     }
 
     // The quad's bounding box in target pixels.
@@ -272,10 +341,13 @@ struct Renderer::Impl {
     }
 
     // Marks the quads that draw nothing: outside the target or their clip, or
-    // under a later opaque rectangle (the largest few are kept as occluders).
+    // under later opaque rectangles (the largest few are kept as occluders);
+    // and those partly under them, with the pixels they still show.
     void findHidden(const FrameList& frame) {
         const size_t count = frame.quads.size();
         hidden.assign(count, 0);
+        trimmed.assign(count, 0);
+        shown.resize(count);
         std::array<PixelSpan, kMaxOccluders> occluders{};
         size_t occluderCount = 0;
         for (size_t q = count; q-- > 0;) {
@@ -283,14 +355,18 @@ struct Renderer::Impl {
             const QuadState& state = frame.quads[q];
             const PixelBox b = box(v);
             const PixelSpan reach = reached(b).intersect(limit(frame, state.clip));
-            bool hiddenHere = reach.empty();
-            for (size_t o = 0; o < occluderCount && !hiddenHere; ++o) hiddenHere = reach.inside(occluders[o]);
-            if (hiddenHere) {
+            size_t pieces = 0;
+            const bool cut =
+                !reach.empty() && uncovered(reach, occluders.data(), occluderCount, shown[q], pieces);
+            if (reach.empty() || pieces == 0) {
                 hidden[q] = 1;
                 continue;
             }
-            if (!state.opaque || !isAxisAligned(v)) continue;
-            const PixelSpan cover = covered(b).intersect(limit(frame, state.clip));
+            if (cut) trimmed[q] = uint8_t(pieces);
+            const bool hasCore = state.core[0] < state.core[2];
+            if ((!state.opaque && !hasCore) || !isAxisAligned(v)) continue;
+            const PixelBox solid = state.opaque ? b : scaled(state.core);
+            const PixelSpan cover = covered(solid).intersect(limit(frame, state.clip));
             const long area = cover.area();
             if (area < kMinOccluderPixels) continue;
             if (occluderCount < kMaxOccluders) {
@@ -304,16 +380,29 @@ struct Renderer::Impl {
         }
     }
 
-    // Pixels a quad shades: its area, in the share of its box the target and its clip let through.
-    double fill(const FrameList& frame, const Vertex* v, int clip) const {
+    // The pieces quad q is drawn in (their number): its cut pieces, else its clip's and the target's pixels.
+    size_t drawable(const FrameList& frame, size_t q, Pieces& out) const {
+        if (trimmed[q]) {
+            out = shown[q];
+            return trimmed[q];
+        }
+        out[0] = limit(frame, frame.quads[q].clip);
+        return 1;
+    }
+    bool sameCut(size_t a, size_t b) const {
+        return trimmed[a] == trimmed[b] &&
+               std::equal(shown[a].begin(), shown[a].begin() + trimmed[a], shown[b].begin());
+    }
+
+    // Pixels a quad shades: its area, in the share of its box that `open` lets through.
+    double fill(const Vertex* v, const PixelSpan& open) const {
         const float sx = pointsW > 0 ? float(pixelsW) / pointsW : 1;
         const float sy = pointsH > 0 ? float(pixelsH) / pointsH : 1;
         const double area = std::fabs(double(v[1].x - v[0].x) * double(v[2].y - v[0].y) -
                                       double(v[1].y - v[0].y) * double(v[2].x - v[0].x)) *
                             sx * sy;
         const PixelSpan all = reached(box(v));
-        return all.area() > 0 ? area * double(all.intersect(limit(frame, clip)).area()) / double(all.area())
-                              : 0;
+        return all.area() > 0 ? area * double(all.intersect(open).area()) / double(all.area()) : 0;
     }
 };
 
@@ -476,6 +565,9 @@ void Renderer::submitQuad(Texture2D* texture, Program* program, const Vertex qua
                              std::min(std::min(quad[0].v, quad[1].v), std::min(quad[2].v, quad[3].v)),
                              std::max(std::max(quad[0].u, quad[1].u), std::max(quad[2].u, quad[3].u)),
                              std::max(std::max(quad[0].v, quad[1].v), std::max(quad[2].v, quad[3].v))));
+    if (!state.opaque && program == d.textured.get() && quad[0].a == 255 && quad[1].a == 255 &&
+        quad[2].a == 255 && quad[3].a == 255)
+        opaqueCore(*texture, quad, state.core);
     FrameList& list = d.list;
     if (list.quads.empty() || list.quads.back().texture != texture) list.held.emplace_back(texture);
     if (list.quads.empty() || list.quads.back().program != program) list.held.emplace_back(program);
@@ -504,7 +596,12 @@ void Renderer::flushList() {
     FrameList& list = d.list;
     const size_t count = list.quads.size();
     if (count == 0) return;
-    d.findHidden(list);
+    if (m_occlusion) {
+        d.findHidden(list);
+    } else {
+        d.hidden.assign(count, 0);
+        d.trimmed.assign(count, 0);
+    }
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -524,8 +621,8 @@ void Renderer::flushList() {
 
     float matrix[16];
     d.projection(matrix);
-    int clip = -1;
-    bool blending = true;  // the state renderScene and captures start from
+    PixelSpan scissor{0, 0, -1, -1};  // the scissor set, empty for none
+    bool blending = true;             // the state renderScene and captures start from
     const Program* boundProgram = nullptr;
     size_t drawn = 0;  // quads of d.visible sent so far
     size_t q = 0;
@@ -534,21 +631,24 @@ void Renderer::flushList() {
             ++q;
             continue;
         }
-        // A run: the next visible quads that share texture, program and clip.
+        // A run: the next visible quads that share texture, program and clip,
+        // and their trim if they have one.
         const QuadState& state = list.quads[q];
+        const size_t first = q;
         size_t runQuads = 0;
         bool opaque = true;
+        Pieces pieces;
         for (; q < count && runQuads < kMaxQuadsPerBatch; ++q) {
             if (d.hidden[q]) continue;
-            if (!list.quads[q].sameRun(state)) break;
+            if (!list.quads[q].sameRun(state) || !d.sameCut(q, first)) break;
             opaque = opaque && list.quads[q].opaque;
-            m_fill += d.fill(list, &list.vertices[q * 4], state.clip);
+            const size_t n = d.drawable(list, q, pieces);
+            for (size_t p = 0; p < n; ++p) m_fill += d.fill(&list.vertices[q * 4], pieces[p]);
             ++runQuads;
         }
-        if (state.clip != clip) {
-            clip = state.clip;
-            d.applyClip(list, clip);
-        }
+        // Uncut and unclipped quads draw without a scissor.
+        const size_t pieceCount = d.drawable(list, first, pieces);
+        if (!d.trimmed[first] && state.clip < 0) pieces[0] = PixelSpan{0, 0, -1, -1};
         if (blending == opaque) {
             blending = !opaque;
             if (blending)
@@ -573,13 +673,25 @@ void Renderer::flushList() {
                               reinterpret_cast<const void*>(base + offsetof(Vertex, r)));
         glVertexAttribPointer(Program::kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<const void*>(base + offsetof(Vertex, u)));
-        glDrawElements(GL_TRIANGLES, GLsizei(runQuads * 6), GL_UNSIGNED_SHORT, nullptr);
+        for (size_t p = 0; p < pieceCount; ++p) {
+            const PixelSpan& wanted = pieces[p];
+            if (!(wanted == scissor)) {
+                if (wanted.empty()) {
+                    glDisable(GL_SCISSOR_TEST);
+                } else {
+                    if (scissor.empty()) glEnable(GL_SCISSOR_TEST);
+                    glScissor(wanted.x0, wanted.y0, wanted.x1 - wanted.x0 + 1, wanted.y1 - wanted.y0 + 1);
+                }
+                scissor = wanted;
+            }
+            glDrawElements(GL_TRIANGLES, GLsizei(runQuads * 6), GL_UNSIGNED_SHORT, nullptr);
+            ++m_drawCalls;
+        }
         drawn += runQuads;
-        ++m_drawCalls;
         m_quads += unsigned(runQuads);
     }
     if (!blending) glEnable(GL_BLEND);
-    if (clip >= 0) glDisable(GL_SCISSOR_TEST);
+    if (!scissor.empty()) glDisable(GL_SCISSOR_TEST);
 }
 
 void Renderer::pushClip(const Rect& rectInTarget) {

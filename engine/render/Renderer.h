@@ -68,6 +68,13 @@ public:
     // mapping the 720 x 1280 design area onto it. False when the frame equals
     // the last one drawn and was skipped: the framebuffer is left as it is.
     bool renderScene(Scene* scene, int pixelW, int pixelH);
+    // On by default: quads hidden under later opaque ones are left out and
+    // those partly under them cut to what shows. Off draws every quad whole
+    // (the same pixels, for comparing).
+    void setOcclusion(bool on) {
+        m_occlusion = on;
+        m_invalid = true;
+    }
     // The next renderScene draws even if its quads equal the last frame's
     // (for GL objects rebuilt in place, such as after a lost context).
     void invalidate() { m_invalid = true; }
@@ -108,6 +115,7 @@ private:
     unsigned m_drawCalls = 0, m_quads = 0;
     double m_fill = 0;
     bool m_invalid = true;
+    bool m_occlusion = true;
     unsigned m_frame = 1;
     bool makeBuffers();
     friend Image captureNodeRows(Node* node, float scale, int top, int count);

@@ -256,6 +256,63 @@ void Texture2D::updateOpacity() {
     m_opaque = m_clearSums.back() == 0;
 }
 
+bool Texture2D::shrinkToOpaque(float& u0, float& v0, float& u1, float& v1) const {
+    if (isOpaqueIn(u0, v0, u1, v1)) return true;
+    if (m_width <= 0 || m_clearSums.empty()) return false;
+    const size_t w = size_t(m_blocksW) + 1;
+    auto clearIn = [&](int bx0, int by0, int bx1, int by1) {  // squares [bx0, bx1) x [by0, by1)
+        return m_clearSums[size_t(by1) * w + size_t(bx1)] - m_clearSums[size_t(by0) * w + size_t(bx1)] -
+               m_clearSums[size_t(by1) * w + size_t(bx0)] + m_clearSums[size_t(by0) * w + size_t(bx0)];
+    };
+    // The squares the rectangle's texels (and their filtering neighbours) touch.
+    const float lu = std::min(u0, u1), hu = std::max(u0, u1), lv = std::min(v0, v1), hv = std::max(v0, v1);
+    int bx0 = std::max(0, int(std::floor(lu * float(m_width))) - 1) / kBlock;
+    int by0 = std::max(0, int(std::floor(lv * float(m_height))) - 1) / kBlock;
+    int bx1 = std::min(m_width - 1, int(std::ceil(hu * float(m_width))) + 1) / kBlock + 1;
+    int by1 = std::min(m_height - 1, int(std::ceil(hv * float(m_height))) + 1) / kBlock + 1;
+    // Drop the edge row or column with the largest share of transparent
+    // squares until none is left.
+    while (bx0 < bx1 && by0 < by1 && clearIn(bx0, by0, bx1, by1) > 0) {
+        const float rows = float(bx1 - bx0), columns = float(by1 - by0);
+        const float shares[4] = {float(clearIn(bx0, by0, bx0 + 1, by1)) / columns,
+                                 float(clearIn(bx1 - 1, by0, bx1, by1)) / columns,
+                                 float(clearIn(bx0, by0, bx1, by0 + 1)) / rows,
+                                 float(clearIn(bx0, by1 - 1, bx1, by1)) / rows};
+        const int edge = int(std::max_element(shares, shares + 4) - shares);
+        if (shares[edge] > 0) {
+            if (edge == 0) ++bx0;
+            if (edge == 1) --bx1;
+            if (edge == 2) ++by0;
+            if (edge == 3) --by1;
+            continue;
+        }
+        // Transparent squares only inside: keep the largest part beside the first one.
+        int cx = bx0, cy = by0;
+        while (!m_clearBlock[size_t(cy) * size_t(m_blocksW) + size_t(cx)])
+            if (++cx == bx1) cx = bx0, ++cy;
+        const long parts[4] = {long(cx - bx0) * (by1 - by0), long(bx1 - cx - 1) * (by1 - by0),
+                               long(cy - by0) * (bx1 - bx0), long(by1 - cy - 1) * (bx1 - bx0)};
+        const int keep = int(std::max_element(parts, parts + 4) - parts);
+        if (keep == 0) bx1 = cx;
+        if (keep == 1) bx0 = cx + 1;
+        if (keep == 2) by1 = cy;
+        if (keep == 3) by0 = cy + 1;
+    }
+    if (bx0 >= bx1 || by0 >= by1) return false;
+    // Inside those squares by a texel, for the filtering, and inside the rectangle.
+    const float nu0 = std::max(lu, float(bx0 * kBlock + 1) / float(m_width));
+    const float nu1 = std::min(hu, float(bx1 * kBlock - 2) / float(m_width));
+    const float nv0 = std::max(lv, float(by0 * kBlock + 1) / float(m_height));
+    const float nv1 = std::min(hv, float(by1 * kBlock - 2) / float(m_height));
+    if (nu0 >= nu1 || nv0 >= nv1 || !isOpaqueIn(nu0, nv0, nu1, nv1)) return false;
+    // Keep the rectangle's direction.
+    u0 = u0 <= u1 ? nu0 : nu1;
+    u1 = u0 == nu0 ? nu1 : nu0;
+    v0 = v0 <= v1 ? nv0 : nv1;
+    v1 = v0 == nv0 ? nv1 : nv0;
+    return true;
+}
+
 bool Texture2D::isOpaqueIn(float u0, float v0, float u1, float v1) const {
     if (m_opaque) return true;
     if (m_width <= 0 || m_clearSums.empty()) return false;

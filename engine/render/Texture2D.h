@@ -64,6 +64,10 @@ public:
     // linear filtering) has alpha 255; known per square of 16 texels, so a
     // frame of an atlas can be opaque where the sheet is not.
     bool isOpaqueIn(float u0, float v0, float u1, float v1) const;
+    // Shrinks the texture rectangle (u0, v0) - (u1, v1), by whole squares
+    // from its edges, to a part for which isOpaqueIn holds: the opaque middle
+    // of a frame with transparent edges or corners. False when none is left.
+    bool shrinkToOpaque(float& u0, float& v0, float& u1, float& v1) const;
 
     // Has a GL texture in the current context.
     bool isResident() const;

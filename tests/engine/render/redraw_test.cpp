@@ -2,6 +2,7 @@
 // (hidden quads left out, opaque quads without blending) giving the same
 // pixels as drawing everything.
 #include <functional>
+#include <vector>
 
 #include "engine/action/Action.h"
 #include "engine/render/LayerColor.h"
@@ -123,6 +124,82 @@ TEST_F(Redraw, OnlyQuadsEntirelyUnderAnOpaqueRectangleAreLeftOut) {
     }
 }
 
+// A quad partly under later opaque rectangles is cut to what still shows,
+// also under the opaque middle of a frame with transparent edges: the frame
+// is, to the pixel, the one drawn without leaving anything out, and fewer
+// pixels are shaded. A translucent rectangle cuts nothing, nor does one that
+// would spare too few pixels for the draw calls its pieces cost.
+TEST_F(Redraw, AQuadPartlyUnderOpaqueBarsIsCutToWhatShows) {
+    // Opaque but for a transparent border of 20 texels.
+    const RefPtr<Texture2D> framed = makeTexture(128, 128, [](int x, int y) {
+        const bool border = x < 20 || y < 20 || x >= 108 || y >= 108;
+        return border ? Rgba{0, 0, 0, 0} : Rgba{200, 30, 90, 255};
+    });
+    struct Bar {
+        Rect rect;
+        bool framed;  // the framed texture stretched over it, else a solid layer
+        uint8_t alpha = 255;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Bar> bars;
+        bool cut;
+    } cases[] = {
+        {"a bar over its top", {{Rect(0, 600, 720, 200), false}}, true},
+        {"a bar over its bottom", {{Rect(0, 100, 720, 250), false}}, true},
+        {"bars over its top and bottom",
+         {{Rect(0, 600, 720, 200), false}, {Rect(0, 100, 720, 250), false}},
+         true},
+        {"a bar over its left side", {{Rect(0, 0, 200, 1280), false}}, true},
+        {"a framed bar over its top", {{Rect(-100, 550, 920, 300), true}}, true},
+        {"a bar narrower than it", {{Rect(150, 600, 300, 200), false}}, true},
+        {"a bar inside it", {{Rect(150, 300, 300, 300), false}}, true},
+        {"a small bar inside it", {{Rect(300, 400, 60, 60), false}}, false},
+        {"a translucent bar", {{Rect(0, 600, 720, 200), false, 128}}, false},
+    };
+    uint32_t seed = 7;
+    const RefPtr<Texture2D> noise = makeTexture(64, 64, [&](int, int) {
+        seed = seed * 1664525u + 1013904223u;
+        return Rgba{uint8_t(seed >> 24), uint8_t(seed >> 16), uint8_t(seed >> 8), 200};
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->removeAllChildren();
+        scene->addChild(LayerColor::create(Color4B(20, 40, 60, 255)));
+        // Edges between pixel centres: x 99.8 .. 567, y 247 .. 714.2.
+        Sprite* s = Sprite::createWithTexture(noise.get());
+        s->setScale(7.3f);
+        s->setPosition(333.4f, 480.6f);
+        scene->addChild(s);
+        for (const Bar& bar : c.bars) {
+            if (bar.framed) {
+                Sprite* f = Sprite::createWithTexture(framed.get());
+                f->setAnchorPoint(Vec2(0, 0));
+                f->setPosition(bar.rect.origin);
+                f->setScale(bar.rect.size.width / 128, bar.rect.size.height / 128);
+                scene->addChild(f);
+            } else {
+                LayerColor* l = LayerColor::create(Color4B(200, 30, 90, bar.alpha), bar.rect.size.width,
+                                                   bar.rect.size.height);
+                l->setPosition(bar.rect.origin);
+                scene->addChild(l);
+            }
+        }
+        platform->renderer()->setOcclusion(false);
+        const Image whole = frame();
+        const double wholeFill = platform->renderer()->getFillPixels();
+        platform->renderer()->setOcclusion(true);
+        const Image cut = frame();
+        const double cutFill = platform->renderer()->getFillPixels();
+        EXPECT_EQ(cut.encodePNG(false), whole.encodePNG(false));
+        if (c.cut) {
+            EXPECT_LT(cutFill, wholeFill - 10000);
+        } else {
+            EXPECT_NEAR(cutFill, wholeFill, 1);
+        }
+    }
+}
+
 // Opaque texels are drawn without blending; texels with any transparency blend.
 TEST_F(Redraw, OpaqueAndTransparentTexturesGiveTheBlendedPixels) {
     scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
@@ -161,8 +238,9 @@ TEST_F(Redraw, AFrameOfASheetIsOpaqueWhereTheSheetIs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         scene->removeAllChildren();
+        // Under the frame where the sheet is transparent.
         Sprite* below = Sprite::createWithTexture(solidTexture(40, 40, kBlue));
-        below->setPosition(300, 300);
+        below->setPosition(370, 300);
         scene->addChild(below);
         Sprite* frame = Sprite::createWithTexture(sheet.get(), c.frame);
         frame->setScale(2);
@@ -179,6 +257,44 @@ TEST_F(Redraw, AFrameOfASheetIsOpaqueWhereTheSheetIs) {
     EXPECT_FALSE(sheet->isOpaqueIn(0, 0, 100.0f / 256, 1));
     sheet->updateSubData(16, 16, 16, 16, red.data());
     EXPECT_TRUE(sheet->isOpaqueIn(0, 0, 100.0f / 256, 1));
+}
+
+// The opaque middle of a texture with transparent parts: opaque where
+// filtering reads, inside the rectangle asked about, and as large as the
+// transparent parts allow (in squares of 16 texels, a texel in from their
+// edges).
+TEST_F(Redraw, AnOpaqueMiddleLeavesOutTheTransparentParts) {
+    struct Case {
+        const char* what;
+        std::function<bool(int, int)> clear;  // texel (x, y) of 128 x 128 is transparent
+        bool found;
+        float share;  // at least this share of the texture is kept
+    } cases[] = {
+        {"a transparent border", [](int x, int y) { return x < 20 || y < 20 || x >= 108 || y >= 108; }, true,
+         0.22f},
+        {"rounded top corners", [](int x, int y) { return y < 10 && (x < 10 || x >= 118); }, true, 0.83f},
+        {"a hole inside", [](int x, int y) { return x == 70 && y == 50; }, true, 0.45f},
+        {"transparent everywhere", [](int, int) { return true; }, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RefPtr<Texture2D> t =
+            makeTexture(128, 128, [&](int x, int y) { return c.clear(x, y) ? kClear : kRed; });
+        float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+        ASSERT_EQ(t->shrinkToOpaque(u0, v0, u1, v1), c.found);
+        if (!c.found) continue;
+        EXPECT_TRUE(t->isOpaqueIn(u0, v0, u1, v1));
+        EXPECT_GE((u1 - u0) * (v1 - v0), c.share);
+        EXPECT_TRUE(u0 >= 0 && v0 >= 0 && u1 <= 1 && v1 <= 1);
+    }
+    // Inside a frame of a sheet, the middle stays inside the frame.
+    const RefPtr<Texture2D> sheet = makeTexture(128, 128, [](int x, int) { return x < 8 ? kClear : kRed; });
+    float u0 = 0.25f, v0 = 0.75f, u1 = 0.75f, v1 = 0.25f;  // upside down, as sprites ask
+    ASSERT_TRUE(sheet->shrinkToOpaque(u0, v0, u1, v1));
+    EXPECT_FLOAT_EQ(u0, 0.25f);
+    EXPECT_FLOAT_EQ(u1, 0.75f);
+    EXPECT_FLOAT_EQ(v0, 0.75f);
+    EXPECT_FLOAT_EQ(v1, 0.25f);
 }
 
 // A node that clips its children to a rectangle, as a scroll view does.

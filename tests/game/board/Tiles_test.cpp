@@ -1,5 +1,7 @@
 // Loading, tiles, cell images and the preview, read from the tile buffers,
 // the preview buffer and screen captures.
+#include <functional>
+
 #include "engine/render/Renderer.h"
 #include "game/app/Utils.h"
 #include "tests/game/board/BoardFixture.h"
@@ -239,6 +241,37 @@ TEST_F(BoardTest, BoardEndedWhileLoadingDropsThePicturesDecoding) {
     layer = nullptr;
     EXPECT_FALSE(eng::TextureCache::getInstance()->isDecodingAhead());
     EXPECT_EQ(eng::TextureCache::getInstance()->getTextureForKey(base("gone") + ".png"), nullptr);
+}
+
+// What the renderer leaves out of the board's frames (quads under the top
+// bar, the palette and popups, cut or whole) changes no pixel: each screen is
+// the one drawn with every quad whole, for fewer pixels shaded.
+TEST_F(BoardTest, TheBoardLooksTheSameWithNothingLeftOut) {
+    const TestPicture p = makePicture(50, testPalette(12), [](int r, int c) { return (r * 3 + c) % 12; });
+    ASSERT_NE(openLoaded("drawn", p), nullptr);
+    struct Case {
+        const char* what;
+        std::function<void()> go;
+    } cases[] = {
+        {"smallest scale", [] {}},
+        {"cross-fade", [&] { pinch(100, 280); }},
+        {"scale 1", [&] { tapGameButton(6); }},
+        {"exit popup", [&] { platform.backKey(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.go();
+        for (int i = 0; i < 30; ++i) platform.step();  // actions and tile uploads end
+        eng::Renderer* renderer = platform.renderer();
+        renderer->setOcclusion(false);
+        platform.step();
+        const std::vector<uint8_t> whole = platform.screenshot().encodePNG(false);
+        const double wholeFill = renderer->getFillPixels();
+        renderer->setOcclusion(true);
+        platform.step();
+        EXPECT_EQ(platform.screenshot().encodePNG(false), whole);
+        EXPECT_LT(renderer->getFillPixels(), wholeFill);
+    }
 }
 
 TEST_F(BoardTest, PreviewBufferHoldsShapesOfPaintedCellsOverTheGrayPicture) {
