@@ -76,10 +76,7 @@ TEST_F(ImportThreads, ASlowWorkerMakesTheImportFailAfter900FramesAndIsThenIgnore
 
     // The late worker ends without handing anything over.
     gate.open();
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ex_importWorkersRunning() > 0 && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(ex_importWorkersRunning(), 0);
+    ASSERT_TRUE(waitUntilWorkersEnd());
     EXPECT_EQ(ex_cImgproc.load(), -1);
     app().step(3);
     EXPECT_EQ(popup()->m_cPhase, 0);
@@ -110,10 +107,7 @@ TEST_F(ImportThreads, AWriteWorkerStillWritingAt900FramesFailsTheImportAndWrites
     EXPECT_EQ(ex_importWorkersRunning(), 1);
 
     gate.open();
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ex_importWorkersRunning() > 0 && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(ex_importWorkersRunning(), 0);
+    ASSERT_TRUE(waitUntilWorkersEnd());
     EXPECT_EQ(ex_cImgproc.load(), -1);
     EXPECT_EQ(slotFiles(13), (std::vector<bool>{false, false, false, false}));
     app().step(3);
@@ -132,10 +126,7 @@ TEST_F(ImportThreads, APopupRemovedMidImportLeavesTheWorkerHarmless) {
     app().step();
     EXPECT_EQ(ex_cImgproc.load(), -1);
     gate.open();
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ex_importWorkersRunning() > 0 && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(ex_importWorkersRunning(), 0);
+    EXPECT_TRUE(waitUntilWorkersEnd());
     EXPECT_EQ(ex_cImgproc.load(), -1);
     EXPECT_FALSE(fileExists(ImportPopup::slotPath(11, ".dat")));
 }
