@@ -2,9 +2,8 @@
 //
 // A worker that runs beside the frames (a photo's colour reduction, PNG
 // encoding) competes for the same cores as the engine thread and, headless,
-// the software renderer's threads. Lowered to background priority, it gets
-// the cores only while the frame's own threads wait, so a frame takes as
-// long as it would without the worker.
+// the software renderer's threads. Lowered to background priority, it gives
+// way to them whenever they want a core, and mostly runs while they wait.
 //
 // Not here: raising a priority, real-time scheduling, naming or pinning
 // threads.

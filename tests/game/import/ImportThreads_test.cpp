@@ -54,7 +54,7 @@ TEST_F(ImportThreads, ASlowWorkerMakesTheImportFailAfter900FramesAndIsThenIgnore
     ASSERT_NE(openPopup(), nullptr);
     WorkerGate gate;
     tapSlot(10);
-    deliver(10, gradientPhoto());  // frame 1: the photo is loaded and the worker started
+    deliver(10, gradientPhoto());  // frame 1: the photo is handed to the worker
     ASSERT_TRUE(gate.waitHeld());
     ASSERT_EQ(ex_cImgproc.load(), 1);
 
