@@ -4,7 +4,9 @@
 // counts in the frame that caused it. Every row is measured `--reps` times
 // (default 5, each from a fresh screen) and printed as median and min-max.
 //
-//     taskset -c 2,3 build/bench/frame_table_bench [--reps 5]
+//     taskset -c 2,3 build/bench/frame_table_bench [--reps 5] [--import]
+//
+// --import measures only the photo import row.
 //
 // Rows: the launch (logo to title, title loading), the board of N = 100 and
 // K = 30 (a built-in picture and a full generated grid): creation, loading,
@@ -411,10 +413,12 @@ void measureImport(const std::vector<uint8_t>& png) {
 
 int main(int argc, char** argv) {
     bool memoryOnly = false;
+    bool importOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc)
             bench().reps = std::max(1, std::atoi(argv[++i]));
         if (std::strcmp(argv[i], "--memory") == 0) memoryOnly = true;
+        if (std::strcmp(argv[i], "--import") == 0) importOnly = true;
     }
     bench().dir =
         (std::filesystem::temp_directory_path() / ("quillora-frame-table-" + std::to_string(::getpid())) / "")
@@ -441,8 +445,10 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> png = importPhoto();
     for (int rep = 0; rep < bench().reps; ++rep) {
         const bool last = rep == bench().reps - 1;
-        measureLaunch(last);
-        measureBoard(last);
+        if (!importOnly) {
+            measureLaunch(last);
+            measureBoard(last);
+        }
         measureImport(png);
         fprintf(stderr, "repetition %d of %d done\n", rep + 1, bench().reps);
     }

@@ -6,9 +6,10 @@
 // BM_ImportToThumbnail: the whole import through the real popup, with frames
 // paced at 60 Hz as on a phone: from the frame on which the photo arrives to
 // the frame on which its slot shows the thumbnail. Counters: frames, ms,
-// the worker's time, the longest engine-thread frame of the import (the
-// frames that decode, capture and write), and frames on which the loading
-// sprite did not turn (should be 0).
+// the longest frame of each step (the frame that hands the photo to the
+// worker, the one that builds the cells and the thumbnail, the one that
+// shows it) and of the whole import, and frames on which the loading sprite
+// did not turn (should be 0).
 //
 // Photos: the Debian-packaged photographs of bench/setup-quantizer.sh when
 // installed (fitted to 600 x 600), else a synthetic one.
@@ -66,11 +67,10 @@ void BM_ImportWorker(benchmark::State& state) {
     for (auto _ : state) {
         auto job = std::make_shared<ImportJob>();
         ex_buildMosaic(image, job->outdata.data());
-        import_thread_proc(job);
+        ex_quantizeImport(*job);
         seconds += job->workerSeconds;
         colours = job->colorCount;
     }
-    ex_cImgproc.store(-1);
     state.SetLabel(photo.name);
     state.counters["worker_ms"] = 1000 * seconds / double(state.iterations());
     state.counters["colours"] = colours;
@@ -102,7 +102,7 @@ void BM_ImportToThumbnail(benchmark::State& state) {
     struct Run {
         int frames = 0;
         double ms = 0, longestMs = 0,
-               stageMs[4] = {0, 0, 0, 0};  // frames seeing state 0 (load), 2 (cells), 3 (write)
+               stageMs[4] = {0, 0, 0, 0};  // frames seeing state 0 (load), 2 (cells), 3 (show)
         int framesWithoutTurn = 0;
     };
     auto importOnce = [&](Run& run) {
@@ -159,7 +159,7 @@ void BM_ImportToThumbnail(benchmark::State& state) {
     state.counters["ms"] = ms / it;
     state.counters["load_frame_ms"] = stage[0] / it;
     state.counters["cells_frame_ms"] = stage[2] / it;
-    state.counters["write_frame_ms"] = stage[3] / it;
+    state.counters["show_frame_ms"] = stage[3] / it;
     state.counters["longest_frame_ms"] = longest;
     state.counters["first_longest_frame_ms"] = first.longestMs;
     state.counters["frames_without_turn"] = missedTurns + first.framesWithoutTurn;

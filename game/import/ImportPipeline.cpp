@@ -3,15 +3,20 @@
 // written picture file:
 //
 //   255  waiting for the host's gallery (no time limit)
-//     0  the photo is in the slot's temporary file: check it is 600 x 600,
-//        build the mosaic, start the worker
-//     1  a worker runs: it reduces the colours (then 2), or it writes the
-//        two previews (then 3)
-//     2  the colours are done: build the cells, capture the two previews
-//        and hand them to the preview worker
-//     3  the previews are written: write the picture file; the slot shows
-//        its thumbnail
+//     0  the photo is in the slot's temporary file: check from its header
+//        that it is 600 x 600, hand its bytes to the worker
+//     1  a worker runs: it decodes the photo into the mosaic and reduces the
+//        colours (then 2), or it writes the previews and the picture file
+//        (then 3)
+//     2  the colours are done: build the cells, make the previews (the
+//        picture image is the mosaic itself, the thumbnail a capture) and
+//        the picture file, and hand them to the write worker
+//     3  the files are written: the slot shows its thumbnail
 //   100  the player cancelled the gallery: end silently
+//
+// Every step that takes more than a few milliseconds (decoding, colour
+// reduction, PNG encoding, the flushed writes) runs on a worker, so no
+// frame of an import waits for it.
 //
 // From the host's answer on, an import that has not finished within 900
 // frames fails. Every failure ends the import, removes what it left in the
@@ -61,7 +66,8 @@ void ImportPopup::import_proc() {
             if (!import_build_cells()) import_fail();
             break;
         case 3:
-            if (!m_pJob || !m_pJob->previewsWritten || !import_write_picture()) {
+            // Success only once the write worker has put every file on disk.
+            if (!m_pJob || !m_pJob->filesWritten) {
                 import_fail();
                 break;
             }
@@ -72,7 +78,7 @@ void ImportPopup::import_proc() {
             import_finish();
             break;
         default:
-            break;  // 1: the worker runs
+            break;  // 1: a worker runs
     }
 }
 
@@ -86,55 +92,56 @@ bool ImportPopup::import_load_photo() {
         if (slot >= 0 && slot < kSlotCount) FileUtils::getInstance()->removeFile(tempPhotoPath(slot));
         return false;
     }
-    // Only a photo of exactly 600 x 600 is decoded; the size is read from the
-    // header first, so a huge image costs no memory.
-    const std::vector<uint8_t> bytes =
+    // Only a photo of exactly 600 x 600 goes to the worker; the size is read
+    // from the header, so a huge image costs no memory. Decoding it is the
+    // worker's: it takes longer than a frame may.
+    std::vector<uint8_t> bytes =
         FileUtils::getInstance()->getDataFromFile(tempPhotoPath(slot), kMaxPhotoFileBytes);
     int width = 0, height = 0;
     if (!Image::peekSize(bytes.data(), bytes.size(), width, height) || width != kImportSide ||
         height != kImportSide)
         return false;
-    m_pImage = std::make_unique<Image>();
-    if (!m_pImage->initWithImageData(bytes.data(), bytes.size())) return false;
 
     m_pJob = std::make_shared<ImportJob>();
+    m_pJob->photo = std::move(bytes);
     g_pOutdata = m_pJob->outdata.data();
-    if (!ex_buildMosaic(*m_pImage, g_pOutdata)) return false;
-    m_pImage.reset();
     g_pPixelPaletteIdx = m_pJob->pixelIdx.data();
     g_pRgbPalette = m_pJob->palette.data();
     m_pCellData.assign(kImportCellCount, 0);
 
-    // From here until the worker publishes 2 this thread leaves the job's buffers alone.
+    // From here until the worker publishes 2 this thread leaves the job alone.
     ex_cImgproc.store(1, std::memory_order_release);
     return ex_startImportWorker(m_pJob);
 }
 
 bool ImportPopup::import_build_cells() {
+    if (!m_pJob->mosaicBuilt) return false;  // the photo could not be decoded
     m_pColorCount.assign(kImportMaxColors, 0);
     if (!ex_buildCells(g_pPixelPaletteIdx, g_pRgbPalette, m_pJob->colorCount, m_pCellData.data(),
                        m_pColorCount.data(), g_pOutdata))
         return false;
 
+    // The picture image is the mosaic at its own size, so it needs no capture;
+    // the thumbnail is the mosaic drawn at a third, filtered by the renderer.
     Texture2D* texture = Texture2D::createWithData(g_pOutdata, kImportOutdataBytes,
                                                    Texture2D::PixelFormat::RGB888, kImportSide, kImportSide);
     Sprite* sprite = texture ? Sprite::createWithTexture(texture) : nullptr;
     if (!sprite) return false;
-    Image full = captureNode(sprite, 1.0f);
     Image thumbnail = captureNode(sprite, kThumbnailCaptureScale);
-    if (full.empty() || thumbnail.empty()) return false;
-    // Encoding and writing them is the preview worker's; the job's buffers stay the engine thread's.
+    if (thumbnail.empty()) return false;
+    Image full(kImportSide, kImportSide, 3,
+               std::vector<uint8_t>(g_pOutdata, g_pOutdata + kImportOutdataBytes));
+    std::vector<unsigned char> picture = ex_makeImportPictureFile(g_pRgbPalette, m_pCellData.data());
+    if (picture.empty()) return false;
+
+    // Encoding and writing the files is the write worker's; the job's buffers stay the engine thread's.
     m_pJob->previews.clear();
     m_pJob->previews.emplace_back(std::move(full), slotPath(m_nImportSlot, ".png"));
     m_pJob->previews.emplace_back(std::move(thumbnail), thumbnailPath(m_nImportSlot));
+    m_pJob->pictureFile = std::move(picture);
+    m_pJob->picturePath = slotPath(m_nImportSlot, ".dat");
     ex_cImgproc.store(1, std::memory_order_release);
-    return ex_startPreviewWorker(m_pJob);
-}
-
-bool ImportPopup::import_write_picture() {
-    const std::vector<unsigned char> file = ex_makeImportPictureFile(g_pRgbPalette, m_pCellData.data());
-    return !file.empty() &&
-           FileUtils::writeFileAtomically(slotPath(m_nImportSlot, ".dat"), file.data(), file.size());
+    return ex_startWriteWorker(m_pJob);
 }
 
 void ImportPopup::import_finish() {
@@ -168,7 +175,6 @@ void ImportPopup::delete_slot_files(int slot) {
 }
 
 void ImportPopup::release_alloc_memory() {
-    m_pImage.reset();
     if (m_pJob) {
         // A worker still running keeps the buffers alive and frees them when it ends.
         ex_abandonImportJob(*m_pJob);

@@ -20,7 +20,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/image/Image.h"
 #include "engine/render/Program.h"
 #include "engine/ui/Widget.h"
 #include "game/import/ImportPicture.h"
@@ -34,9 +33,10 @@ class Scale9Sprite;
 class Sprite;
 }  // namespace eng
 
-// The import buffers while an import runs, null otherwise (engine thread only;
-// the worker uses its own job's buffers): the 600 x 600 RGB image, the 16
-// palette colours, the palette index of every pixel.
+// The import buffers while an import runs, null otherwise: the 600 x 600 RGB
+// image, the 16 palette colours, the palette index of every pixel. They
+// point into the running job; the engine thread reads them only once the
+// worker has handed the job back (ImportWorker.h).
 extern unsigned char* g_pOutdata;
 extern unsigned char* g_pRgbPalette;
 extern unsigned char* g_pPixelPaletteIdx;
@@ -72,7 +72,6 @@ public:
     eng::Sprite* m_pLoading = nullptr;
     int16_t m_nFrameCount = 0;   // slots built (phase 1), frames since the host answered (phase 2)
     unsigned char m_cPhase = 0;  // 0 idle, 1 building the list, 2 importing
-    std::unique_ptr<eng::Image> m_pImage;
     std::vector<unsigned char> m_pCellData;  // 5625 cells during an import
     std::vector<uint16_t> m_pColorCount;     // 16 counters during an import
     std::array<unsigned char, kProgressBytes> m_progressBuf{};
@@ -99,7 +98,6 @@ private:
     void import_proc();
     bool import_load_photo();
     bool import_build_cells();
-    bool import_write_picture();
     void import_finish();
     void import_fail();
     // Removes the slot's temporary photo, previews and picture file.

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/base/ThreadPriority.h"
 #include "engine/io/FileUtils.h"
 #include "engine/quantize/Quantizer.h"
 #include "game/app/GameData.h"
@@ -18,7 +19,9 @@ struct QuantizerDeleter {
     void operator()(eng::Quantizer* q) const { eng::quantizer_destroy(q); }
 };
 
-void runWorkerHook() {
+// What every worker does first: give the frame loop the cores, then the test hook.
+void beginWorker() {
+    eng::lowerCurrentThreadPriority();
     std::function<void()> hook;
     {
         std::lock_guard<std::mutex> lock(g_hookLock);
@@ -27,21 +30,38 @@ void runWorkerHook() {
     if (hook) hook();
 }
 
+// Writes one file unless the job was abandoned; false when it was or the write failed.
+bool writeUnlessAbandoned(ImportJob& job, const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::lock_guard<std::mutex> lock(job.publishLock);
+    if (job.abandoned) return false;
+    return !bytes.empty() && eng::FileUtils::writeFileAtomically(path, bytes.data(), bytes.size());
+}
+
 }  // namespace
 
-void import_thread_proc(std::shared_ptr<ImportJob> job) {
-    runWorkerHook();
+bool ex_buildImportMosaic(ImportJob& job) {
+    eng::Image image;
+    const bool decoded = image.initWithImageData(job.photo.data(), job.photo.size());
+    std::vector<uint8_t>().swap(job.photo);
+    return decoded && ex_buildMosaic(image, job.outdata.data());
+}
 
+void ex_quantizeImport(ImportJob& job) {
     const auto start = std::chrono::steady_clock::now();
     {
         std::unique_ptr<eng::Quantizer, QuantizerDeleter> q(eng::quantizer_create());
-        eng::quantizer_feed(q.get(), job->outdata.data(), kImportSide, kImportSide);
-        job->colorCount = eng::quantizer_quantize(q.get(), kImportMaxColors);
-        eng::quantizer_get_palette(q.get(), job->palette.data());
-        eng::quantizer_map(q.get(), job->outdata.data(), kImportSide, kImportSide, job->pixelIdx.data());
+        eng::quantizer_feed(q.get(), job.outdata.data(), kImportSide, kImportSide);
+        job.colorCount = eng::quantizer_quantize(q.get(), kImportMaxColors);
+        eng::quantizer_get_palette(q.get(), job.palette.data());
+        eng::quantizer_map(q.get(), job.outdata.data(), kImportSide, kImportSide, job.pixelIdx.data());
     }
-    job->workerSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    job.workerSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
+void import_thread_proc(std::shared_ptr<ImportJob> job) {
+    beginWorker();
+    job->mosaicBuilt = ex_buildImportMosaic(*job);
+    if (job->mosaicBuilt) ex_quantizeImport(*job);
     {
         std::lock_guard<std::mutex> lock(job->publishLock);
         if (!job->abandoned) ex_cImgproc.store(2, std::memory_order_release);
@@ -51,22 +71,19 @@ void import_thread_proc(std::shared_ptr<ImportJob> job) {
     g_workersRunning.fetch_sub(1, std::memory_order_acq_rel);
 }
 
-void preview_thread_proc(std::shared_ptr<ImportJob> job) {
-    runWorkerHook();
+void write_thread_proc(std::shared_ptr<ImportJob> job) {
+    beginWorker();
     bool written = true;
     for (const auto& [image, path] : job->previews) {
-        const std::vector<uint8_t> png = image.encodePNG(false);
-        std::lock_guard<std::mutex> lock(job->publishLock);
-        if (job->abandoned) break;
-        if (png.empty() || !eng::FileUtils::writeFileAtomically(path, png.data(), png.size())) {
-            written = false;
-            break;
-        }
+        written = writeUnlessAbandoned(*job, path, image.encodePNG(false));
+        if (!written) break;
     }
+    // The picture file comes last: a slot with a picture file counts as imported, so its previews are there.
+    if (written) written = writeUnlessAbandoned(*job, job->picturePath, job->pictureFile);
     {
         std::lock_guard<std::mutex> lock(job->publishLock);
         if (!job->abandoned) {
-            job->previewsWritten = written;
+            job->filesWritten = written;
             ex_cImgproc.store(3, std::memory_order_release);
         }
     }
@@ -93,8 +110,8 @@ bool ex_startImportWorker(std::shared_ptr<ImportJob> job) {
     return startWorker(import_thread_proc, std::move(job));
 }
 
-bool ex_startPreviewWorker(std::shared_ptr<ImportJob> job) {
-    return startWorker(preview_thread_proc, std::move(job));
+bool ex_startWriteWorker(std::shared_ptr<ImportJob> job) {
+    return startWorker(write_thread_proc, std::move(job));
 }
 
 void ex_abandonImportJob(ImportJob& job) {

@@ -89,10 +89,7 @@ protected:
     void TearDown() override {
         // A held worker is let go so that it ends (and frees its job) before the next test.
         ex_setImportWorkerHook({});
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (ex_importWorkersRunning() > 0 && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_EQ(ex_importWorkersRunning(), 0);
+        EXPECT_TRUE(waitUntilWorkersEnd());
         m_app.reset();
     }
 
@@ -142,6 +139,13 @@ protected:
             ++frames;
         }
         return frames;
+    }
+    // Waits in real time (a minute at most) until no worker runs; false when one still does.
+    static bool waitUntilWorkersEnd() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (ex_importWorkersRunning() > 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return ex_importWorkersRunning() == 0;
     }
     // Waits in real time while the state is 1 and a worker is running.
     static void waitWhileWorkerRuns() {

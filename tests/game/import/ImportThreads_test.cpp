@@ -1,6 +1,7 @@
 // The import popup with a worker that is slower than the popup's patience:
 // the popup fails after 900 frames without touching the worker's buffers,
-// the late worker's result is thrown away, and the next import works.
+// the late worker's result is thrown away (a late write worker writes no
+// file), and the next import works.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -11,12 +12,16 @@
 namespace importtest {
 namespace {
 
-// Holds every worker at its start until opened.
+// Holds every worker after the first `passing` at its start until opened.
 class WorkerGate {
 public:
-    WorkerGate() {
+    explicit WorkerGate(int passing = 0) : m_passing(passing) {
         ex_setImportWorkerHook([this] {
             std::unique_lock<std::mutex> lock(m_lock);
+            if (m_passing > 0) {
+                --m_passing;
+                return;
+            }
             ++m_held;
             m_cv.notify_all();
             m_cv.wait(lock, [this] { return m_open; });
@@ -36,6 +41,7 @@ public:
 private:
     std::mutex m_lock;
     std::condition_variable m_cv;
+    int m_passing = 0;
     int m_held = 0;
     bool m_open = false;
 };
@@ -48,7 +54,7 @@ TEST_F(ImportThreads, ASlowWorkerMakesTheImportFailAfter900FramesAndIsThenIgnore
     ASSERT_NE(openPopup(), nullptr);
     WorkerGate gate;
     tapSlot(10);
-    deliver(10, gradientPhoto());  // frame 1: the photo is loaded and the worker started
+    deliver(10, gradientPhoto());  // frame 1: the photo is handed to the worker
     ASSERT_TRUE(gate.waitHeld());
     ASSERT_EQ(ex_cImgproc.load(), 1);
 
@@ -70,10 +76,7 @@ TEST_F(ImportThreads, ASlowWorkerMakesTheImportFailAfter900FramesAndIsThenIgnore
 
     // The late worker ends without handing anything over.
     gate.open();
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ex_importWorkersRunning() > 0 && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(ex_importWorkersRunning(), 0);
+    ASSERT_TRUE(waitUntilWorkersEnd());
     EXPECT_EQ(ex_cImgproc.load(), -1);
     app().step(3);
     EXPECT_EQ(popup()->m_cPhase, 0);
@@ -82,6 +85,33 @@ TEST_F(ImportThreads, ASlowWorkerMakesTheImportFailAfter900FramesAndIsThenIgnore
     // The popup imports normally afterwards.
     importInto(10, photoPng(600, 600, [](int, int) { return Rgb{5, 6, 7}; }));
     EXPECT_EQ(readFile(path("importimg_10.dat")).size(), 5633u);
+    EXPECT_EQ(toasts(), 1u);
+}
+
+// The colours are done, but the write worker has not written the files when
+// the popup gives up: the import fails, and the worker, once it goes on,
+// writes none of them, so the slot stays empty.
+TEST_F(ImportThreads, AWriteWorkerStillWritingAt900FramesFailsTheImportAndWritesNothing) {
+    ASSERT_NE(openPopup(), nullptr);
+    WorkerGate gate(1);  // the import worker passes, the write worker is held
+    tapSlot(13);
+    deliver(13, gradientPhoto());
+    waitWhileWorkerRuns();
+    ASSERT_EQ(ex_cImgproc.load(), 2);
+    app().step();  // the cells and previews are made and handed to the write worker
+    ASSERT_TRUE(gate.waitHeld());
+    ASSERT_EQ(ex_cImgproc.load(), 1);
+    while (popup()->m_cPhase == 2 && popup()->m_nFrameCount < ImportPopup::kImportFrameLimit) app().step();
+    EXPECT_EQ(popup()->m_cPhase, 0);
+    EXPECT_EQ(toasts(), 1u);
+    EXPECT_EQ(ex_importWorkersRunning(), 1);
+
+    gate.open();
+    ASSERT_TRUE(waitUntilWorkersEnd());
+    EXPECT_EQ(ex_cImgproc.load(), -1);
+    EXPECT_EQ(slotFiles(13), (std::vector<bool>{false, false, false, false}));
+    app().step(3);
+    EXPECT_EQ(popup()->m_cSlotState[13], 0);
     EXPECT_EQ(toasts(), 1u);
 }
 
@@ -96,10 +126,7 @@ TEST_F(ImportThreads, APopupRemovedMidImportLeavesTheWorkerHarmless) {
     app().step();
     EXPECT_EQ(ex_cImgproc.load(), -1);
     gate.open();
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (ex_importWorkersRunning() > 0 && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(ex_importWorkersRunning(), 0);
+    EXPECT_TRUE(waitUntilWorkersEnd());
     EXPECT_EQ(ex_cImgproc.load(), -1);
     EXPECT_FALSE(fileExists(ImportPopup::slotPath(11, ".dat")));
 }

@@ -1,13 +1,22 @@
-// The import worker on its own thread: it publishes state 2 only after its
-// palette and indices are complete, never publishes for an abandoned job,
-// and the job's buffers are freed by whichever side lets go last.
+// The import workers on their own threads: the import worker publishes
+// state 2 only after its mosaic, palette and indices are complete (or it
+// found the photo unusable), the write worker publishes 3 only after its
+// files are written (or one failed); neither publishes nor writes for an
+// abandoned job, both run at background priority, and the job's buffers
+// are freed by whichever side lets go last.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
+#include "engine/io/FileUtils.h"
 #include "game/app/GameData.h"
 #include "game/import/ImportWorker.h"
 #include "tests/support/TempDir.h"
@@ -57,16 +66,23 @@ private:
     int m_passing = 0;
 };
 
-// A mosaic of four flat quarters in four colours.
+// A job whose photo is four flat quarters in four colours.
 std::shared_ptr<ImportJob> fourColourJob() {
     auto job = std::make_shared<ImportJob>();
     const unsigned char colours[4][3] = {{220, 30, 30}, {30, 200, 40}, {20, 40, 210}, {240, 240, 240}};
+    std::vector<uint8_t> rgb(size_t(kImportPixels) * 3);
     for (int y = 0; y < kImportSide; ++y)
         for (int x = 0; x < kImportSide; ++x) {
             const unsigned char* c = colours[(y >= 300) * 2 + (x >= 300)];
-            std::copy(c, c + 3, &job->outdata[(size_t(y) * kImportSide + size_t(x)) * 3]);
+            std::copy(c, c + 3, &rgb[(size_t(y) * kImportSide + size_t(x)) * 3]);
         }
+    job->photo = eng::Image(kImportSide, kImportSide, 3, std::move(rgb)).encodePNG(false);
     return job;
+}
+
+// The nice value of the calling thread.
+int threadNice() {
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
 }
 
 class ImportWorkerThreads : public ::testing::Test {
@@ -87,7 +103,10 @@ TEST_F(ImportWorkerThreads, TheWorkerPublishesACompletePaletteAndIndexMap) {
     ASSERT_TRUE(ex_startImportWorker(job));
     ASSERT_TRUE(waitFor([] { return ex_cImgproc.load(std::memory_order_acquire) == 2; }));
 
-    // Flat colours are reproduced exactly, each index names its pixel's colour.
+    // The photo was decoded and let go; flat colours are reproduced exactly,
+    // each index names its mosaic pixel's colour.
+    ASSERT_TRUE(job->mosaicBuilt);
+    EXPECT_TRUE(job->photo.empty());
     ASSERT_EQ(job->colorCount, 4);
     for (int y = 0; y < kImportSide; y += 37)
         for (int x = 0; x < kImportSide; x += 41) {
@@ -99,6 +118,33 @@ TEST_F(ImportWorkerThreads, TheWorkerPublishesACompletePaletteAndIndexMap) {
     EXPECT_GT(job->workerSeconds, 0.0);
     job.reset();
     EXPECT_TRUE(waitFor([&] { return watch.expired(); }));
+}
+
+TEST_F(ImportWorkerThreads, OnlyA600By600PhotoMakesAMosaicAndEitherWayTheWorkerPublishes) {
+    const std::vector<uint8_t> good = fourColourJob()->photo;
+    const std::vector<uint8_t> cut(good.begin(), good.begin() + long(good.size() / 2));
+    const std::vector<uint8_t> narrow =
+        eng::Image(599, 600, 3, std::vector<uint8_t>(size_t(599) * 600 * 3, 7)).encodePNG(false);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> photo;
+        bool mosaic;
+    } cases[] = {
+        {"a 600 x 600 PNG", good, true},
+        {"the same PNG cut short", cut, false},
+        {"not an image", {'J', 'F', 'I', 'F', 0, 1, 2, 3}, false},
+        {"no bytes", {}, false},
+        {"a 599 x 600 PNG", narrow, false},
+    };
+    for (const auto& c : cases) {
+        auto job = std::make_shared<ImportJob>();
+        job->photo = c.photo;
+        ex_cImgproc.store(1);
+        ASSERT_TRUE(ex_startImportWorker(job)) << c.what;
+        ASSERT_TRUE(waitFor([] { return ex_cImgproc.load(std::memory_order_acquire) == 2; })) << c.what;
+        EXPECT_EQ(job->mosaicBuilt, c.mosaic) << c.what;
+        EXPECT_EQ(job->colorCount, c.mosaic ? 4 : 0) << c.what;  // no colour reduction without a mosaic
+    }
 }
 
 TEST_F(ImportWorkerThreads, AnAbandonedWorkerNeverPublishesAndFreesItsBuffers) {
@@ -148,8 +194,8 @@ TEST_F(ImportWorkerThreads, ALateWorkerDoesNotDisturbTheNextImport) {
 
 namespace {
 
-// A job whose previews are a 6 x 4 image and a 3 x 2 one, to be written into `dir`.
-std::shared_ptr<ImportJob> previewJob(const std::string& dir) {
+// A job whose files are a 6 x 4 preview, a 3 x 2 one and a small picture file, to be written into `dir`.
+std::shared_ptr<ImportJob> writeJob(const std::string& dir) {
     auto job = std::make_shared<ImportJob>();
     for (int w : {6, 3}) {
         const int h = w * 2 / 3;
@@ -158,40 +204,64 @@ std::shared_ptr<ImportJob> previewJob(const std::string& dir) {
         job->previews.emplace_back(eng::Image(w, h, 4, std::move(px)),
                                    dir + "preview_" + std::to_string(w) + ".png");
     }
+    job->pictureFile = {75, 75, 1, 10, 20, 30, 0xf9, 0x15};
+    job->picturePath = dir + "picture.dat";
     return job;
+}
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace
 
-TEST_F(ImportWorkerThreads, ThePreviewWorkerWritesBothPreviewsBeforeItPublishes) {
+TEST_F(ImportWorkerThreads, TheWriteWorkerWritesThePreviewsAndThePictureFileBeforeItPublishes) {
     testsupport::TempDir dir;
-    std::shared_ptr<ImportJob> job = previewJob(dir.path());
-    ASSERT_TRUE(ex_startPreviewWorker(job));
+    std::shared_ptr<ImportJob> job = writeJob(dir.path());
+    ASSERT_TRUE(ex_startWriteWorker(job));
     ASSERT_TRUE(waitFor([] { return ex_cImgproc.load(std::memory_order_acquire) == 3; }));
-    EXPECT_TRUE(job->previewsWritten);
+    EXPECT_TRUE(job->filesWritten);
     for (const auto& [image, path] : job->previews) {
         eng::Image written;
         ASSERT_TRUE(written.initWithImageFile(path)) << path;
         EXPECT_EQ(written.getWidth(), image.getWidth());
         EXPECT_EQ(written.encodePNG(false), image.encodePNG(false));  // same pixels, alpha dropped
     }
+    EXPECT_EQ(readBytes(job->picturePath), job->pictureFile);
 }
 
-TEST_F(ImportWorkerThreads, APreviewThatCannotBeWrittenIsReportedAsNotWritten) {
-    testsupport::TempDir dir;
-    std::shared_ptr<ImportJob> job = previewJob(dir.path() + "missing/");
-    ASSERT_TRUE(ex_startPreviewWorker(job));
-    ASSERT_TRUE(waitFor([] { return ex_cImgproc.load(std::memory_order_acquire) == 3; }));
-    EXPECT_FALSE(job->previewsWritten);
+// Whichever of the three writes fails, the import hears of it, and the
+// files after it are not written: above all no picture file, which would
+// make the slot count as imported.
+TEST_F(ImportWorkerThreads, AFailedWriteIsReportedAndNothingAfterItIsWritten) {
+    for (int failing = 1; failing <= 3; ++failing) {
+        SCOPED_TRACE("write " + std::to_string(failing) + " fails");
+        testsupport::TempDir dir;
+        std::shared_ptr<ImportJob> job = writeJob(dir.path());
+        const std::vector<std::string> paths = {job->previews[0].second, job->previews[1].second,
+                                                job->picturePath};
+        ex_cImgproc.store(1);
+        eng::FileUtils::injectWriteFault({eng::FileUtils::WriteStep::Fsync, failing, EIO, false});
+        ASSERT_TRUE(ex_startWriteWorker(job));
+        ASSERT_TRUE(waitFor([] { return ex_cImgproc.load(std::memory_order_acquire) == 3; }));
+        eng::FileUtils::clearWriteFault();
+        EXPECT_FALSE(job->filesWritten);
+        for (int i = 0; i < 3; ++i) {
+            const std::string& path = paths[size_t(i)];
+            EXPECT_EQ(std::filesystem::exists(path), i + 1 < failing) << path;
+        }
+    }
 }
 
-TEST_F(ImportWorkerThreads, AnAbandonedPreviewWorkerWritesNoFile) {
+TEST_F(ImportWorkerThreads, AnAbandonedWriteWorkerWritesNoFile) {
     testsupport::TempDir dir;
     Gate gate;
     gate.install();
-    std::shared_ptr<ImportJob> job = previewJob(dir.path());
-    const std::vector<std::string> paths = {job->previews[0].second, job->previews[1].second};
-    ASSERT_TRUE(ex_startPreviewWorker(job));
+    std::shared_ptr<ImportJob> job = writeJob(dir.path());
+    const std::vector<std::string> paths = {job->previews[0].second, job->previews[1].second,
+                                            job->picturePath};
+    ASSERT_TRUE(ex_startWriteWorker(job));
     ASSERT_TRUE(gate.waitUntilHeld(1));
     ex_abandonImportJob(*job);
     job.reset();
@@ -201,4 +271,26 @@ TEST_F(ImportWorkerThreads, AnAbandonedPreviewWorkerWritesNoFile) {
     ASSERT_TRUE(waitFor([] { return ex_importWorkersRunning() == 0; }));
     EXPECT_EQ(ex_cImgproc.load(), -1);
     for (const std::string& path : paths) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+}
+
+// Both workers yield the cores to the frame loop: they run at background
+// priority (nice 10 or more), never above the thread that started them.
+TEST_F(ImportWorkerThreads, BothWorkersRunBelowTheStartingThreadsPriority) {
+    testsupport::TempDir dir;
+    std::mutex lock;
+    std::vector<int> seen;
+    ex_setImportWorkerHook([&] {
+        std::lock_guard<std::mutex> guard(lock);
+        seen.push_back(threadNice());
+    });
+    ASSERT_TRUE(ex_startImportWorker(fourColourJob()));
+    ASSERT_TRUE(waitFor([] { return ex_importWorkersRunning() == 0; }));
+    ASSERT_TRUE(ex_startWriteWorker(writeJob(dir.path())));
+    ASSERT_TRUE(waitFor([] { return ex_importWorkersRunning() == 0; }));
+    std::lock_guard<std::mutex> guard(lock);
+    ASSERT_EQ(seen.size(), 2u);
+    for (int nice : seen) {
+        EXPECT_GE(nice, 10);
+        EXPECT_GE(nice, threadNice());
+    }
 }
