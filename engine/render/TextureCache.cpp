@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/base/Log.h"
+#include "engine/base/ThreadPriority.h"
 #include "engine/image/Image.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Sprite.h"
@@ -60,6 +61,7 @@ void TextureCache::decodeAhead(const std::string& path) {
     if (data.empty()) return;
     try {
         decoding->image = std::async(std::launch::async, [data = std::move(data)] {
+            lowerCurrentThreadPriority();  // it decodes beside the frames
             auto image = std::make_unique<Image>();
             if (!image->initWithImageData(data.data(), data.size())) image.reset();
             return image;
