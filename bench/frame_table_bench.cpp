@@ -342,6 +342,10 @@ void measureBoard(bool last) {
         }
         dispatcher->dispatchTouches(eng::TouchPhase::Ended, {{0, home}, {1, home}});
         record("pinch step, move + frame (median)", " (ms)", median(steps));
+        if (last) {
+            settle();
+            recordScreen("board, cross-fade at scale 0.45");
+        }
     }
 
     openBoard(fullGrid, 6, "full grid");
