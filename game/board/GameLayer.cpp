@@ -311,7 +311,13 @@ void GameLayer::loading_step() {
         if (m_nTilesBuilt >= total) {
             while (!m_bPreviewBuilt) preview_capture_band();
         } else if (m_nLoadingFrames > 1 && TextureCache::getInstance()->isDecodeDone(m_sPreviewImage)) {
-            preview_capture_band();
+            // The decoded image becomes a texture in a frame of its own.
+            if (m_bPreviewImageLoaded) {
+                preview_capture_band();
+            } else {
+                TextureCache::getInstance()->addImage(m_sPreviewImage);
+                m_bPreviewImageLoaded = true;
+            }
         }
         if (m_bPreviewBuilt) preview_loaded_cells(0, m_nTilesBuilt);
     }

@@ -42,7 +42,7 @@ namespace {
 constexpr int kCell = 76;                                 // cell side in points and captured pixels
 constexpr int kTile = 380;                                // tile side (5 cells)
 constexpr int kShape = 8;                                 // preview pixels per cell
-constexpr int kPreviewBandRows = 400;                     // preview rows captured in one loading frame
+constexpr int kPreviewBandRows = 200;                     // preview rows captured in one loading frame
 constexpr size_t kTileBytes = size_t(kTile) * kTile * 4;  // a full tile's texture
 // Pixels a draw composes and uploads at most, in full tiles (about 0.1 ms
 // each here; a reduced tile counts a quarter or a sixteenth): a zoom to half
