@@ -2,9 +2,11 @@
 // the frame and capture targets, and clipping.
 //
 // Quads are recorded with their texture, program, clip and whether they are
-// opaque. The draw pass leaves out hidden quads, then sends runs of
-// consecutive quads that share texture, program and clip as one
-// glDrawElements each, with blending off for runs of opaque quads.
+// opaque (or have an opaque middle). The draw pass leaves out hidden quads
+// and draws quads partly under later opaque ones only in the pieces that
+// show (each piece a scissor), then sends runs of consecutive quads that
+// share texture, program, clip and pieces as one glDrawElements per piece,
+// with blending off for runs of opaque quads.
 #include "engine/render/Renderer.h"
 
 #include <GLES2/gl2.h>
@@ -209,6 +211,8 @@ void opaqueCore(const Texture2D& texture, const Vertex* q, float core[4]) {
     const bool upright = q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[2].x && q[1].x == q[3].x &&
                          q[0].v == q[1].v && q[2].v == q[3].v && q[0].u == q[2].u && q[1].u == q[3].u;
     if (!upright || q[0].u == q[1].u || q[0].v == q[2].v) return;
+    // Too small to hide anything worth leaving out (see kMinOccluderPixels).
+    if (std::fabs((q[1].x - q[0].x) * (q[2].y - q[0].y)) < 64.0f * 64.0f) return;
     float u0 = q[0].u, u1 = q[1].u, v0 = q[0].v, v1 = q[2].v;
     if (!texture.shrinkToOpaque(u0, v0, u1, v1)) return;
     const auto x = [&](float u) { return q[0].x + (u - q[0].u) * (q[1].x - q[0].x) / (q[1].u - q[0].u); };
@@ -309,7 +313,7 @@ struct Renderer::Impl {
         out[15] = 1.0f;
     }
 
-    // A box in target points (x0, y0, x1, y1) in target pixels.
+    // A box given in target points (x0, y0, x1, y1), in target pixels.
     PixelBox scaled(const float* points) const {
         const float sx = pointsW > 0 ? float(pixelsW) / pointsW : 1;
         const float sy = pointsH > 0 ? float(pixelsH) / pointsH : 1;
@@ -601,6 +605,7 @@ void Renderer::flushList() {
     } else {
         d.hidden.assign(count, 0);
         d.trimmed.assign(count, 0);
+        d.shown.resize(count);
     }
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
