@@ -2,7 +2,7 @@
 // the frame and capture targets, and clipping.
 //
 // Quads are recorded with their texture, program, clip and whether they are
-// opaque (or have an opaque middle). The draw pass leaves out hidden quads
+// opaque. The draw pass leaves out hidden quads
 // and draws quads partly under later opaque ones only in the pieces that
 // show (each piece a scissor), then sends runs of consecutive quads that
 // share texture, program, clip and pieces as one glDrawElements per piece,
@@ -129,10 +129,6 @@ struct QuadState {
     Program* program = nullptr;
     int clip = -1;  // index into FrameList::clips, -1 for none
     bool opaque = false;
-    // A quad not wholly opaque may have an opaque middle (a frame with
-    // transparent edges or corners): its box in target points, empty when
-    // x0 >= x1. It follows from the vertices and the texture.
-    float core[4] = {0, 0, 0, 0};
 
     bool sameRun(const QuadState& o) const {
         return texture == o.texture && program == o.program && clip == o.clip;
@@ -205,22 +201,24 @@ bool isAxisAligned(const Vertex* v) {
     return upright || turned;
 }
 
-// The opaque middle of an upright quad (texture u along x, v along y) in
-// target points, into `core`; left empty when it has none.
-void opaqueCore(const Texture2D& texture, const Vertex* q, float core[4]) {
+// The opaque middle of an upright quad (texture u along x, v along y), a
+// frame with transparent edges or corners: its box in target points, into
+// `core`. False when it has none.
+bool opaqueCore(const Texture2D& texture, const Vertex* q, float core[4]) {
     const bool upright = q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[2].x && q[1].x == q[3].x &&
                          q[0].v == q[1].v && q[2].v == q[3].v && q[0].u == q[2].u && q[1].u == q[3].u;
-    if (!upright || q[0].u == q[1].u || q[0].v == q[2].v) return;
+    if (!upright || q[0].u == q[1].u || q[0].v == q[2].v) return false;
     // Too small to hide anything worth leaving out (see kMinOccluderPixels).
-    if (std::fabs((q[1].x - q[0].x) * (q[2].y - q[0].y)) < 64.0f * 64.0f) return;
+    if (std::fabs((q[1].x - q[0].x) * (q[2].y - q[0].y)) < 64.0f * 64.0f) return false;
     float u0 = q[0].u, u1 = q[1].u, v0 = q[0].v, v1 = q[2].v;
-    if (!texture.shrinkToOpaque(u0, v0, u1, v1)) return;
+    if (!texture.shrinkToOpaque(u0, v0, u1, v1)) return false;
     const auto x = [&](float u) { return q[0].x + (u - q[0].u) * (q[1].x - q[0].x) / (q[1].u - q[0].u); };
     const auto y = [&](float v) { return q[0].y + (v - q[0].v) * (q[2].y - q[0].y) / (q[2].v - q[0].v); };
     core[0] = std::min(x(u0), x(u1));
     core[2] = std::max(x(u0), x(u1));
     core[1] = std::min(y(v0), y(v1));
     core[3] = std::max(y(v0), y(v1));
+    return true;
 }
 
 constexpr size_t kMaxOccluders = 8;
@@ -345,8 +343,9 @@ struct Renderer::Impl {
     }
 
     // Marks the quads that draw nothing: outside the target or their clip, or
-    // under later opaque rectangles (the largest few are kept as occluders);
-    // and those partly under them, with the pixels they still show.
+    // under later opaque rectangles (opaque quads and the opaque middles of
+    // framed ones; the largest few are kept as occluders); and those partly
+    // under them, with the pixels they still show. Runs only for frames drawn.
     void findHidden(const FrameList& frame) {
         const size_t count = frame.quads.size();
         hidden.assign(count, 0);
@@ -367,9 +366,14 @@ struct Renderer::Impl {
                 continue;
             }
             if (cut) trimmed[q] = uint8_t(pieces);
-            const bool hasCore = state.core[0] < state.core[2];
-            if ((!state.opaque && !hasCore) || !isAxisAligned(v)) continue;
-            const PixelBox solid = state.opaque ? b : scaled(state.core);
+            if (!isAxisAligned(v)) continue;
+            // Only the renderer's textured program keeps the texel's alpha where the vertices' is 255.
+            float core[4];
+            const bool hasCore = !state.opaque && state.texture && state.program == textured.get() &&
+                                 v[0].a == 255 && v[1].a == 255 && v[2].a == 255 && v[3].a == 255 &&
+                                 opaqueCore(*state.texture, v, core);
+            if (!state.opaque && !hasCore) continue;
+            const PixelBox solid = state.opaque ? b : scaled(core);
             const PixelSpan cover = covered(solid).intersect(limit(frame, state.clip));
             const long area = cover.area();
             if (area < kMinOccluderPixels) continue;
@@ -569,9 +573,6 @@ void Renderer::submitQuad(Texture2D* texture, Program* program, const Vertex qua
                              std::min(std::min(quad[0].v, quad[1].v), std::min(quad[2].v, quad[3].v)),
                              std::max(std::max(quad[0].u, quad[1].u), std::max(quad[2].u, quad[3].u)),
                              std::max(std::max(quad[0].v, quad[1].v), std::max(quad[2].v, quad[3].v))));
-    if (!state.opaque && program == d.textured.get() && quad[0].a == 255 && quad[1].a == 255 &&
-        quad[2].a == 255 && quad[3].a == 255)
-        opaqueCore(*texture, quad, state.core);
     FrameList& list = d.list;
     if (list.quads.empty() || list.quads.back().texture != texture) list.held.emplace_back(texture);
     if (list.quads.empty() || list.quads.back().program != program) list.held.emplace_back(program);
