@@ -88,11 +88,12 @@ public:
     size_t removeUnusedTextures();
 
     // Reads the image file now and decodes it on a worker thread; nothing
-    // when it is loaded or decoding already. addImage of the file then waits
-    // for that decoding instead of decoding again.
+    // when it is loaded or decoding already. The director's loop makes it a
+    // texture in a later frame (uploadDecoded); addImage of the file before
+    // that waits for the decoding instead of decoding again.
     void decodeAhead(const std::string& path);
     // Makes textures of up to `count` images whose decoding has finished
-    // (called once per frame: an upload per frame keeps frames short).
+    // (the director calls it once per frame: an upload per frame keeps frames short).
     // Returns how many it made.
     int uploadDecoded(int count = 1);
     bool isDecodingAhead() const { return !m_decoding.empty(); }

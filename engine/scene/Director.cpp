@@ -5,6 +5,7 @@
 #include "engine/base/Ref.h"
 #include "engine/event/Event.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
 
@@ -178,6 +179,11 @@ void Director::mainLoop(float dt) {
 
     m_lastFrameDrawn = false;
     if (m_animating) {
+        // Images decoded ahead on workers become textures one a frame, which keeps frames short.
+        if (m_renderer) {
+            TextureCache* textures = TextureCache::getInstance();
+            if (textures->isDecodingAhead()) textures->uploadDecoded(1);
+        }
         m_scheduler->update(dt);
         m_actionManager->update(dt);
         if (m_renderer && (m_runningScene || m_notificationNode)) {

@@ -43,18 +43,12 @@ bool LogoLayer::initLayer() {
 
 void LogoLayer::prepareTitle() {
     // The title's atlases decode on workers while the logo shows, and become
-    // textures one per frame; the gray program of its thumbnails is compiled
-    // now, so the title's first frames neither decode nor compile.
+    // textures one per frame (the director's loop uploads them); the gray program of its thumbnails is
+    // compiled now, so the title's first frames neither decode nor compile.
     eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
     frames->decodeSheetAhead(TitleLayer::kAtlas);
     frames->decodeSheetAhead(TitleLayer::language_atlas());
     m_pGrayProgram = ex_getGLProgram();
-    schedule(
-        [](float) {
-            eng::TextureCache* textures = eng::TextureCache::getInstance();
-            if (textures->isDecodingAhead()) textures->uploadDecoded(1);
-        },
-        0.0f, kUploadKey);
 }
 
 void LogoLayer::cb_LogoTimer(float /*dt*/) {

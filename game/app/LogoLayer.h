@@ -25,7 +25,6 @@ public:
 
     int getTickCount() const { return m_nTickCount; }
     static constexpr const char* kTimerKey = "cb_LogoTimer";
-    static constexpr const char* kUploadKey = "uploadTitleAtlases";
 
 private:
     void prepareTitle();

@@ -418,7 +418,9 @@ void TitleLayer::update(float) {
             m_pScrollView->setVisible(true);
             m_pTouchListener->setEnabled(true);
             m_pKeyListener->setEnabled(true);
-            prepare_board();
+            // While the player chooses, the board's atlas decodes on a worker and
+            // becomes a texture in a later frame: opening a picture decodes nothing.
+            GameLayer::prepareAhead();
             if (ex_cReview == 1) {
                 ex_cReview = 0;
                 create_popup(kPopupReview);
@@ -426,20 +428,6 @@ void TitleLayer::update(float) {
         }
     }
     poll_host_state();
-}
-
-// While the player chooses a picture, the board's atlas decodes on a worker
-// and becomes a texture in a later frame, so that opening the board does not
-// decode it.
-void TitleLayer::prepare_board() {
-    GameLayer::prepareAhead();
-    if (isScheduled(kBoardUploadKey)) return;
-    schedule(
-        [](float) {
-            TextureCache* textures = TextureCache::getInstance();
-            if (textures->isDecodingAhead()) textures->uploadDecoded(1);
-        },
-        0.0f, kBoardUploadKey);
 }
 
 // ---------------------------------------------------------------------------

@@ -31,7 +31,6 @@ public:
     static eng::Scene* createScene();
     // The atlases the title screen loads: its own, and its texts' for the language.
     static constexpr const char* kAtlas = "gfx/mainmenu.plist";
-    static constexpr const char* kBoardUploadKey = "uploadBoardAtlas";
     static const char* language_atlas();
     static TitleLayer* create();
     TitleLayer();
@@ -102,7 +101,6 @@ private:
     void buildGameServicePanel();
     void buildOptionPanel();
     void set_controls_enabled(bool enabled);  // the three menus and the list
-    void prepare_board();
     bool goo_panel_open() const;
     bool opt_panel_open() const;
 
