@@ -44,7 +44,7 @@ GameLayer* GameLayer::create() {
 
 // A board left before its preview was built drops the picture's decoding.
 GameLayer::~GameLayer() {
-    if (!m_bPreviewBuilt && !m_sPreviewImage.empty())
+    if (!previewBuilt() && !m_sPreviewImage.empty())
         TextureCache::getInstance()->removeTextureForKey(m_sPreviewImage);
 }
 
@@ -294,14 +294,13 @@ void GameLayer::update(float dt) {
 }
 
 void GameLayer::loading_step() {
-    ++m_nLoadingFrames;
     const int total = tileCount();
     const int first = m_nTilesBuilt;
     for (int built = 0; built < 2 && m_nTilesBuilt < total; ++built) {
         tile_build(m_nTilesBuilt);
         ++m_nTilesBuilt;
     }
-    if (m_bPreviewBuilt) {
+    if (previewBuilt()) {
         preview_loaded_cells(first, m_nTilesBuilt);
     } else {
         // The gray picture is captured a band a frame once its image has
@@ -309,8 +308,8 @@ void GameLayer::loading_step() {
         // enough; the last loading frame finishes it, waiting if need be.
         // Then the cells of the tiles built so far get their shapes.
         if (m_nTilesBuilt >= total) {
-            while (!m_bPreviewBuilt) preview_capture_band();
-        } else if (m_nLoadingFrames > 1 && TextureCache::getInstance()->isDecodeDone(m_sPreviewImage)) {
+            while (!previewBuilt()) preview_capture_band();
+        } else if (first > 0 && TextureCache::getInstance()->isDecodeDone(m_sPreviewImage)) {
             // The decoded image becomes a texture in a frame of its own.
             if (m_bPreviewImageLoaded) {
                 preview_capture_band();
@@ -319,7 +318,7 @@ void GameLayer::loading_step() {
                 m_bPreviewImageLoaded = true;
             }
         }
-        if (m_bPreviewBuilt) preview_loaded_cells(0, m_nTilesBuilt);
+        if (previewBuilt()) preview_loaded_cells(0, m_nTilesBuilt);
     }
     if (m_pLoading) m_pLoading->setRotation(float(m_nTilesBuilt));
     if (m_nTilesBuilt >= total) loading_end();

@@ -167,10 +167,10 @@ public:
     // Loading
     int16_t m_nTilesBuilt = 0;
     uint8_t m_bLoading = 1;
-    int16_t m_nLoadingFrames = 0;        // loading steps run so far
     int16_t m_nPreviewRows = 0;          // rows of m_pPreviewPixels captured so far
     bool m_bPreviewImageLoaded = false;  // the picture image is a texture, for the captures
-    bool m_bPreviewBuilt = false;        // m_pPreviewPixels holds the gray picture
+    // m_pPreviewPixels holds the whole gray picture.
+    bool previewBuilt() const { return m_pPreviewPixels && m_nPreviewRows >= 8 * gridSide(); }
     eng::Sprite* m_pDim = nullptr;
     eng::Sprite* m_pLoading = nullptr;
 

@@ -533,9 +533,7 @@ void GameLayer::preview_capture_band() {
         logf(LogLevel::Warn, "board", "picture image %s missing", m_sPreviewImage.c_str());
         m_nPreviewRows = int16_t(side);
     }
-    if (m_nPreviewRows < side) return;
-    TextureCache::getInstance()->removeTextureForKey(m_sPreviewImage);
-    m_bPreviewBuilt = true;
+    if (m_nPreviewRows == side) TextureCache::getInstance()->removeTextureForKey(m_sPreviewImage);
 }
 
 // The preview's shape of a painted cell: the small shape tinted with the

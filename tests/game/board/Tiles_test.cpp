@@ -194,7 +194,7 @@ TEST_F(BoardTest, PreviewAndShapesBuiltInPiecesEqualWholeCaptures) {
     ASSERT_TRUE(eng::Image(523, 517, 4, noise).saveToPNG(base("bands") + ".png", true));
     ASSERT_NE(open("bands"), nullptr);
     finishLoading();
-    ASSERT_TRUE(layer->m_bPreviewBuilt);
+    ASSERT_TRUE(layer->previewBuilt());
     EXPECT_FALSE(eng::TextureCache::getInstance()->isDecodingAhead());
 
     eng::Sprite* picture = eng::Sprite::create(base("bands") + ".png");
@@ -235,7 +235,7 @@ TEST_F(BoardTest, BoardEndedWhileLoadingDropsThePicturesDecoding) {
     writePicture("gone", makePicture(50, {kRed, kGreen}, [](int r, int c) { return (r + c) % 2; }));
     ASSERT_NE(open("gone"), nullptr);
     EXPECT_TRUE(eng::TextureCache::getInstance()->isDecodingAhead());
-    EXPECT_FALSE(layer->m_bPreviewBuilt);
+    EXPECT_FALSE(layer->previewBuilt());
     eng::Director::getInstance()->replaceScene(eng::Scene::create());
     platform.step();
     layer = nullptr;
