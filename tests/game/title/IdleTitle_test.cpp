@@ -2,6 +2,10 @@
 // as soon as the player scrolls its list.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "tests/game/title/TitleFixture.h"
 
@@ -22,6 +26,12 @@ TEST_F(IdleTitle, DrawsNothingOnceSettledAndAgainWhenScrolled) {
     options.withGL = true;
     boot(options);
     ASSERT_NE(runToTitle(), nullptr);
+    // The board's atlas, decoded ahead on a worker, becomes a texture in some frame; then
+    // nothing is left to change.
+    for (int i = 0; i < 500 && eng::TextureCache::getInstance()->isDecodingAhead(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        m_app->step();
+    }
     m_app->step(120);  // slides and fades of the arrival end
     EXPECT_EQ(drawnOver(120), 0u);
     const eng::Image idle = m_app->platform().screenshot();
