@@ -21,6 +21,7 @@
 #include "engine/render/Program.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/VertexSource.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -30,20 +31,6 @@ namespace {
 
 constexpr float kDesignWidth = 720, kDesignHeight = 1280;
 constexpr size_t kMaxQuadsPerBatch = 16384;  // 65536 vertices: the reach of 16-bit indices
-
-const char* const kVertexSource = R"(
-attribute vec4 a_position;
-attribute vec4 a_color;
-attribute vec2 a_texCoord;
-uniform mat4 u_MVPMatrix;
-varying lowp vec4 v_color;
-varying mediump vec2 v_texCoord;
-void main() {
-    gl_Position = u_MVPMatrix * a_position;
-    v_color = a_color;
-    v_texCoord = a_texCoord;
-}
-)";
 
 const char* const kTexturedFragmentSource = R"(
 precision mediump float;

@@ -2,24 +2,12 @@
 // a_texCoord, u_MVPMatrix, u_texture.
 #include "tools/contentgen/Shaders.h"
 
+#include "engine/render/VertexSource.h"
 #include "tools/contentgen/Canvas.h"
 
 namespace contentgen {
 
 namespace {
-
-const char* const kVertex = R"(attribute vec4 a_position;
-attribute vec4 a_color;
-attribute vec2 a_texCoord;
-uniform mat4 u_MVPMatrix;
-varying lowp vec4 v_color;
-varying mediump vec2 v_texCoord;
-void main() {
-    gl_Position = u_MVPMatrix * a_position;
-    v_color = a_color;
-    v_texCoord = a_texCoord;
-}
-)";
 
 const char* const kGray = R"(precision mediump float;
 varying lowp vec4 v_color;
@@ -36,7 +24,8 @@ void main() {
 }  // namespace
 
 bool writeShaders(const std::string& outDir) {
-    return writeText(outDir + "/raw/vertex.vsh", kVertex) && writeText(outDir + "/raw/gray.fsh", kGray);
+    return writeText(outDir + "/raw/vertex.vsh", eng::kVertexSource) &&
+           writeText(outDir + "/raw/gray.fsh", kGray);
 }
 
 }  // namespace contentgen

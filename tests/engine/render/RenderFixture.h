@@ -22,22 +22,6 @@ namespace rendertest {
 
 using namespace eng;
 
-// The vertex stage of the renderer's own programs, for tests that link
-// programs of their own against the renderer's attributes.
-inline const char* const kTestVertexSource = R"(
-attribute vec4 a_position;
-attribute vec4 a_color;
-attribute vec2 a_texCoord;
-uniform mat4 u_MVPMatrix;
-varying lowp vec4 v_color;
-varying mediump vec2 v_texCoord;
-void main() {
-    gl_Position = u_MVPMatrix * a_position;
-    v_color = a_color;
-    v_texCoord = a_texCoord;
-}
-)";
-
 struct Rgba {
     int r, g, b, a;
 };

@@ -4,6 +4,7 @@
 #include "engine/render/Label.h"
 #include "engine/render/Program.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/VertexSource.h"
 #include "engine/scene/EngineLifecycle.h"
 #include "tests/engine/render/RenderFixture.h"
 
@@ -71,9 +72,9 @@ protected:
 
         // Programs built from sources, in one call and step by step.
         Sprite* swapped = place(Sprite::createWithTexture(quadrantTexture(40, 40)), 200, 300);
-        swapped->setProgram(Program::createWithSources(kTestVertexSource, kSwapFragment));
+        swapped->setProgram(Program::createWithSources(kVertexSource, kSwapFragment));
         Program* stepwise = createRef<Program>([](Program& p) {
-            if (p.initWithSources(kTestVertexSource, kSwapFragment)) {
+            if (p.initWithSources(kVertexSource, kSwapFragment)) {
                 p.bindStandardAttribs();
                 if (p.link()) p.updateUniforms();
             }
@@ -133,7 +134,7 @@ TEST_F(ContextTest, WorkAfterAReplacementUsesTheNewContext) {
     late->updateSubData(0, 0, 5, 5, patch.data());
     place(Sprite::createWithTexture(late), 600, 600);
     Sprite* swapped = place(Sprite::createWithTexture(solidTexture(10, 10, kRed)), 600, 700);
-    swapped->setProgram(Program::createWithSources(kTestVertexSource, kSwapFragment));
+    swapped->setProgram(Program::createWithSources(kVertexSource, kSwapFragment));
     const Image f = frame();
     EXPECT_TRUE(near(at(f, 610, 610), kGreen));
     EXPECT_TRUE(near(at(f, 601, 618), kRed));

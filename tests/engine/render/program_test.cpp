@@ -8,6 +8,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/VertexSource.h"
 #include "tests/engine/render/RenderFixture.h"
 
 namespace rendertest {
@@ -56,7 +57,7 @@ protected:
 };
 
 TEST_F(ProgramTest, GrayProgramFromFilesDrawsTheTextureInGray) {
-    write("raw/vertex.vsh", kTestVertexSource);
+    write("raw/vertex.vsh", kVertexSource);
     write("raw/gray.fsh", kGray);
     Program* gray = Program::createWithFilenames("raw/vertex.vsh", "raw/gray.fsh");
     ASSERT_TRUE(gray->isUsable()) << gray->getLog();
@@ -69,7 +70,7 @@ TEST_F(ProgramTest, GrayProgramFromFilesDrawsTheTextureInGray) {
 }
 
 TEST_F(ProgramTest, GrayProgramKeepsAlphaAndTint) {
-    write("raw/vertex.vsh", kTestVertexSource);
+    write("raw/vertex.vsh", kVertexSource);
     write("raw/gray.fsh", kGray);
     scene->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));
     Sprite* s = Sprite::createWithTexture(solidTexture(40, 40, Rgba{255, 255, 255, 255}));
@@ -82,7 +83,7 @@ TEST_F(ProgramTest, GrayProgramKeepsAlphaAndTint) {
 }
 
 TEST_F(ProgramTest, BrokenOrMissingSourcesAreLoggedAndDrawNothing) {
-    write("raw/vertex.vsh", kTestVertexSource);
+    write("raw/vertex.vsh", kVertexSource);
     write("raw/broken.fsh", "void main() { gl_FragColor = undefined_thing; }");
     write("raw/broken.vsh", "attribute vec4 a_position; void main() { gl_Position = a_position }");
     struct Case {
@@ -109,14 +110,14 @@ TEST_F(ProgramTest, BrokenOrMissingSourcesAreLoggedAndDrawNothing) {
 }
 
 TEST_F(ProgramTest, CompileErrorTextReachesTheLog) {
-    Program* program = Program::createWithSources(kTestVertexSource, "void main() { gl_FragColor = nope; }");
+    Program* program = Program::createWithSources(kVertexSource, "void main() { gl_FragColor = nope; }");
     EXPECT_FALSE(program->isUsable());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("nope"), std::string::npos) << errors[0];  // the compiler names the culprit
 }
 
 TEST_F(ProgramTest, UntexturedSpriteWithACustomProgramSamplesWhite) {
-    Program* gray = Program::createWithSources(kTestVertexSource, kGray);
+    Program* gray = Program::createWithSources(kVertexSource, kGray);
     Sprite* s = Sprite::createWithColor(Color3B(255, 0, 0), Size(40, 40));
     s->setProgram(gray);
     s->setPosition(100, 100);
@@ -128,7 +129,7 @@ TEST(ProgramWithoutGL, ProgramsAreUnusableAndDefaultsAreNull) {
     HeadlessPlatform platform(false);
     EXPECT_FALSE(platform.hasGL());
     EXPECT_EQ(Program::getDefault(), nullptr);
-    Program* p = Program::createWithSources(kTestVertexSource, kGray);
+    Program* p = Program::createWithSources(kVertexSource, kGray);
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(p->isUsable());
     // Sprites still build and keep their sizes.
