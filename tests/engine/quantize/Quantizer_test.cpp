@@ -38,6 +38,14 @@ Image flat(int w, int h, Rgb c) {
     return img;
 }
 
+// Random colours everywhere in the cube.
+Image randomImage(int w, int h, unsigned seed) {
+    Image img{w, h, std::vector<uint8_t>(size_t(w) * h * 3)};
+    std::mt19937 rng(seed);
+    for (auto& v : img.rgb) v = uint8_t(rng());
+    return img;
+}
+
 // A smooth photo-like picture: gradients, a soft disc, some noise.
 Image photoLike(int w, int h, unsigned seed) {
     Image img{w, h, std::vector<uint8_t>(size_t(w) * h * 3)};
@@ -135,10 +143,8 @@ TEST(Quantizer, AnImageWithFewColoursKeepsThemExactlyMostFrequentFirst) {
 }
 
 TEST(Quantizer, WithoutDitheringEveryPixelMapsToItsNearestColour) {
-    // Random colours everywhere in the cube, against palettes of several sizes.
-    Image img{256, 256, std::vector<uint8_t>(256 * 256 * 3)};
-    std::mt19937 rng(7);
-    for (auto& v : img.rgb) v = uint8_t(rng());
+    // Random colours, against palettes of several sizes.
+    const Image img = randomImage(256, 256, 7);
     for (int maxColours : {2, 7, 16, 32}) {
         SCOPED_TRACE(maxColours);
         const Result r = quantize(img, maxColours, 0.0f);
@@ -279,9 +285,7 @@ TEST(QuantizerDither, ColoursBetweenTwoEntriesMixByPositionWhileBlockCornersTake
 TEST(QuantizerDither, EveryBlocksTopLeftPixelGetsItsNearestColourAndTheRestIsDithered) {
     // Random colours, a quantized palette, full dithering: the pixels on the
     // 8-pixel grid are decided by nearness alone, the others are not.
-    Image img{160, 120, std::vector<uint8_t>(160 * 120 * 3)};
-    std::mt19937 rng(11);
-    for (auto& v : img.rgb) v = uint8_t(rng());
+    const Image img = randomImage(160, 120, 11);
     for (int maxColours : {2, 5, 16, 32}) {
         SCOPED_TRACE(maxColours);
         const Result r = quantize(img, maxColours, 1.0f);
