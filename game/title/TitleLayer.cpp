@@ -420,7 +420,9 @@ void TitleLayer::update(float) {
             m_pKeyListener->setEnabled(true);
             // While the player chooses, the board's atlas decodes on a worker and
             // becomes a texture in a later frame: opening a picture decodes nothing.
-            GameLayer::prepareAhead();
+            // Once a visit: later category changes find it made.
+            if (!m_bBoardPrepared) GameLayer::prepareAhead();
+            m_bBoardPrepared = true;
             if (ex_cReview == 1) {
                 ex_cReview = 0;
                 create_popup(kPopupReview);

@@ -113,6 +113,7 @@ public:
     eng::Sprite* m_pLoading = nullptr;
     signed char m_bLoading = 1;
     signed char m_cLoadIndex = 0;
+    bool m_bBoardPrepared = false;  // the board's atlas was started decoding ahead
     eng::Sprite* m_pGooSlide = nullptr;
     eng::Sprite* m_pOptSlide = nullptr;
     eng::Vec2 m_ptTouchStart;
