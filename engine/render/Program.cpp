@@ -6,6 +6,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -201,10 +202,40 @@ void Program::updateUniforms() {
     if (!m_linked) return;
     m_mvp = glGetUniformLocation(m_program, "u_MVPMatrix");
     m_sampler = glGetUniformLocation(m_program, "u_texture");
-    if (m_sampler >= 0) {
-        glUseProgram(m_program);
-        glUniform1i(m_sampler, 0);
+    m_sampler1 = glGetUniformLocation(m_program, "u_texture1");
+    for (Uniform4& u : m_uniforms) u.location = glGetUniformLocation(m_program, u.name.c_str());
+    glUseProgram(m_program);
+    if (m_sampler >= 0) glUniform1i(m_sampler, 0);
+    if (m_sampler1 >= 0) glUniform1i(m_sampler1, 1);
+}
+
+void Program::setTexture1(Texture2D* texture) {
+    if (texture == m_texture1.get()) return;
+    m_texture1 = texture;
+    renderctx::contentChanged();
+}
+
+void Program::setUniform4f(const std::string& name, float x, float y, float z, float w) {
+    const float value[4] = {x, y, z, w};
+    for (Uniform4& u : m_uniforms) {
+        if (u.name != name) continue;
+        if (std::equal(value, value + 4, u.value)) return;
+        std::copy(value, value + 4, u.value);
+        renderctx::contentChanged();
+        return;
     }
+    const int location = isUsable() ? glGetUniformLocation(m_program, name.c_str()) : -1;
+    m_uniforms.push_back(Uniform4{name, {x, y, z, w}, location});
+    renderctx::contentChanged();
+}
+
+void Program::applyExtras() {
+    for (const Uniform4& u : m_uniforms)
+        if (u.location >= 0) glUniform4fv(u.location, 1, u.value);
+    if (m_sampler1 < 0) return;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m_texture1 ? m_texture1->getName() : 0);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 }  // namespace eng

@@ -208,8 +208,21 @@ bool opaqueCore(const Texture2D& texture, const Vertex* q, float core[4]) {
     return true;
 }
 
-constexpr size_t kMaxOccluders = 8;
-constexpr long kMinOccluderPixels = 64 * 64;
+constexpr size_t kMaxOccluders = 64;
+constexpr long kMinOccluderPixels = 32 * 32;
+
+// Two opaque rectangles that abut along a whole edge (or one inside the
+// other) hide as one, into `a`: the tiles of a grid become one occluder.
+bool joined(PixelSpan& a, const PixelSpan& b) {
+    const PixelSpan both{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+                         std::max(a.y1, b.y1)};
+    const bool rows = a.y0 == b.y0 && a.y1 == b.y1 && b.x0 <= a.x1 + 1 && a.x0 <= b.x1 + 1;
+    const bool columns = a.x0 == b.x0 && a.x1 == b.x1 && b.y0 <= a.y1 + 1 && a.y0 <= b.y1 + 1;
+    const bool inside = both == a || both == b;
+    if (!rows && !columns && !inside) return false;
+    a = both;
+    return true;
+}
 
 // Pieces a quad's pixels are cut into when later opaque rectangles cover
 // some of them; a quad that would need more is cut by fewer rectangles.
@@ -331,7 +344,7 @@ struct Renderer::Impl {
 
     // Marks the quads that draw nothing: outside the target or their clip, or
     // under later opaque rectangles (opaque quads and the opaque middles of
-    // framed ones; the largest few are kept as occluders); and those partly
+    // framed ones, abutting ones joined; the largest are kept as occluders); and those partly
     // under them, with the pixels they still show. Runs only for frames drawn.
     void findHidden(const FrameList& frame) {
         const size_t count = frame.quads.size();
@@ -348,11 +361,18 @@ struct Renderer::Impl {
             size_t pieces = 0;
             const bool cut =
                 !reach.empty() && uncovered(reach, occluders.data(), occluderCount, shown[q], pieces);
-            if (reach.empty() || pieces == 0) {
+            if (reach.empty()) {
                 hidden[q] = 1;
                 continue;
             }
-            if (cut) trimmed[q] = uint8_t(pieces);
+            // A quad hidden by later ones still joins them as an occluder
+            // below: its pixels are covered either way, and a row of tiles
+            // with some of them hidden then still becomes one rectangle.
+            if (pieces == 0) {
+                hidden[q] = 1;
+            } else if (cut) {
+                trimmed[q] = uint8_t(pieces);
+            }
             if (!isAxisAligned(v)) continue;
             // Only the renderer's textured program keeps the texel's alpha where the vertices' is 255.
             float core[4];
@@ -361,7 +381,17 @@ struct Renderer::Impl {
                                  opaqueCore(*state.texture, v, core);
             if (!state.opaque && !hasCore) continue;
             const PixelBox solid = state.opaque ? b : scaled(core);
-            const PixelSpan cover = covered(solid).intersect(limit(frame, state.clip));
+            PixelSpan cover = covered(solid).intersect(limit(frame, state.clip));
+            if (cover.empty()) continue;
+            // Joined to an occluder it abuts, the joined one may abut another.
+            for (size_t o = 0; o < occluderCount;) {
+                if (joined(cover, occluders[o])) {
+                    occluders[o] = occluders[--occluderCount];
+                    o = 0;
+                } else {
+                    ++o;
+                }
+            }
             const long area = cover.area();
             if (area < kMinOccluderPixels) continue;
             if (occluderCount < kMaxOccluders) {
@@ -546,20 +576,24 @@ void Renderer::submitQuad(Texture2D* texture, Program* program, const Vertex qua
     if (!program) program = texture ? d.textured.get() : d.color.get();
     if (!program->isUsable()) return;
     if (texture) texture->prepareForDraw(m_frame);  // made again here if it was dropped
+    if (Texture2D* second = program->getTexture1()) second->prepareForDraw(m_frame);
     if (!texture || texture->getName() == 0) texture = d.white.get();
     QuadState state;
     state.texture = texture;
     state.program = program;
     state.clip = d.clipStack.empty() ? -1 : d.clipStack.back();
-    // Only the renderer's own programs are known to keep the texel's alpha times the colour's.
-    state.opaque =
-        (program == d.textured.get() || program == d.color.get()) && quad[0].a == 255 && quad[1].a == 255 &&
-        quad[2].a == 255 && quad[3].a == 255 &&
-        (texture->isOpaque() ||
-         texture->isOpaqueIn(std::min(std::min(quad[0].u, quad[1].u), std::min(quad[2].u, quad[3].u)),
-                             std::min(std::min(quad[0].v, quad[1].v), std::min(quad[2].v, quad[3].v)),
-                             std::max(std::max(quad[0].u, quad[1].u), std::max(quad[2].u, quad[3].u)),
-                             std::max(std::max(quad[0].v, quad[1].v), std::max(quad[2].v, quad[3].v))));
+    // Only the renderer's own programs are known to keep the texel's alpha
+    // times the colour's; a program may say that it writes opaque pixels.
+    const auto opaqueQuad = [&] {
+        if (program != d.textured.get() && program != d.color.get()) return false;
+        if (quad[0].a != 255 || quad[1].a != 255 || quad[2].a != 255 || quad[3].a != 255) return false;
+        return texture->isOpaque() ||
+               texture->isOpaqueIn(std::min(std::min(quad[0].u, quad[1].u), std::min(quad[2].u, quad[3].u)),
+                                   std::min(std::min(quad[0].v, quad[1].v), std::min(quad[2].v, quad[3].v)),
+                                   std::max(std::max(quad[0].u, quad[1].u), std::max(quad[2].u, quad[3].u)),
+                                   std::max(std::max(quad[0].v, quad[1].v), std::max(quad[2].v, quad[3].v)));
+    };
+    state.opaque = program->writesOpaque() || opaqueQuad();
     FrameList& list = d.list;
     if (list.quads.empty() || list.quads.back().texture != texture) list.held.emplace_back(texture);
     if (list.quads.empty() || list.quads.back().program != program) list.held.emplace_back(program);
@@ -655,6 +689,7 @@ void Renderer::flushList() {
             if (program->getMVPLocation() >= 0)
                 glUniformMatrix4fv(program->getMVPLocation(), 1, GL_FALSE, matrix);
             if (program->getSamplerLocation() >= 0) glUniform1i(program->getSamplerLocation(), 0);
+            program->applyExtras();
             boundProgram = program;
         }
         glActiveTexture(GL_TEXTURE0);

@@ -5,9 +5,11 @@
 //   - a frame whose quads, textures, programs and clips equal the last drawn
 //     frame's is not drawn at all (the target still holds it); a texture
 //     upload or a program link since then, or invalidate(), draws it anyway;
-//   - a quad entirely hidden by a later opaque rectangle is left out;
+//   - a quad entirely hidden by later opaque rectangles is left out (opaque
+//     quads that abut edge to edge, such as the tiles of a grid, hide as one);
 //   - quads that are opaque (default program, opaque texture, alpha 255 at
-//     every corner) are drawn without blending, which gives the same pixels;
+//     every corner; or a program that writes opaque pixels) are drawn
+//     without blending, which gives the same pixels;
 //   - consecutive quads with the same texture, program and clip share one
 //     draw call.
 // Coordinates given to the renderer are in target points; the projection

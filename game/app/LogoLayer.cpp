@@ -43,12 +43,13 @@ bool LogoLayer::initLayer() {
 
 void LogoLayer::prepareTitle() {
     // The title's atlases decode on workers while the logo shows, and become
-    // textures one per frame (the director's loop uploads them); the gray program of its thumbnails is
-    // compiled now, so the title's first frames neither decode nor compile.
+    // textures one per frame (the director's loop uploads them); the gray program of its thumbnails and
+    // the board's cross-fade program are compiled now, so neither screen's first frames compile.
     eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
     frames->decodeSheetAhead(TitleLayer::kAtlas);
     frames->decodeSheetAhead(TitleLayer::language_atlas());
     m_pGrayProgram = ex_getGLProgram();
+    m_pFadeProgram = ex_getCrossFadeProgram();
 }
 
 void LogoLayer::cb_LogoTimer(float /*dt*/) {

@@ -1,7 +1,7 @@
 // The logo screen: the maker's logo on a light background, shown for at
 // least one second (ten ticks of 0.1 s) and for as long as the host's consent
 // flow runs. Meanwhile the title screen's atlases decode on worker threads
-// and its shader is compiled.
+// and the shaders of the title and the board are compiled.
 #pragma once
 
 #include "engine/render/LayerColor.h"
@@ -29,6 +29,7 @@ public:
 private:
     void prepareTitle();
     eng::RefPtr<eng::Program> m_pGrayProgram;  // compiled for the title, which takes it over
+    eng::RefPtr<eng::Program> m_pFadeProgram;  // compiled for the board, through the title
 
     eng::Size m_visibleSize;
     eng::Vec2 m_visibleOrigin;

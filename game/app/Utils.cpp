@@ -12,6 +12,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "game/app/GameData.h"
+#include "game/board/CrossFade.h"
 
 void playEffect(const char* path) {
     if (ex_cInfo[1] != 1 || !path) return;
@@ -54,37 +55,49 @@ void ex_getCommaNumberString(int value, char* buffer) {
 
 namespace {
 
-// The gray program while anything holds it: every caller then shares it (it
-// keeps no per-sprite state), and it goes with the last sprite or screen that
-// holds it.
-class SharedGrayProgram : public eng::Program {
+// A program while anything holds it: every caller then shares it (it keeps
+// no per-sprite state), and it goes with the last sprite or screen that
+// holds it. Each program has its own Slot, so it clears only its own pointer.
+template <int Slot>
+class SharedProgram : public eng::Program {
 public:
-    ~SharedGrayProgram() override {
+    ~SharedProgram() override {
         if (s_current == this) s_current = nullptr;
     }
-    static SharedGrayProgram* s_current;
+    static inline SharedProgram* s_current = nullptr;
 };
-SharedGrayProgram* SharedGrayProgram::s_current = nullptr;
+
+// The program of Slot, or a new one made by build(program) when there is
+// none, or only one of an earlier GL context or one that failed. A program
+// that fails to build is still returned: it draws nothing useful, and the
+// engine has logged why.
+template <int Slot, class Build>
+eng::Program* sharedProgram(Build build) {
+    using Shared = SharedProgram<Slot>;
+    if (Shared::s_current && Shared::s_current->isUsable()) return Shared::s_current;
+    Shared* program = eng::createRef<Shared>([&](Shared& p) {
+        build(p);
+        return true;
+    });
+    Shared::s_current = program;
+    return program;
+}
 
 }  // namespace
 
 eng::Program* ex_getGLProgram() {
     // Sources, standard attributes (position 0, colour 1, texture coordinate 2),
-    // link and standard uniforms. A program whose sources are missing or do not
-    // compile is still returned: it draws nothing useful, and the engine has
-    // logged why. A program of an earlier GL context, or one that failed, is
-    // not shared: the call builds a new one.
-    SharedGrayProgram* current = SharedGrayProgram::s_current;
-    if (current && current->isUsable()) return current;
-    SharedGrayProgram* program = eng::createRef<SharedGrayProgram>([](SharedGrayProgram& p) {
+    // link and standard uniforms.
+    return sharedProgram<0>([](eng::Program& p) {
         if (p.initWithFilenames("raw/vertex.vsh", "raw/gray.fsh")) {
             p.bindStandardAttribs();
             if (p.link()) p.updateUniforms();
         }
-        return true;
     });
-    SharedGrayProgram::s_current = program;
-    return program;
+}
+
+eng::Program* ex_getCrossFadeProgram() {
+    return sharedProgram<1>([](eng::Program& p) { board::buildCrossFadeProgram(p); });
 }
 
 eng::Sprite* ex_frameSprite(const char* frame) {

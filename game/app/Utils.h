@@ -22,6 +22,8 @@ void ex_getCommaNumberString(int value, char* buffer);
 // (autoreleased). Callers share one program for as long as any of them holds
 // it; once none does it is freed, and the next call builds a new one.
 eng::Program* ex_getGLProgram();
+// The board's cross-fade program (game/board/CrossFade.h), shared the same way.
+eng::Program* ex_getCrossFadeProgram();
 // Pictures of cells drawn enlarged (scale above 1) keep sharp squares:
 // nearest filtering for the sprite's texture. Smaller ones keep smooth filtering.
 void ex_sharpenWhenEnlarged(eng::Sprite* sprite);

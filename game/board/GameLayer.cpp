@@ -46,6 +46,8 @@ GameLayer* GameLayer::create() {
 GameLayer::~GameLayer() {
     if (!previewBuilt() && !m_sPreviewImage.empty())
         TextureCache::getInstance()->removeTextureForKey(m_sPreviewImage);
+    // The shared program outlives the board: it keeps no hold on the preview.
+    if (m_pFadeProgram) m_pFadeProgram->setTexture1(nullptr);
 }
 
 void GameLayer::prepareAhead() {
@@ -89,6 +91,7 @@ bool GameLayer::init() {
     m_fPreviewScale = fit / (8.0f * N);
 
     m_pGrayProgram = ex_getGLProgram();
+    m_pFadeProgram = ex_getCrossFadeProgram();
     // The preview is captured during loading; its image decodes on a worker meanwhile.
     char image[256];
     snprintf(image, sizeof image, ex_cGameType == 6 ? "%s.png" : "%s.webp", ex_szGamefile);

@@ -134,6 +134,9 @@ public:
     // texture (the straightforward way), to compare against drawing and
     // holding only those near the screen.
     static void setTileCulling(bool on) { s_bCullTiles = on; }
+    // Test and benchmark switch: the cross-fade drawn as layers (preview,
+    // board, tiles) instead of in one pass, to compare.
+    static void setOnePassFade(bool on) { s_bOnePassFade = on; }
 
     // ---- board state. Public so that the board's popups and items (built
     // elsewhere) and the tests can read and drive it as the screen does.
@@ -259,6 +262,7 @@ private:
     void tile_make_resident(int t, int level);
     void tile_evict(int t);
     bool tile_in_view(int t, int margin) const;
+    bool tile_fade_in_one_pass(const eng::AffineTransform& parentWorld, uint8_t parentOpacity);
     int tile_wanted_level() const;
     bool tile_needs_texture(int t, int level) const;
     size_t tile_resident_bytes() const;
@@ -340,10 +344,12 @@ private:
     int m_nPreviewDirtyBegin = INT32_MAX;  // preview rows written but not yet handed to m_pPreview
     int m_nPreviewDirtyEnd = 0;
     eng::RefPtr<eng::Program> m_pGrayProgram;  // gray shader shared by the board's gray sprites
+    eng::RefPtr<eng::Program> m_pFadeProgram;  // the tiles' program in the cross-fade (CrossFade.h)
     std::string m_sPreviewImage;               // the picture image, decoding ahead until the preview is built
     bool m_bPictureRefused = false;
     bool m_bLeaveRequested = false;
     std::unique_ptr<PopupStack> m_pPopups;  // this screen's side of the shared popup stack
     bool m_bLeaving = false;                // pre_replaceScene has run: no input any more
     static inline bool s_bCullTiles = true;
+    static inline bool s_bOnePassFade = true;
 };

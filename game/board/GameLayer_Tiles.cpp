@@ -32,6 +32,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "game/app/GameData.h"
+#include "game/board/CrossFade.h"
 #include "game/board/GameLayer.h"
 
 using namespace eng;
@@ -504,9 +505,27 @@ void GameLayer::visit(Renderer& renderer, const AffineTransform& parentWorld, ui
             ++m_nTileUploads;
         }
     }
+    Program* tileProgram = tile_fade_in_one_pass(parentWorld, parentOpacity) ? m_pFadeProgram.get() : nullptr;
+    for (Sprite* tile : m_pTileSprites)
+        if (tile && tile->isVisible()) tile->setProgram(tileProgram);
     LayerColor::visit(renderer, parentWorld, parentOpacity);
     m_bDrawWasBusy = m_nTileUploads != uploadsBefore;
     for (Sprite* tile : hidden) tile->setVisible(true);
+}
+
+// In the cross-fade the tiles draw in one pass (CrossFade.h) when what lies
+// under them is what the program mixes: this layer's colour, drawn opaque,
+// the preview, then the board.
+bool GameLayer::tile_fade_in_one_pass(const AffineTransform& parentWorld, uint8_t parentOpacity) {
+    if (!s_bOnePassFade || !m_pFadeProgram || !m_pPreview || !m_pPreview->isVisible() ||
+        !m_pBoardNode->isVisible() || parentOpacity != 255 || getOpacity() != 255)
+        return false;
+    // Its texture, up to date, is what the tiles sample.
+    if (m_pPreview->hasPendingUpload()) m_pPreview->flushUpload();
+    const AffineTransform previewWorld =
+        parentWorld * getNodeToParentTransform() * m_pPreview->getNodeToParentTransform();
+    return setCrossFadeUnder(*m_pFadeProgram.get(), *m_pPreview, previewWorld, m_pPreview->getOpacity(),
+                             getColor(), m_pBoardNode->getColor(), m_pBoardNode->getOpacity());
 }
 
 // ---------------------------------------------------------------------------

@@ -93,6 +93,7 @@ bool TitleLayer::init() {
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(language_atlas());
     // Held for the screen's lifetime, so its thumbnails share the program compiled while the logo showed.
     m_pGrayProgram = ex_getGLProgram();
+    m_pFadeProgram = ex_getCrossFadeProgram();  // for the boards it opens
 
     buildListeners();
     m_visibleSize = Director::getInstance()->getVisibleSize();

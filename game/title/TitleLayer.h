@@ -106,6 +106,7 @@ private:
 
 public:
     eng::RefPtr<eng::Program> m_pGrayProgram;
+    eng::RefPtr<eng::Program> m_pFadeProgram;
     eng::Size m_visibleSize;
     eng::Vec2 m_visibleOrigin;
     eng::Sprite* m_pDim = nullptr;

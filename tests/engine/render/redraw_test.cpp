@@ -128,7 +128,9 @@ TEST_F(Redraw, OnlyQuadsEntirelyUnderAnOpaqueRectangleAreLeftOut) {
 // also under the opaque middle of a frame with transparent edges: the frame
 // is, to the pixel, the one drawn without leaving anything out, and fewer
 // pixels are shaded. A translucent rectangle cuts nothing, nor does one that
-// would spare too few pixels for the draw calls its pieces cost.
+// would spare too few pixels for the draw calls its pieces cost. Bars that
+// abut edge to edge hide as one: a grid of them over the quad leaves it out,
+// unless their seams fall on pixel centres (then no bar surely covers those).
 TEST_F(Redraw, AQuadPartlyUnderOpaqueBarsIsCutToWhatShows) {
     // Opaque but for a transparent border of 20 texels.
     const RefPtr<Texture2D> framed = makeTexture(128, 128, [](int x, int y) {
@@ -140,10 +142,18 @@ TEST_F(Redraw, AQuadPartlyUnderOpaqueBarsIsCutToWhatShows) {
         bool framed;  // the framed texture stretched over it, else a solid layer
         uint8_t alpha = 255;
     };
+    // n x n bars of `side` points from (x, y), in drawing order row by row.
+    const auto grid = [](float x, float y, int n, float side) {
+        std::vector<Bar> bars;
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < n; ++c) bars.push_back({Rect(x + c * side, y + r * side, side, side), false});
+        return bars;
+    };
     struct Case {
         const char* what;
         std::vector<Bar> bars;
         bool cut;
+        bool leftOut = false;  // the quad is not drawn at all
     } cases[] = {
         {"a bar over its top", {{Rect(0, 600, 720, 200), false}}, true},
         {"a bar over its bottom", {{Rect(0, 100, 720, 250), false}}, true},
@@ -156,6 +166,8 @@ TEST_F(Redraw, AQuadPartlyUnderOpaqueBarsIsCutToWhatShows) {
         {"a bar inside it", {{Rect(150, 300, 300, 300), false}}, true},
         {"a small bar inside it", {{Rect(300, 400, 60, 60), false}}, false},
         {"a translucent bar", {{Rect(0, 600, 720, 200), false, 128}}, false},
+        {"a grid of bars over all of it", grid(90, 240, 6, 80), true, true},
+        {"a grid of bars with seams on pixel centres", grid(90.5f, 240.5f, 6, 80), false},
     };
     uint32_t seed = 7;
     const RefPtr<Texture2D> noise = makeTexture(64, 64, [&](int, int) {
@@ -188,10 +200,12 @@ TEST_F(Redraw, AQuadPartlyUnderOpaqueBarsIsCutToWhatShows) {
         platform->renderer()->setOcclusion(false);
         const Image whole = frame();
         const double wholeFill = platform->renderer()->getFillPixels();
+        const unsigned wholeQuads = platform->renderer()->getQuadCount();
         platform->renderer()->setOcclusion(true);
         const Image cut = frame();
         const double cutFill = platform->renderer()->getFillPixels();
         EXPECT_EQ(cut.encodePNG(false), whole.encodePNG(false));
+        EXPECT_EQ(platform->renderer()->getQuadCount(), wholeQuads - (c.leftOut ? 1 : 0));
         if (c.cut) {
             EXPECT_LT(cutFill, wholeFill - 10000);
         } else {

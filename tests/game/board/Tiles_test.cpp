@@ -274,6 +274,43 @@ TEST_F(BoardTest, TheBoardLooksTheSameWithNothingLeftOut) {
     }
 }
 
+// The cross-fade drawn in one pass shows what its layers show, to the
+// rounding of their blends: over painted cells (the preview's shapes), at
+// each tile level, and next to a blank tile, where the layers still draw.
+// It shades fewer pixels.
+TEST_F(BoardTest, TheCrossFadeInOnePassShowsWhatItsLayersShow) {
+    const TestPicture p = makePicture(50, testPalette(12), [](int r, int c) {
+        return r >= 10 && r < 15 && c >= 5 && c < 10 ? 32 : (r * 3 + c) % 12;  // one tile all blank
+    });
+    ASSERT_NE(openLoaded("fade", p), nullptr);
+    for (int c = 0; c < 12; ++c) {
+        layer->gridColorChange(cellPoint(c % 3 == 0 ? 4 * (c / 3) : 7, c));  // colour 0: right, else wrong
+    }
+    struct Case {
+        const char* what;
+        float to;  // pinch from 100 to this, from the smallest scale
+    } cases[] = {
+        {"quarter-size tiles", 130},
+        {"half-size tiles", 180},
+        {"whole tiles", 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tapGameButton(5);  // back to the smallest scale
+        pinch(100, c.to);
+        settle();
+        ASSERT_TRUE(layer->m_pPreview->isVisible() && layer->m_pBoardNode->isVisible());
+        GameLayer::setOnePassFade(false);
+        platform.step();
+        const std::vector<uint8_t> layers = platform.screenshot().pixels();
+        const double layersFill = platform.renderer()->getFillPixels();
+        GameLayer::setOnePassFade(true);
+        platform.step();
+        EXPECT_LE(maxDifference(platform.screenshot().pixels(), layers), 2);
+        EXPECT_LT(platform.renderer()->getFillPixels(), layersFill * 0.75);
+    }
+}
+
 TEST_F(BoardTest, PreviewBufferHoldsShapesOfPaintedCellsOverTheGrayPicture) {
     const TestPicture p = tilePicture();
     ASSERT_NE(openLoaded("pv", p), nullptr);
