@@ -283,8 +283,12 @@ TEST_F(BoardTest, TheCrossFadeInOnePassShowsWhatItsLayersShow) {
         return r >= 10 && r < 15 && c >= 5 && c < 10 ? 32 : (r * 3 + c) % 12;  // one tile all blank
     });
     ASSERT_NE(openLoaded("fade", p), nullptr);
-    for (int c = 0; c < 12; ++c) {
-        layer->gridColorChange(cellPoint(c % 3 == 0 ? 4 * (c / 3) : 7, c));  // colour 0: right, else wrong
+    // At half scale, cells about the centre (which every cross-fade below
+    // shows) painted with colour 0: right on rows 20, 24 and 28, wrong elsewhere.
+    tapGameButton(6);
+    for (int r = 20; r < 32; ++r) {
+        layer->gridColorChange(cellPoint(r, 24));
+        ASSERT_LT(state(r, 24), 32) << r;  // painted
     }
     struct Case {
         const char* what;
