@@ -4,9 +4,10 @@
 // counts in the frame that caused it. Every row is measured `--reps` times
 // (default 5, each from a fresh screen) and printed as median and min-max.
 //
-//     taskset -c 2,3 build/bench/frame_table_bench [--reps 5] [--import]
+//     taskset -c 2,3 build/bench/frame_table_bench [--reps 5] [--import | --pinch]
 //
-// --import measures only the photo import row.
+// --import measures only the photo import row, --pinch only the pinch step
+// (and the cross-fade's draw calls and fill).
 //
 // Rows: the launch (logo to title, title loading), the board of N = 100 and
 // K = 30 (a built-in picture and a full generated grid): creation, loading,
@@ -276,6 +277,33 @@ double medianIdleFrame(bool drawn) {
     return median(frames);
 }
 
+// Pinch steps in the cross-fade, back and forth between 0.25 and 0.45.
+void measurePinch(bool last) {
+    openBoard(kContentPicture, kContentPictureType, "content picture", false);
+    auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    const eng::Vec2 home(360, 693), dir(0.6f, 0.8f);
+    const float start = 100;
+    dispatcher->dispatchTouches(eng::TouchPhase::Began,
+                                {{0, home - dir * (start / 2)}, {1, home + dir * (start / 2)}});
+    frame();
+    const float minScale = g_layer->m_fMinScale;
+    std::vector<double> steps;
+    for (int i = 0; i < 30; ++i) {
+        const float target = (i & 1) ? 0.45f : 0.25f;
+        const float half = start * target / minScale / 2;
+        const auto t0 = Clock::now();
+        dispatcher->dispatchTouches(eng::TouchPhase::Moved, {{0, home - dir * half}, {1, home + dir * half}});
+        frame();
+        steps.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    dispatcher->dispatchTouches(eng::TouchPhase::Ended, {{0, home}, {1, home}});
+    record("pinch step, move + frame (median)", " (ms)", median(steps));
+    if (last) {
+        settle();
+        recordScreen("board, cross-fade at scale 0.45");
+    }
+}
+
 void measureBoard(bool last) {
     const std::string fullGrid = bench().dir + "full100";
     if (!std::filesystem::exists(fullGrid + ".dat"))
@@ -320,33 +348,7 @@ void measureBoard(bool last) {
         recordScreen("board with the exit popup");
     }
 
-    // Pinch steps in the cross-fade.
-    openBoard(kContentPicture, kContentPictureType, "content picture", false);
-    {
-        auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
-        const eng::Vec2 home(360, 693), dir(0.6f, 0.8f);
-        const float start = 100;
-        dispatcher->dispatchTouches(eng::TouchPhase::Began,
-                                    {{0, home - dir * (start / 2)}, {1, home + dir * (start / 2)}});
-        frame();
-        const float minScale = g_layer->m_fMinScale;
-        std::vector<double> steps;
-        for (int i = 0; i < 30; ++i) {
-            const float target = (i & 1) ? 0.45f : 0.25f;
-            const float half = start * target / minScale / 2;
-            const auto t0 = Clock::now();
-            dispatcher->dispatchTouches(eng::TouchPhase::Moved,
-                                        {{0, home - dir * half}, {1, home + dir * half}});
-            frame();
-            steps.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        }
-        dispatcher->dispatchTouches(eng::TouchPhase::Ended, {{0, home}, {1, home}});
-        record("pinch step, move + frame (median)", " (ms)", median(steps));
-        if (last) {
-            settle();
-            recordScreen("board, cross-fade at scale 0.45");
-        }
-    }
+    measurePinch(last);
 
     openBoard(fullGrid, 6, "full grid");
     eng::Director::destroyInstance();
@@ -418,11 +420,13 @@ void measureImport(const std::vector<uint8_t>& png) {
 int main(int argc, char** argv) {
     bool memoryOnly = false;
     bool importOnly = false;
+    bool pinchOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc)
             bench().reps = std::max(1, std::atoi(argv[++i]));
         if (std::strcmp(argv[i], "--memory") == 0) memoryOnly = true;
         if (std::strcmp(argv[i], "--import") == 0) importOnly = true;
+        if (std::strcmp(argv[i], "--pinch") == 0) pinchOnly = true;
     }
     bench().dir =
         (std::filesystem::temp_directory_path() / ("quillora-frame-table-" + std::to_string(::getpid())) / "")
@@ -449,6 +453,10 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> png = importPhoto();
     for (int rep = 0; rep < bench().reps; ++rep) {
         const bool last = rep == bench().reps - 1;
+        if (pinchOnly) {
+            measurePinch(last);
+            continue;
+        }
         if (!importOnly) {
             measureLaunch(last);
             measureBoard(last);
