@@ -36,6 +36,13 @@ std::vector<uint8_t> pixels(int w, int h, uint8_t seed) {
     return px;
 }
 
+// One frame drawn and finished: a frame equal to the last is otherwise skipped.
+void drawFrame(HeadlessPlatform& platform) {
+    Director::getInstance()->setNeedsRedraw();
+    platform.step(1);
+    glFinish();
+}
+
 // The largest board: 20 x 20 tiles of 380 points, each with its own texture.
 // range(0): 0 = the whole board scaled into the width (every tile drawn small),
 //           1 = the board at scale 1 around the screen's centre (a few tiles cover it).
@@ -62,14 +69,45 @@ void BM_BoardFrame400Tiles(benchmark::State& state) {
     Director::getInstance()->runWithScene(scene);
     platform->step(2);
     glFinish();
-    for (auto _ : state) {
-        platform->step(1);
-        glFinish();
-    }
+    for (auto _ : state) drawFrame(*platform);
     state.counters["draw_calls"] = platform->renderer()->getDrawCalls();
     state.counters["quads"] = platform->renderer()->getQuadCount();
 }
 BENCHMARK(BM_BoardFrame400Tiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// What a draw call costs beside the pixels: the screen covered by a grid of
+// range(0) x range(0) opaque quads, all of one texture (one draw call) or
+// each of its own (one draw call each); the pixels shaded are the same.
+void BM_DrawCalls(benchmark::State& state) {
+    auto platform = startPlatform();
+    if (!platform->hasGL()) {
+        state.SkipWithError("no GL");
+        return;
+    }
+    const int side = int(state.range(0));
+    const bool own = state.range(1) != 0;
+    std::vector<uint8_t> px = pixels(128, 128, 7);
+    RefPtr<Texture2D> shared =
+        Texture2D::createWithData(px.data(), px.size(), Texture2D::PixelFormat::RGBA8888, 128, 128);
+    Scene* scene = Scene::create();
+    for (int q = 0; q < side * side; ++q) {
+        Texture2D* texture =
+            own ? Texture2D::createWithData(px.data(), px.size(), Texture2D::PixelFormat::RGBA8888, 128, 128)
+                : shared.get();
+        Sprite* quad = Sprite::createWithTexture(texture);
+        quad->setAnchorPoint(Vec2(0, 0));
+        quad->setScale(720.0f / side / 128, 1280.0f / side / 128);
+        quad->setPosition(float(q % side) * 720 / side, float(q / side) * 1280 / side);
+        scene->addChild(quad);
+    }
+    Director::getInstance()->runWithScene(scene);
+    platform->step(2);
+    glFinish();
+    for (auto _ : state) drawFrame(*platform);
+    state.counters["draw_calls"] = platform->renderer()->getDrawCalls();
+    state.counters["fill"] = platform->renderer()->getFillPixels() / (720.0 * 1280.0);
+}
+BENCHMARK(BM_DrawCalls)->Args({8, 0})->Args({8, 1})->Unit(benchmark::kMillisecond);
 
 // Capture of a tile built as the board builds it (a plain square with 25
 // cell sprites), and of one 76 x 76 cell sprite.

@@ -208,6 +208,7 @@ bool opaqueCore(const Texture2D& texture, const Vertex* q, float core[4]) {
     return true;
 }
 
+constexpr size_t kReorderWindow = 128;
 constexpr size_t kMaxOccluders = 64;
 constexpr long kMinOccluderPixels = 32 * 32;
 
@@ -288,6 +289,11 @@ struct Renderer::Impl {
     // into (0 when uncut), and those pieces, each drawn with its scissor.
     std::vector<uint8_t> trimmed;
     std::vector<Pieces> shown;
+    // Scratch: the visible quads in the order they are drawn (see drawOrder),
+    // and per quad its pixels and whether a run has taken it.
+    std::vector<uint32_t> order;
+    std::vector<PixelSpan> spans, blockers;
+    std::vector<char> taken;
 
     RefPtr<Program> textured, color;
     RefPtr<Texture2D> white;
@@ -402,6 +408,42 @@ struct Renderer::Impl {
             for (size_t o = 1; o < occluderCount; ++o)
                 if (occluders[o].area() < occluders[smallest].area()) smallest = o;
             if (occluders[smallest].area() < area) occluders[smallest] = cover;
+        }
+    }
+
+    // The order the visible quads are drawn in. A run of one texture,
+    // program, clip and cut also takes the later quads that share them, when
+    // such a quad touches no pixel of the quads it jumps over: every pixel
+    // still sees its quads in the recorded order, so the frame is the same
+    // for fewer draw calls (the palette's buttons, say, alternate two
+    // sheets). A run looks at most kReorderWindow quads ahead.
+    void drawOrder(const FrameList& frame) {
+        const size_t count = frame.quads.size();
+        order.clear();
+        taken.assign(count, 0);
+        spans.resize(count);
+        for (size_t q = 0; q < count; ++q)
+            if (!hidden[q])
+                spans[q] = reached(box(&frame.vertices[q * 4])).intersect(limit(frame, frame.quads[q].clip));
+        const auto blocked = [&](const PixelSpan& s) {
+            return std::any_of(blockers.begin(), blockers.end(),
+                               [&](const PixelSpan& b) { return !s.intersect(b).empty(); });
+        };
+        for (size_t q = 0; q < count; ++q) {
+            if (hidden[q] || taken[q]) continue;
+            order.push_back(uint32_t(q));
+            blockers.clear();
+            size_t looked = 0;
+            for (size_t j = q + 1; j < count && looked < kReorderWindow; ++j) {
+                if (hidden[j] || taken[j]) continue;
+                ++looked;
+                if (frame.quads[j].sameRun(frame.quads[q]) && sameCut(j, q) && !blocked(spans[j])) {
+                    order.push_back(uint32_t(j));
+                    taken[j] = 1;
+                } else {
+                    blockers.push_back(spans[j]);
+                }
+            }
         }
     }
 
@@ -633,10 +675,17 @@ void Renderer::flushList() {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-    // The vertices of the quads drawn, in one buffer; each run points its attributes at its first quad.
+    // The vertices of the quads drawn, in drawing order in one buffer; each
+    // run points its attributes at its first quad.
+    if (m_occlusion) {
+        d.drawOrder(list);
+    } else {
+        d.order.resize(count);
+        for (size_t q = 0; q < count; ++q) d.order[q] = uint32_t(q);
+    }
     d.visible.clear();
-    for (size_t q = 0; q < count; ++q)
-        if (!d.hidden[q]) d.visible.insert(d.visible.end(), &list.vertices[q * 4], &list.vertices[q * 4 + 4]);
+    for (const uint32_t q : d.order)
+        d.visible.insert(d.visible.end(), &list.vertices[q * 4], &list.vertices[q * 4 + 4]);
     if (d.visible.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, d.vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.visible.size() * sizeof(Vertex)), d.visible.data(),
@@ -652,21 +701,17 @@ void Renderer::flushList() {
     bool blending = true;             // the state renderScene and captures start from
     const Program* boundProgram = nullptr;
     size_t drawn = 0;  // quads of d.visible sent so far
-    size_t q = 0;
-    while (q < count) {
-        if (d.hidden[q]) {
-            ++q;
-            continue;
-        }
-        // A run: the next visible quads that share texture, program and clip,
-        // and their trim if they have one.
-        const QuadState& state = list.quads[q];
-        const size_t first = q;
+    size_t next = 0;   // into d.order
+    while (next < d.order.size()) {
+        // A run: the next quads in drawing order that share texture, program
+        // and clip, and their trim if they have one.
+        const size_t first = d.order[next];
+        const QuadState& state = list.quads[first];
         size_t runQuads = 0;
         bool opaque = true;
         Pieces pieces;
-        for (; q < count && runQuads < kMaxQuadsPerBatch; ++q) {
-            if (d.hidden[q]) continue;
+        for (; next < d.order.size() && runQuads < kMaxQuadsPerBatch; ++next) {
+            const size_t q = d.order[next];
             if (!list.quads[q].sameRun(state) || !d.sameCut(q, first)) break;
             opaque = opaque && list.quads[q].opaque;
             const size_t n = d.drawable(list, q, pieces);

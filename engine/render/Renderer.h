@@ -11,7 +11,8 @@
 //     every corner; or a program that writes opaque pixels) are drawn
 //     without blending, which gives the same pixels;
 //   - consecutive quads with the same texture, program and clip share one
-//     draw call.
+//     draw call, and so do later ones when the quads they jump over touch
+//     none of their pixels (which keeps every pixel's drawing order).
 // Coordinates given to the renderer are in target points; the projection
 // maps (0, 0)-(w, h) to the target. Blending is normal alpha blending of
 // non-premultiplied colours (src alpha, one minus src alpha); the alpha
@@ -70,9 +71,10 @@ public:
     // mapping the 720 x 1280 design area onto it. False when the frame equals
     // the last one drawn and was skipped: the framebuffer is left as it is.
     bool renderScene(Scene* scene, int pixelW, int pixelH);
-    // On by default: quads hidden under later opaque ones are left out and
-    // those partly under them cut to what shows. Off draws every quad whole
-    // (the same pixels, for comparing).
+    // On by default: quads hidden under later opaque ones are left out,
+    // those partly under them cut to what shows, and quads of one texture
+    // drawn together where the order allows. Off draws every quad whole, in
+    // the order recorded (the same pixels, for comparing).
     void setOcclusion(bool on) {
         m_occlusion = on;
         m_invalid = true;

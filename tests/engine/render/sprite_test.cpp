@@ -189,7 +189,6 @@ TEST_F(SpriteDrawing, ScaleAndInvisibility) {
 
 TEST_F(SpriteDrawing, ConsecutiveQuadsOfOneTextureShareADrawCall) {
     RefPtr<Texture2D> a = solidTexture(8, 8, kRed);
-    RefPtr<Texture2D> b = solidTexture(8, 8, kGreen);
     for (int i = 0; i < 10; ++i) {
         Sprite* s = Sprite::createWithTexture(a.get());
         s->setPosition(20 + 10 * float(i), 20);
@@ -198,15 +197,39 @@ TEST_F(SpriteDrawing, ConsecutiveQuadsOfOneTextureShareADrawCall) {
     frame();
     EXPECT_EQ(platform->renderer()->getDrawCalls(), 1u);
     EXPECT_EQ(platform->renderer()->getQuadCount(), 10u);
+}
 
-    // Alternating textures cannot be merged without changing the drawing order.
-    for (int i = 0; i < 4; ++i) {
-        Sprite* s = Sprite::createWithTexture(i % 2 ? a.get() : b.get());
-        s->setPosition(20 + 10 * float(i), 60);
-        scene->addChild(s);
+// Quads of alternating textures share draw calls when they touch disjoint
+// pixels (each pixel keeps its drawing order), not when they overlap; the
+// frame is the one drawn in the recorded order.
+TEST_F(SpriteDrawing, QuadsOfOneTextureShareADrawCallWhereTheOrderAllows) {
+    RefPtr<Texture2D> a = solidTexture(8, 8, kRed);
+    RefPtr<Texture2D> b = makeTexture(8, 8, [](int x, int) {
+        return Rgba{0, 255, 0, uint8_t(x < 4 ? 255 : 100)};
+    });
+    struct Case {
+        const char* what;
+        float step;  // between the quads' centres, 8 points wide
+        unsigned drawCalls;
+    } cases[] = {
+        {"apart", 10, 2},
+        {"overlapping", 4, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->removeAllChildren();
+        for (int i = 0; i < 6; ++i) {
+            Sprite* s = Sprite::createWithTexture(i % 2 ? a.get() : b.get());
+            s->setPosition(20 + c.step * float(i), 60);
+            scene->addChild(s);
+        }
+        platform->renderer()->setOcclusion(false);
+        const Image inOrder = frame();
+        platform->renderer()->setOcclusion(true);
+        const Image f = frame();
+        EXPECT_EQ(platform->renderer()->getDrawCalls(), c.drawCalls);
+        EXPECT_EQ(f.encodePNG(false), inOrder.encodePNG(false));
     }
-    frame();
-    EXPECT_EQ(platform->renderer()->getDrawCalls(), 5u);
 }
 
 TEST_F(SpriteDrawing, LayerColorFillsTheScreenOrItsGivenSize) {
