@@ -350,8 +350,9 @@ struct Renderer::Impl {
 
     // Marks the quads that draw nothing: outside the target or their clip, or
     // under later opaque rectangles (opaque quads and the opaque middles of
-    // framed ones, abutting ones joined; the largest are kept as occluders); and those partly
-    // under them, with the pixels they still show. Runs only for frames drawn.
+    // framed ones, those that abut joined; the largest are kept as
+    // occluders); and those partly under them, with the pixels they still
+    // show. Runs only for frames drawn.
     void findHidden(const FrameList& frame) {
         const size_t count = frame.quads.size();
         hidden.assign(count, 0);
