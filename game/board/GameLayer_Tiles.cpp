@@ -42,7 +42,10 @@ namespace {
 constexpr int kCell = 76;                                 // cell side in points and captured pixels
 constexpr int kTile = 380;                                // tile side (5 cells)
 constexpr int kShape = 8;                                 // preview pixels per cell
-constexpr int kPreviewBandRows = 200;                     // preview rows captured in one loading frame
+// Preview rows captured in one loading frame. A band's cost grows with its
+// rows (about 7 us a row here, 0.2 ms fixed), and loading has 50 to 200
+// frames for 400 to 800 rows: small bands keep every loading frame light.
+constexpr int kPreviewBandRows = 40;
 constexpr size_t kTileBytes = size_t(kTile) * kTile * 4;  // a full tile's texture
 // Pixels a draw composes and uploads at most, in full tiles (about 0.1 ms
 // each here; a reduced tile counts a quarter or a sixteenth): a zoom to half
