@@ -39,9 +39,9 @@ using namespace board;
 
 namespace {
 
-constexpr int kCell = 76;                                 // cell side in points and captured pixels
-constexpr int kTile = 380;                                // tile side (5 cells)
-constexpr int kShape = 8;                                 // preview pixels per cell
+constexpr int kCell = 76;   // cell side in points and captured pixels
+constexpr int kTile = 380;  // tile side (5 cells)
+constexpr int kShape = 8;   // preview pixels per cell
 // Preview rows captured in one loading frame. A band's cost grows with its
 // rows (about 7 us a row here, 0.2 ms fixed), and loading has 50 to 200
 // frames for 400 to 800 rows: small bands keep every loading frame light.

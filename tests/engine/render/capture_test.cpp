@@ -124,9 +124,7 @@ TEST_F(Capture, BandsAfterAnOpaqueCaptureHoldNoStalePixels) {
     captureNode(Sprite::createWithColor(Color3B(255, 0, 0), Size(100, 100)));
     Sprite* clear = Sprite::createWithColor(Color3B(0, 255, 0), Size(60, 80));
     clear->setOpacity(0);
-    const struct {
-        int top, count;
-    } bands[] = {{0, 7}, {33, 20}, {73, 7}, {0, 80}};
+    const struct { int top, count; } bands[] = {{0, 7}, {33, 20}, {73, 7}, {0, 80}};
     for (const auto& band : bands) {
         SCOPED_TRACE(band.top);
         const Image image = captureNodeRows(clear, 1.0f, band.top, band.count);
