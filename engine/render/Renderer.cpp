@@ -915,9 +915,13 @@ Image captureNodeRows(Node* node, float scale, int top, int count) {
         d.pixelsW = width;
         d.pixelsH = height;
         glViewport(0, 0, width, height);
-        glDisable(GL_SCISSOR_TEST);
+        // Only the rows read back are cleared: the shared target may be far
+        // larger than this capture, and a clear is not bounded by the viewport.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, height - top - count, width, count);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 

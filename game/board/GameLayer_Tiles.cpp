@@ -43,7 +43,7 @@ namespace {
 constexpr int kCell = 76;                                 // cell side in points and captured pixels
 constexpr int kTile = 380;                                // tile side (5 cells)
 constexpr int kShape = 8;                                 // preview pixels per cell
-constexpr int kPreviewBandRows = 200;                     // preview rows captured in one loading frame
+constexpr int kPreviewBandRows = 40;                      // preview rows captured in one loading frame
 constexpr size_t kTileBytes = size_t(kTile) * kTile * 4;  // a full tile's texture
 // Pixels a draw composes and uploads at most, in full tiles (about 0.1 ms
 // each here; a reduced tile counts a quarter or a sixteenth): a zoom to half
@@ -534,7 +534,9 @@ bool GameLayer::tile_fade_in_one_pass(const AffineTransform& parentWorld, uint8_
 
 // The gray picture for the preview, a band of rows at a time (a band a
 // loading frame keeps each frame short); the decoded image goes with the
-// last band. Rows a failed capture leaves are transparent.
+// last band. Rows a failed capture leaves are transparent. A band costs
+// about 0.2 ms plus 7 us a row here, and loading has 50 to 200 frames for
+// 400 to 800 rows: small bands keep every loading frame light.
 void GameLayer::preview_capture_band() {
     const int side = 8 * gridSide();
     if (!m_pPreviewPixels) m_pPreviewPixels = std::make_shared<PixelBuffer>(size_t(side) * side * 4, 0);

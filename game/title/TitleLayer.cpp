@@ -394,6 +394,14 @@ void TitleLayer::view_imgbutton_proc() {
 }
 
 void TitleLayer::update(float) {
+    // While the player chooses, the board's atlas decodes on a worker and
+    // becomes a texture in a later frame: opening a picture decodes nothing.
+    // It starts in the frame after the pictures show, not beside that frame's
+    // full first draw; once a visit: later category changes find it made.
+    if (m_bLoading == 0 && !m_bBoardPrepared) {
+        GameLayer::prepareAhead();
+        m_bBoardPrepared = true;
+    }
     if (m_bLoading == 1 && m_cLoadIndex <= 49) {
         view_picture(m_cLoadIndex);
         ++m_cLoadIndex;
@@ -419,11 +427,6 @@ void TitleLayer::update(float) {
             m_pScrollView->setVisible(true);
             m_pTouchListener->setEnabled(true);
             m_pKeyListener->setEnabled(true);
-            // While the player chooses, the board's atlas decodes on a worker and
-            // becomes a texture in a later frame: opening a picture decodes nothing.
-            // Once a visit: later category changes find it made.
-            if (!m_bBoardPrepared) GameLayer::prepareAhead();
-            m_bBoardPrepared = true;
             if (ex_cReview == 1) {
                 ex_cReview = 0;
                 create_popup(kPopupReview);

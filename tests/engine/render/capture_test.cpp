@@ -117,6 +117,26 @@ TEST_F(Capture, CapturesOfDifferentSizesInARowAreEachRight) {
     EXPECT_TRUE(near(pixel(green, 9, 9), kGreen));
 }
 
+// Only the rows a band reads are cleared, so every row of every band must
+// be among them: after an opaque capture, bands of a transparent node at the
+// top, in the middle and at the bottom hold no stale pixel.
+TEST_F(Capture, BandsAfterAnOpaqueCaptureHoldNoStalePixels) {
+    captureNode(Sprite::createWithColor(Color3B(255, 0, 0), Size(100, 100)));
+    Sprite* clear = Sprite::createWithColor(Color3B(0, 255, 0), Size(60, 80));
+    clear->setOpacity(0);
+    const struct { int top, count; } bands[] = {{0, 7}, {33, 20}, {73, 7}, {0, 80}};
+    for (const auto& band : bands) {
+        SCOPED_TRACE(band.top);
+        const Image image = captureNodeRows(clear, 1.0f, band.top, band.count);
+        ASSERT_EQ(image.getWidth(), 60);
+        ASSERT_EQ(image.getHeight(), band.count);
+        int stale = 0;
+        for (int y = 0; y < band.count; ++y)
+            for (int x = 0; x < 60; ++x) stale += pixel(image, x, y).a != 0;
+        EXPECT_EQ(stale, 0);
+    }
+}
+
 TEST_F(Capture, CapturedPixelsMakeATextureThatDrawsTheSame) {
     Sprite* source = Sprite::createWithTexture(quadrantTexture(40, 40));
     Image image = captureNode(source);
