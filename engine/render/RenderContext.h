@@ -22,6 +22,11 @@ void detach(Renderer* renderer);
 // A texture or program of the current context changed: the next frame is drawn
 // even when its quads equal the last frame's.
 void contentChanged();
+// A texture last drawn in frame `lastDrawn` changed: the same, but only when
+// it is in the last frame or the one being recorded. One never drawn, or
+// drawn only in older frames, is not on screen, and a frame that shows it
+// differs from the last anyway (textures are compared by serial).
+void textureChanged(unsigned lastDrawn);
 
 }  // namespace renderctx
 }  // namespace eng

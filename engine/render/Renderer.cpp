@@ -104,6 +104,9 @@ void detach(Renderer* renderer) {
 void contentChanged() {
     if (g_current) g_current->invalidate();
 }
+void textureChanged(unsigned lastDrawn) {
+    if (g_current && g_current->mayShow(lastDrawn)) g_current->invalidate();
+}
 
 }  // namespace renderctx
 
@@ -113,6 +116,7 @@ namespace {
 // identity; the frame holds references to them until it is drawn.
 struct QuadState {
     Texture2D* texture = nullptr;
+    uint64_t serial = 0;  // the texture's: a later texture at the same address draws differently
     Program* program = nullptr;
     int clip = -1;  // index into FrameList::clips, -1 for none
     bool opaque = false;
@@ -120,7 +124,9 @@ struct QuadState {
     bool sameRun(const QuadState& o) const {
         return texture == o.texture && program == o.program && clip == o.clip;
     }
-    bool operator==(const QuadState& o) const { return sameRun(o) && opaque == o.opaque; }
+    bool operator==(const QuadState& o) const {
+        return sameRun(o) && serial == o.serial && opaque == o.opaque;
+    }
 };
 
 // The quads of one frame or capture, in drawing order.
@@ -558,6 +564,11 @@ void Renderer::trim() {
     if (d.ready && !d.captureBusy && renderctx::current() == this) d.capture.destroy();
 }
 
+bool Renderer::mayShow(unsigned lastDrawn) const {
+    // While a frame is recorded, the last frame's number is one less.
+    return lastDrawn + (m_impl->recordingFrame ? 1 : 0) >= m_frame;
+}
+
 Program* Renderer::defaultProgram() const {
     return m_impl->textured.get();
 }
@@ -623,6 +634,7 @@ void Renderer::submitQuad(Texture2D* texture, Program* program, const Vertex qua
     if (!texture || texture->getName() == 0) texture = d.white.get();
     QuadState state;
     state.texture = texture;
+    state.serial = texture->getSerial();
     state.program = program;
     state.clip = d.clipStack.empty() ? -1 : d.clipStack.back();
     // Only the renderer's own programs are known to keep the texel's alpha

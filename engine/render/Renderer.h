@@ -67,6 +67,9 @@ public:
     void trim();
     // Counts the frames drawn; textures note the frame that last drew them.
     unsigned getFrameNumber() const { return m_frame; }
+    // Whether a texture last drawn in frame `lastDrawn` is in the last frame
+    // or in the one being recorded (a change to it must then be drawn).
+    bool mayShow(unsigned lastDrawn) const;
     // Draws `scene` into the current framebuffer of size (pixelW, pixelH),
     // mapping the 720 x 1280 design area onto it. False when the frame equals
     // the last one drawn and was skipped: the framebuffer is left as it is.

@@ -7,6 +7,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
@@ -38,6 +39,8 @@ constexpr int kBlock = 16;  // side of the squares whose opacity is kept
 }  // namespace
 
 Texture2D::Texture2D() {
+    static std::atomic<uint64_t> serials{0};
+    m_serial = ++serials;
     allTextures().insert(this);
 }
 
@@ -132,7 +135,7 @@ bool Texture2D::makeName(const void* data) {
     // Row 0 of the data goes to t = 0; sprites map t = 0 to their top edge.
     glTexImage2D(GL_TEXTURE_2D, 0, glFormat(m_format), m_width, m_height, 0, glFormat(m_format),
                  GL_UNSIGNED_BYTE, data);
-    renderctx::contentChanged();  // made or made again: the next frame must draw
+    renderctx::textureChanged(m_lastDrawn);  // made again: a frame that drew it must draw again
     return true;
 }
 
@@ -188,7 +191,7 @@ void Texture2D::setAliasTexParameters() {
     glBindTexture(GL_TEXTURE_2D, m_name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    renderctx::contentChanged();
+    renderctx::textureChanged(m_lastDrawn);
 }
 
 void Texture2D::updateSubData(int x, int y, int width, int height, const void* data) {
@@ -216,7 +219,7 @@ void Texture2D::updateSubData(int x, int y, int width, int height, const void* d
     glBindTexture(GL_TEXTURE_2D, m_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, glFormat(m_format), GL_UNSIGNED_BYTE, data);
-    renderctx::contentChanged();
+    renderctx::textureChanged(m_lastDrawn);
 }
 
 void Texture2D::markClearBlocks(int x, int y, int width, int height, const void* data, bool whole) {

@@ -56,6 +56,9 @@ public:
     Size getContentSize() const { return Size(float(m_width), float(m_height)); }
     PixelFormat getPixelFormat() const { return m_format; }
     unsigned getName() const { return m_name; }  // GL texture id, 0 without GL or while not resident
+    // Tells textures apart for good: never shared with another texture, also
+    // not with a later one made at the same address.
+    uint64_t getSerial() const { return m_serial; }
     bool hasPremultipliedAlpha() const { return false; }
     // Every texel has alpha 255 (RGB, or RGBA uploads without transparency):
     // the renderer draws such quads without blending.
@@ -102,6 +105,7 @@ private:
     PixelFormat m_format = PixelFormat::RGBA8888;
     bool m_nearest = false;
     unsigned m_lastDrawn = 0;  // the frame that last drew the texture
+    uint64_t m_serial;
     Source m_source = Source::None;
     std::vector<uint8_t> m_kept;  // Source::Kept: the pixels
     std::string m_file;           // Source::File: the image file

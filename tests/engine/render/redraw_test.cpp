@@ -71,6 +71,27 @@ TEST_F(Redraw, EveryKindOfChangeDrawsOneFrameAndShowsIt) {
     }
 }
 
+// Textures that are not on screen draw no frame when they are made or
+// rewritten; the frame that first shows one is drawn, and shows it.
+TEST_F(Redraw, TexturesOffScreenDrawNothingUntilShown) {
+    Sprite* s = Sprite::createWithTexture(solidTexture(40, 40, kRed));
+    s->setPosition(100, 100);
+    scene->addChild(s);
+    platform->step(2);
+    const RefPtr<Texture2D> before = s->getTexture();
+    const RefPtr<Texture2D> later = solidTexture(40, 40, kWhite);
+    EXPECT_EQ(drawnOver(1), 0u) << "a new texture";
+    std::vector<uint8_t> bluePixels(40 * 40 * 4, 0);
+    for (size_t i = 0; i < bluePixels.size(); i += 4) bluePixels[i + 2] = bluePixels[i + 3] = 255;
+    later->updateSubData(0, 0, 40, 40, bluePixels.data());
+    EXPECT_EQ(drawnOver(1), 0u) << "a texture not drawn yet, rewritten";
+    s->setTexture(later.get());
+    EXPECT_EQ(drawnOver(1), 1u);
+    EXPECT_TRUE(near(at(platform->screenshot(), 100, 100), kBlue));
+    before->updateSubData(0, 0, 40, 40, bluePixels.data());
+    EXPECT_EQ(drawnOver(1), 0u) << "a texture no longer on screen, rewritten";
+}
+
 TEST_F(Redraw, AnActionDrawsEveryFrameUntilItEnds) {
     Sprite* s = Sprite::createWithTexture(solidTexture(20, 20, kRed));
     s->setPosition(100, 100);
