@@ -2,11 +2,11 @@
 // the frame and capture targets, and clipping.
 //
 // Quads are recorded with their texture, program, clip and whether they are
-// opaque. The draw pass leaves out hidden quads
-// and draws quads partly under later opaque ones only in the pieces that
-// show (each piece a scissor), then sends runs of consecutive quads that
-// share texture, program, clip and pieces as one glDrawElements per piece,
-// with blending off for runs of opaque quads.
+// opaque. The draw pass leaves out hidden quads and draws quads partly under
+// later opaque ones only in the pieces that show (each piece a scissor). It
+// then orders the rest so that quads sharing texture, program, clip and
+// pieces come together where no pixel's order changes, and sends each run as
+// one glDrawElements per piece, with blending off for runs of opaque quads.
 #include "engine/render/Renderer.h"
 
 #include <GLES2/gl2.h>
@@ -295,10 +295,12 @@ struct Renderer::Impl {
     // into (0 when uncut), and those pieces, each drawn with its scissor.
     std::vector<uint8_t> trimmed;
     std::vector<Pieces> shown;
+    // Scratch: per quad, the pixels it may reach (within the target and its clip).
+    std::vector<PixelSpan> reaches;
     // Scratch: the visible quads in the order they are drawn (see drawOrder),
-    // and per quad its pixels and whether a run has taken it.
+    // and per quad whether a run has taken it.
     std::vector<uint32_t> order;
-    std::vector<PixelSpan> spans, blockers;
+    std::vector<PixelSpan> blockers;
     std::vector<char> taken;
 
     RefPtr<Program> textured, color;
@@ -364,6 +366,7 @@ struct Renderer::Impl {
         hidden.assign(count, 0);
         trimmed.assign(count, 0);
         shown.resize(count);
+        reaches.resize(count);
         std::array<PixelSpan, kMaxOccluders> occluders{};
         size_t occluderCount = 0;
         for (size_t q = count; q-- > 0;) {
@@ -371,6 +374,7 @@ struct Renderer::Impl {
             const QuadState& state = frame.quads[q];
             const PixelBox b = box(v);
             const PixelSpan reach = reached(b).intersect(limit(frame, state.clip));
+            reaches[q] = reach;
             size_t pieces = 0;
             const bool cut =
                 !reach.empty() && uncovered(reach, occluders.data(), occluderCount, shown[q], pieces);
@@ -423,15 +427,12 @@ struct Renderer::Impl {
     // such a quad touches no pixel of the quads it jumps over: every pixel
     // still sees its quads in the recorded order, so the frame is the same
     // for fewer draw calls (the palette's buttons, say, alternate two
-    // sheets). A run looks at most kReorderWindow quads ahead.
+    // sheets). A run looks at most kReorderWindow quads ahead. Runs after
+    // findHidden, whose reaches it uses.
     void drawOrder(const FrameList& frame) {
         const size_t count = frame.quads.size();
         order.clear();
         taken.assign(count, 0);
-        spans.resize(count);
-        for (size_t q = 0; q < count; ++q)
-            if (!hidden[q])
-                spans[q] = reached(box(&frame.vertices[q * 4])).intersect(limit(frame, frame.quads[q].clip));
         const auto blocked = [&](const PixelSpan& s) {
             return std::any_of(blockers.begin(), blockers.end(),
                                [&](const PixelSpan& b) { return !s.intersect(b).empty(); });
@@ -444,11 +445,11 @@ struct Renderer::Impl {
             for (size_t j = q + 1; j < count && looked < kReorderWindow; ++j) {
                 if (hidden[j] || taken[j]) continue;
                 ++looked;
-                if (frame.quads[j].sameRun(frame.quads[q]) && sameCut(j, q) && !blocked(spans[j])) {
+                if (frame.quads[j].sameRun(frame.quads[q]) && sameCut(j, q) && !blocked(reaches[j])) {
                     order.push_back(uint32_t(j));
                     taken[j] = 1;
                 } else {
-                    blockers.push_back(spans[j]);
+                    blockers.push_back(reaches[j]);
                 }
             }
         }

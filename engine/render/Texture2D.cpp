@@ -26,6 +26,10 @@ std::unordered_set<Texture2D*>& allTextures() {
     return textures;
 }
 
+Texture2D::PixelFormat formatOf(const Image& image) {
+    return image.hasAlpha() ? Texture2D::PixelFormat::RGBA8888 : Texture2D::PixelFormat::RGB888;
+}
+
 int bytesPerPixel(Texture2D::PixelFormat format) {
     return format == Texture2D::PixelFormat::RGBA8888 ? 4 : 3;
 }
@@ -57,23 +61,37 @@ Texture2D* Texture2D::createWithData(const void* data, size_t length, PixelForma
 
 Texture2D* Texture2D::createWithImage(const Image& image) {
     if (image.empty()) return nullptr;
-    PixelFormat format = image.hasAlpha() ? PixelFormat::RGBA8888 : PixelFormat::RGB888;
-    return createWithData(image.getData(), image.getDataLen(), format, image.getWidth(), image.getHeight());
+    return createWithData(image.getData(), image.getDataLen(), formatOf(image), image.getWidth(),
+                          image.getHeight());
 }
 
 Texture2D* Texture2D::createRefillable(const void* data, size_t length, PixelFormat format, int width,
                                        int height, Refill refill) {
     return createRef<Texture2D>([&](Texture2D& t) {
-        if (!t.initWithData(data, length, format, width, height)) return false;
-        t.m_kept.clear();
-        t.m_kept.shrink_to_fit();
         t.m_refill = std::move(refill);
-        t.m_source = Source::Refill;
-        return true;
+        return t.initPixels(data, length, format, width, height, Source::Refill);
+    });
+}
+
+Texture2D* Texture2D::createWithImageFile(const Image& image, const std::string& fullPath) {
+    if (image.empty()) return nullptr;
+    return createRef<Texture2D>([&](Texture2D& t) {
+        t.m_file = fullPath;
+        return t.initPixels(image.getData(), image.getDataLen(), formatOf(image), image.getWidth(),
+                            image.getHeight(), Source::File);
     });
 }
 
 bool Texture2D::initWithData(const void* data, size_t length, PixelFormat format, int width, int height) {
+    m_file.clear();
+    m_refill = nullptr;
+    return initPixels(data, length, format, width, height, Source::Kept);
+}
+
+// The size, the opacity squares and the GL texture of `data`; a copy of the
+// pixels only when they are the texture's source (Source::Kept).
+bool Texture2D::initPixels(const void* data, size_t length, PixelFormat format, int width, int height,
+                           Source source) {
     if (width <= 0 || height <= 0) {
         logf(LogLevel::Error, "render", "texture of %dx%d has no pixels", width, height);
         return false;
@@ -94,20 +112,14 @@ bool Texture2D::initWithData(const void* data, size_t length, PixelFormat format
     if (format == PixelFormat::RGBA8888) markClearBlocks(0, 0, width, height, data, true);
     updateOpacity();
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    m_kept.assign(bytes, bytes + needed);
-    m_source = Source::Kept;
-    m_file.clear();
-    m_refill = nullptr;
+    if (source == Source::Kept) {
+        m_kept.assign(bytes, bytes + needed);
+    } else {
+        std::vector<uint8_t>().swap(m_kept);
+    }
+    m_source = source;
     if (renderctx::generation() == 0) return true;  // no GL: size only
     return makeName(data);
-}
-
-void Texture2D::setSourceFile(const std::string& fullPath) {
-    m_file = fullPath;
-    m_source = Source::File;
-    m_kept.clear();
-    m_kept.shrink_to_fit();
-    m_refill = nullptr;
 }
 
 // A GL texture of this size and format in the current context, holding

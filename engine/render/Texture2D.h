@@ -8,7 +8,7 @@
 // background, and memory pressure may drop textures that are not on screen:
 //   - made from data (createWithData, createWithImage): a copy of the pixels
 //     is kept, and updateSubData keeps it current;
-//   - loaded from an image file (setSourceFile, used by the texture cache):
+//   - loaded from an image file (createWithImageFile, used by the texture cache):
 //     the file is decoded again;
 //   - refillable (createRefillable): its owner keeps the pixels, or what
 //     makes them, and a callback fills the remade texture with updateSubData.
@@ -42,9 +42,10 @@ public:
     // `refill` gets it with undefined pixels and writes them all (updateSubData).
     static Texture2D* createRefillable(const void* data, size_t length, PixelFormat format, int width,
                                        int height, Refill refill);
+    // `image` is the decoded file at `fullPath`: nothing is kept in memory,
+    // the file is decoded again when the texture is made again.
+    static Texture2D* createWithImageFile(const Image& image, const std::string& fullPath);
     bool initWithData(const void* data, size_t length, PixelFormat format, int width, int height);
-    // The texture holds the decoded pixels of this file: nothing is kept in memory.
-    void setSourceFile(const std::string& fullPath);
     // Nearest filtering from now on: scaled up, each texel is a sharp square
     // (maps of cells); the default is linear.
     void setAliasTexParameters();
@@ -95,6 +96,8 @@ public:
 
 private:
     enum class Source { None, Kept, File, Refill };
+    bool initPixels(const void* data, size_t length, PixelFormat format, int width, int height,
+                    Source source);
     bool makeName(const void* data);
     void releaseName();
     bool remake();

@@ -78,9 +78,8 @@ Texture2D* TextureCache::finishDecoding(std::map<std::string, std::unique_ptr<De
     m_decoding.erase(it);
     std::unique_ptr<Image> image = decoding->image.get();
     if (!image) return nullptr;
-    Texture2D* texture = Texture2D::createWithImage(*image);
+    Texture2D* texture = Texture2D::createWithImageFile(*image, full);  // a new GL context decodes it again
     if (!texture) return nullptr;
-    texture->setSourceFile(full);  // a new GL context decodes the file again
     m_textures[full] = Entry{texture, decoding->stamp};
     return texture;
 }
@@ -120,9 +119,8 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         logLine(LogLevel::Error, "render", "image not loaded: " + image.error());
         return nullptr;
     }
-    Texture2D* texture = Texture2D::createWithImage(image);
+    Texture2D* texture = Texture2D::createWithImageFile(image, full);  // a new GL context decodes it again
     if (!texture) return nullptr;
-    texture->setSourceFile(full);  // a new GL context decodes the file again
     m_textures[full] = Entry{texture, stamp};
     return texture;
 }

@@ -259,6 +259,7 @@ private:
     // tiles and preview
     void tile_build(int t);
     void tile_compose(int t, int level, uint8_t* out);
+    void tile_compose_scratch(int t, int level);
     void tile_make_resident(int t, int level);
     void tile_evict(int t);
     bool tile_in_view(int t, int margin) const;

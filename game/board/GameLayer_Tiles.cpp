@@ -280,23 +280,26 @@ bool GameLayer::tile_is_resident(int t) const {
     return sprite && sprite->getTexture() && sprite->getTexture()->isResident();
 }
 
+// Tile t's pixels at `level` into m_pTileScratch, its highlight up to date.
+void GameLayer::tile_compose_scratch(int t, int level) {
+    m_pTileScratch.resize(levelBytes(level));
+    tile_compose(t, level, m_pTileScratch.data());
+    if (t < int(m_nHighlightPending.size())) m_nHighlightPending[t] = 0;
+}
+
 // Gives tile t a texture of its pixels at `level` composed now. The texture
 // makes itself again the same way when GL loses it (a new context, a trim).
 void GameLayer::tile_make_resident(int t, int level) {
     Sprite* sprite = m_pTileSprites[t];
     if (!sprite) return;
     const int side = kTile >> level;
-    m_pTileScratch.resize(levelBytes(level));
-    tile_compose(t, level, m_pTileScratch.data());
-    m_nHighlightPending[t] = 0;
+    tile_compose_scratch(t, level);
     std::weak_ptr<char> alive = m_pAlive;
     Texture2D* texture = Texture2D::createRefillable(
         m_pTileScratch.data(), m_pTileScratch.size(), Texture2D::PixelFormat::RGBA8888, side, side,
         [this, alive, t, level, side](Texture2D& remade) {
             if (alive.expired()) return;  // the board is gone; nothing draws this any more
-            m_pTileScratch.resize(levelBytes(level));
-            tile_compose(t, level, m_pTileScratch.data());
-            if (t < int(m_nHighlightPending.size())) m_nHighlightPending[t] = 0;
+            tile_compose_scratch(t, level);
             remade.updateSubData(0, 0, side, side, m_pTileScratch.data());
         });
     if (!texture) return;
@@ -482,6 +485,7 @@ void GameLayer::visit(Renderer& renderer, const AffineTransform& parentWorld, ui
         }
     }
     size_t bytes = tile_evict_beyond_ring(tile_resident_bytes());
+    Program* tileProgram = tile_fade_in_one_pass(parentWorld, parentOpacity) ? m_pFadeProgram.get() : nullptr;
     std::vector<Sprite*> hidden;
     for (int t = 0; t < int(m_pTileSprites.size()); ++t) {
         Sprite* tile = m_pTileSprites[t];
@@ -494,6 +498,7 @@ void GameLayer::visit(Renderer& renderer, const AffineTransform& parentWorld, ui
             }
             continue;
         }
+        tile->setProgram(tileProgram);
         const bool tooFine = tile_is_resident(t) && m_nTileLevel[t] < level && bytes > kTileBudgetBytes;
         if ((tile_needs_texture(t, level) || tooFine) &&
             m_nTileUploadBytes - bytesBefore < kTileBytesPerDraw) {
@@ -505,9 +510,6 @@ void GameLayer::visit(Renderer& renderer, const AffineTransform& parentWorld, ui
             ++m_nTileUploads;
         }
     }
-    Program* tileProgram = tile_fade_in_one_pass(parentWorld, parentOpacity) ? m_pFadeProgram.get() : nullptr;
-    for (Sprite* tile : m_pTileSprites)
-        if (tile && tile->isVisible()) tile->setProgram(tileProgram);
     LayerColor::visit(renderer, parentWorld, parentOpacity);
     m_bDrawWasBusy = m_nTileUploads != uploadsBefore;
     for (Sprite* tile : hidden) tile->setVisible(true);
