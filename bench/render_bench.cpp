@@ -19,10 +19,13 @@ namespace {
 
 using namespace eng;
 
-std::unique_ptr<HeadlessPlatform> startPlatform() {
+// The headless platform, or null (the benchmark skipped) without GL.
+std::unique_ptr<HeadlessPlatform> startPlatform(benchmark::State& state) {
     auto platform = std::make_unique<HeadlessPlatform>();
     platform->setUp({"/tmp"}, "/tmp/quillora-bench/");
-    return platform;
+    if (platform->hasGL()) return platform;
+    state.SkipWithError("no GL");
+    return nullptr;
 }
 
 std::vector<uint8_t> pixels(int w, int h, uint8_t seed) {
@@ -47,11 +50,8 @@ void drawFrame(HeadlessPlatform& platform) {
 // range(0): 0 = the whole board scaled into the width (every tile drawn small),
 //           1 = the board at scale 1 around the screen's centre (a few tiles cover it).
 void BM_BoardFrame400Tiles(benchmark::State& state) {
-    auto platform = startPlatform();
-    if (!platform->hasGL()) {
-        state.SkipWithError("no GL");
-        return;
-    }
+    auto platform = startPlatform(state);
+    if (!platform) return;
     Scene* scene = Scene::create();
     Node* board = Sprite::createWithColor(Color3B(235, 235, 235), Size(7600, 7600));
     for (int t = 0; t < 400; ++t) {
@@ -79,11 +79,8 @@ BENCHMARK(BM_BoardFrame400Tiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // range(0) x range(0) opaque quads, all of one texture (one draw call) or
 // each of its own (one draw call each); the pixels shaded are the same.
 void BM_DrawCalls(benchmark::State& state) {
-    auto platform = startPlatform();
-    if (!platform->hasGL()) {
-        state.SkipWithError("no GL");
-        return;
-    }
+    auto platform = startPlatform(state);
+    if (!platform) return;
     const int side = int(state.range(0));
     const bool own = state.range(1) != 0;
     std::vector<uint8_t> px = pixels(128, 128, 7);
@@ -112,11 +109,8 @@ BENCHMARK(BM_DrawCalls)->Args({8, 0})->Args({8, 1})->Unit(benchmark::kMillisecon
 // Capture of a tile built as the board builds it (a plain square with 25
 // cell sprites), and of one 76 x 76 cell sprite.
 void BM_Capture(benchmark::State& state) {
-    auto platform = startPlatform();
-    if (!platform->hasGL()) {
-        state.SkipWithError("no GL");
-        return;
-    }
+    auto platform = startPlatform(state);
+    if (!platform) return;
     const int side = int(state.range(0));
     std::vector<uint8_t> px = pixels(76, 76, 9);
     RefPtr<Texture2D> cellTexture =
@@ -144,11 +138,8 @@ BENCHMARK(BM_Capture)->Arg(380)->Arg(76)->Unit(benchmark::kMicrosecond);
 
 // A texture made from RGBA bytes (as a redrawn tile or the preview is), then released.
 void BM_TextureUpload(benchmark::State& state) {
-    auto platform = startPlatform();
-    if (!platform->hasGL()) {
-        state.SkipWithError("no GL");
-        return;
-    }
+    auto platform = startPlatform(state);
+    if (!platform) return;
     const int side = int(state.range(0));
     std::vector<uint8_t> px = pixels(side, side, 3);
     for (auto _ : state) {
@@ -163,11 +154,8 @@ BENCHMARK(BM_TextureUpload)->Arg(380)->Arg(800)->Unit(benchmark::kMicrosecond);
 
 // One painted cell written into a tile's texture in place.
 void BM_UpdateSubData76(benchmark::State& state) {
-    auto platform = startPlatform();
-    if (!platform->hasGL()) {
-        state.SkipWithError("no GL");
-        return;
-    }
+    auto platform = startPlatform(state);
+    if (!platform) return;
     std::vector<uint8_t> tile = pixels(380, 380, 1), cell = pixels(76, 76, 2);
     RefPtr<Texture2D> texture =
         Texture2D::createWithData(tile.data(), tile.size(), Texture2D::PixelFormat::RGBA8888, 380, 380);
