@@ -79,9 +79,10 @@ void Program::restoreAll() {
         p->m_program = p->m_vertex = p->m_fragment = 0;
         const std::string vertex = p->m_vertexSource, fragment = p->m_fragmentSource;
         // The same steps as the first time: sources, attributes, link, uniforms.
-        if (p->initWithSources(vertex, fragment)) {
-            if (p->m_standard) p->bindStandardAttribs();
-            if (p->link()) p->updateUniforms();
+        if (p->m_standard) {
+            p->buildFromSources(vertex, fragment);
+        } else if (p->initWithSources(vertex, fragment) && p->link()) {
+            p->updateUniforms();
         }
     }
 }
@@ -103,22 +104,32 @@ Program* Program::getDefaultColor() {
 Program* Program::createWithFilenames(const std::string& vertexFile, const std::string& fragmentFile) {
     // An unusable program is still returned: a sprite given it draws nothing, as documented.
     return createRef<Program>([&](Program& p) {
-        if (p.initWithFilenames(vertexFile, fragmentFile)) {
-            p.bindStandardAttribs();
-            if (p.link()) p.updateUniforms();
-        }
+        p.buildFromFiles(vertexFile, fragmentFile);
         return true;
     });
 }
 
 Program* Program::createWithSources(const std::string& vertexSource, const std::string& fragmentSource) {
     return createRef<Program>([&](Program& p) {
-        if (p.initWithSources(vertexSource, fragmentSource)) {
-            p.bindStandardAttribs();
-            if (p.link()) p.updateUniforms();
-        }
+        p.buildFromSources(vertexSource, fragmentSource);
         return true;
     });
+}
+
+bool Program::buildFromFiles(const std::string& vertexFile, const std::string& fragmentFile) {
+    if (!initWithFilenames(vertexFile, fragmentFile)) return false;
+    bindStandardAttribs();
+    if (!link()) return false;
+    updateUniforms();
+    return true;
+}
+
+bool Program::buildFromSources(const std::string& vertexSource, const std::string& fragmentSource) {
+    if (!initWithSources(vertexSource, fragmentSource)) return false;
+    bindStandardAttribs();
+    if (!link()) return false;
+    updateUniforms();
+    return true;
 }
 
 bool Program::initWithFilenames(const std::string& vertexFile, const std::string& fragmentFile) {

@@ -32,7 +32,7 @@ public:
     // Standard program for untextured (solid colour) quads; null without GL.
     static Program* getDefaultColor();
 
-    // initWithFilenames + bindAttribs + link + updateUniforms in one step.
+    // buildFromFiles / buildFromSources of a new program.
     // Never null: a program whose sources are missing or broken is returned
     // unusable (isUsable() false, the reason in getLog()).
     static Program* createWithFilenames(const std::string& vertexFile, const std::string& fragmentFile);
@@ -48,6 +48,9 @@ public:
     bool initWithSources(const std::string& vertexSource, const std::string& fragmentSource);
     void bindStandardAttribs();  // position 0, colour 1, texture coordinate 2
     bool link();
+    // init + bindStandardAttribs + link + updateUniforms; false when a step fails.
+    bool buildFromFiles(const std::string& vertexFile, const std::string& fragmentFile);
+    bool buildFromSources(const std::string& vertexSource, const std::string& fragmentSource);
     void updateUniforms();  // looks up the standard uniforms
 
     // Linked, in the GL context that is current now.

@@ -88,12 +88,7 @@ eng::Program* sharedProgram(Build build) {
 eng::Program* ex_getGLProgram() {
     // Sources, standard attributes (position 0, colour 1, texture coordinate 2),
     // link and standard uniforms.
-    return sharedProgram<0>([](eng::Program& p) {
-        if (p.initWithFilenames("raw/vertex.vsh", "raw/gray.fsh")) {
-            p.bindStandardAttribs();
-            if (p.link()) p.updateUniforms();
-        }
-    });
+    return sharedProgram<0>([](eng::Program& p) { p.buildFromFiles("raw/vertex.vsh", "raw/gray.fsh"); });
 }
 
 eng::Program* ex_getCrossFadeProgram() {

@@ -59,11 +59,7 @@ float unit(uint8_t v) {
 
 bool buildCrossFadeProgram(Program& program) {
     program.setOpaqueOutput(true);
-    if (!program.initWithSources(kVertexSource, kFragmentSource)) return false;
-    program.bindStandardAttribs();
-    if (!program.link()) return false;
-    program.updateUniforms();
-    return true;
+    return program.buildFromSources(kVertexSource, kFragmentSource);
 }
 
 bool setCrossFadeUnder(Program& program, Sprite& preview, const AffineTransform& previewWorld,
