@@ -1,7 +1,8 @@
-// The vertex stage of every program the game draws with: the renderer's own
-// programs, the gray program the content pack ships (written from this text
-// by the content generator) and programs tests link. Header only, so that
-// tools without GL can write it.
+// The vertex stage of the renderer's own programs, the gray program the
+// content pack ships (written from this text by the content generator) and
+// programs tests link; the board's cross-fade program (game/board/CrossFade.cpp)
+// has its own, with the same inputs, since it also maps each position into
+// the preview. Header only, so that tools without GL can write it.
 #pragma once
 
 namespace eng {
