@@ -117,15 +117,14 @@ Program* Program::createWithSources(const std::string& vertexSource, const std::
 }
 
 bool Program::buildFromFiles(const std::string& vertexFile, const std::string& fragmentFile) {
-    if (!initWithFilenames(vertexFile, fragmentFile)) return false;
-    bindStandardAttribs();
-    if (!link()) return false;
-    updateUniforms();
-    return true;
+    return initWithFilenames(vertexFile, fragmentFile) && linkStandard();
 }
 
 bool Program::buildFromSources(const std::string& vertexSource, const std::string& fragmentSource) {
-    if (!initWithSources(vertexSource, fragmentSource)) return false;
+    return initWithSources(vertexSource, fragmentSource) && linkStandard();
+}
+
+bool Program::linkStandard() {
     bindStandardAttribs();
     if (!link()) return false;
     updateUniforms();

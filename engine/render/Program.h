@@ -74,6 +74,8 @@ public:
     void applyExtras();
 
 private:
+    bool linkStandard();  // the steps after init: attributes, link, uniforms
+
     unsigned m_program = 0, m_vertex = 0, m_fragment = 0;
     unsigned m_generation = 0;                     // the GL context the program was made in
     std::string m_name;                            // source file names, for log lines
