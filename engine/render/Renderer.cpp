@@ -298,9 +298,20 @@ struct Renderer::Impl {
     // Scratch: per quad, the pixels it may reach (within the target and its clip).
     std::vector<PixelSpan> reaches;
     // Scratch: the visible quads in the order they are drawn (see drawOrder),
-    // and per quad whether a run has taken it.
+    // the runs they form there, and per quad whether a run has taken it.
     std::vector<uint32_t> order;
+    struct Run {
+        size_t begin = 0, count = 0;  // into order
+        // Quads cut into one piece each (or uncut) draw with one scissor
+        // that gives each quad its piece; quads cut into more pieces share
+        // their cut and draw with its pieces.
+        bool sharedScissor = true;
+        bool cut = false;     // some quad of the run is cut
+        PixelSpan scissor{};  // with sharedScissor and cut: the run's scissor
+    };
+    std::vector<Run> runs;
     std::vector<PixelSpan> blockers;
+    std::vector<uint32_t> members;
     std::vector<char> taken;
 
     RefPtr<Program> textured, color;
@@ -422,36 +433,84 @@ struct Renderer::Impl {
         }
     }
 
-    // The order the visible quads are drawn in. A run of one texture,
-    // program, clip and cut also takes the later quads that share them, when
-    // such a quad touches no pixel of the quads it jumps over: every pixel
-    // still sees its quads in the recorded order, so the frame is the same
-    // for fewer draw calls (the palette's buttons, say, alternate two
-    // sheets). A run looks at most kReorderWindow quads ahead. Runs after
-    // findHidden, whose reaches it uses.
+    // The order the visible quads are drawn in, as runs that each draw
+    // with one draw call per piece. A run of one texture, program and clip
+    // also takes the later quads that share them, when such a quad touches
+    // no pixel of the quads it jumps over: every pixel still sees its quads
+    // in the recorded order, so the frame is the same for fewer draw calls
+    // (the palette's buttons, say, alternate two sheets). A quad cut by
+    // opaque ones above it joins when one scissor still gives every quad of
+    // the run exactly its own pixels (the tiles of one texture cut by a bar
+    // across the screen); one cut into several pieces joins only quads cut
+    // the same way. A run looks at most kReorderWindow quads ahead. Runs
+    // after findHidden, whose reaches and cuts it uses.
     void drawOrder(const FrameList& frame) {
         const size_t count = frame.quads.size();
         order.clear();
+        runs.clear();
         taken.assign(count, 0);
         const auto blocked = [&](const PixelSpan& s) {
             return std::any_of(blockers.begin(), blockers.end(),
                                [&](const PixelSpan& b) { return !s.intersect(b).empty(); });
         };
+        // The pixels quad m draws, when they are one rectangle.
+        const auto drawn = [&](size_t m) { return trimmed[m] ? shown[m][0] : reaches[m]; };
+        const auto gives = [&](const PixelSpan& scissor, size_t m) {
+            return scissor.intersect(reaches[m]) == drawn(m);
+        };
         for (size_t q = 0; q < count; ++q) {
             if (hidden[q] || taken[q]) continue;
+            Run run;
+            run.begin = order.size();
+            run.sharedScissor = trimmed[q] <= 1;
+            run.cut = trimmed[q] > 0;
+            run.scissor = drawn(q);
             order.push_back(uint32_t(q));
+            members.assign(1, uint32_t(q));
             blockers.clear();
             size_t looked = 0;
             for (size_t j = q + 1; j < count && looked < kReorderWindow; ++j) {
                 if (hidden[j] || taken[j]) continue;
                 ++looked;
-                if (frame.quads[j].sameRun(frame.quads[q]) && sameCut(j, q) && !blocked(reaches[j])) {
+                bool joins = frame.quads[j].sameRun(frame.quads[q]) && !blocked(reaches[j]);
+                if (joins && run.sharedScissor && trimmed[j] <= 1) {
+                    const PixelSpan p = drawn(j);
+                    const PixelSpan grown{std::min(run.scissor.x0, p.x0), std::min(run.scissor.y0, p.y0),
+                                          std::max(run.scissor.x1, p.x1), std::max(run.scissor.y1, p.y1)};
+                    joins = gives(grown, j) && std::all_of(members.begin(), members.end(),
+                                                           [&](uint32_t m) { return gives(grown, m); });
+                    if (joins) {
+                        run.scissor = grown;
+                        run.cut = run.cut || trimmed[j] > 0;
+                    }
+                } else if (joins) {
+                    joins = !run.sharedScissor && sameCut(j, q);
+                }
+                if (joins) {
                     order.push_back(uint32_t(j));
+                    members.push_back(uint32_t(j));
                     taken[j] = 1;
                 } else {
                     blockers.push_back(reaches[j]);
                 }
             }
+            run.count = order.size() - run.begin;
+            runs.push_back(run);
+        }
+    }
+
+    // The recorded order, each run the quads in a row that share texture, program and clip.
+    void recordedOrder(const FrameList& frame) {
+        const size_t count = frame.quads.size();
+        order.resize(count);
+        runs.clear();
+        for (size_t q = 0; q < count; ++q) {
+            order[q] = uint32_t(q);
+            if (runs.empty() || !frame.quads[q].sameRun(frame.quads[q - 1])) {
+                runs.emplace_back();
+                runs.back().begin = q;
+            }
+            ++runs.back().count;
         }
     }
 
@@ -694,8 +753,7 @@ void Renderer::flushList() {
     if (m_occlusion) {
         d.drawOrder(list);
     } else {
-        d.order.resize(count);
-        for (size_t q = 0; q < count; ++q) d.order[q] = uint32_t(q);
+        d.recordedOrder(list);
     }
     d.visible.clear();
     for (const uint32_t q : d.order)
@@ -714,27 +772,36 @@ void Renderer::flushList() {
     PixelSpan scissor{0, 0, -1, -1};  // the scissor set, empty for none
     bool blending = true;             // the state renderScene and captures start from
     const Program* boundProgram = nullptr;
-    size_t drawn = 0;  // quads of d.visible sent so far
-    size_t next = 0;   // into d.order
-    while (next < d.order.size()) {
-        // A run: the next quads in drawing order that share texture, program
-        // and clip, and their trim if they have one.
-        const size_t first = d.order[next];
+    size_t drawn = 0;               // quads of d.visible sent so far
+    size_t runIndex = 0, sent = 0;  // the run being drawn, and its quads drawn so far
+    while (runIndex < d.runs.size()) {
+        // A batch: the run's next quads, as many as the indices reach.
+        const Impl::Run& run = d.runs[runIndex];
+        const size_t begin = run.begin + sent;
+        const size_t runQuads = std::min(run.count - sent, kMaxQuadsPerBatch);
+        sent += runQuads;
+        if (sent == run.count) {
+            ++runIndex;
+            sent = 0;
+        }
+        const size_t first = d.order[begin];
         const QuadState& state = list.quads[first];
-        size_t runQuads = 0;
         bool opaque = true;
         Pieces pieces;
-        for (; next < d.order.size() && runQuads < kMaxQuadsPerBatch; ++next) {
-            const size_t q = d.order[next];
-            if (!list.quads[q].sameRun(state) || !d.sameCut(q, first)) break;
+        for (size_t k = begin; k < begin + runQuads; ++k) {
+            const size_t q = d.order[k];
             opaque = opaque && list.quads[q].opaque;
             const size_t n = d.drawable(list, q, pieces);
             for (size_t p = 0; p < n; ++p) m_fill += d.fill(&list.vertices[q * 4], pieces[p]);
-            ++runQuads;
         }
-        // Uncut and unclipped quads draw without a scissor.
-        const size_t pieceCount = d.drawable(list, first, pieces);
-        if (!d.trimmed[first] && state.clip < 0) pieces[0] = PixelSpan{0, 0, -1, -1};
+        size_t pieceCount = 1;
+        if (run.sharedScissor && run.cut) {
+            pieces[0] = run.scissor;
+        } else {
+            pieceCount = d.drawable(list, first, pieces);
+            // Uncut and unclipped quads draw without a scissor.
+            if (!d.trimmed[first] && state.clip < 0) pieces[0] = PixelSpan{0, 0, -1, -1};
+        }
         if (blending == opaque) {
             blending = !opaque;
             if (blending)

@@ -232,6 +232,50 @@ TEST_F(SpriteDrawing, QuadsOfOneTextureShareADrawCallWhereTheOrderAllows) {
     }
 }
 
+// Quads of one texture that an opaque bar above them cuts share a draw call
+// when one scissor gives each of them exactly its uncut pixels (a bar across
+// all of them), not when their cuts differ; the frame is the one drawn
+// without cutting.
+TEST_F(SpriteDrawing, QuadsCutByABarShareADrawCallWhereOneScissorGivesEachItsPixels) {
+    // Four columns of texels, so that a scissor in the wrong place shows.
+    RefPtr<Texture2D> tile = makeTexture(64, 64, [](int x, int) {
+        return x < 16 ? kRed : x < 32 ? kGreen : x < 48 ? kBlue : kWhite;
+    });
+    RefPtr<Texture2D> bar = solidTexture(8, 8, kBlack);
+    struct Case {
+        const char* what;
+        float barLeft, barWidth;  // the bar covers the top 24 rows of the quads it spans
+        unsigned drawCalls;
+    } cases[] = {
+        {"a bar across all of them", 0, 480, 2},
+        {"a bar across the first two", 0, 147, 3},
+        {"no bar", 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->removeAllChildren();
+        for (int i = 0; i < 6; ++i) {
+            Sprite* s = Sprite::createWithTexture(tile.get());
+            s->setAnchorPoint(Vec2(0, 0));
+            s->setPosition(10.3f + 70 * float(i), 60.6f);
+            scene->addChild(s);
+        }
+        if (c.barWidth > 0) {
+            Sprite* b = Sprite::createWithTexture(bar.get());
+            b->setAnchorPoint(Vec2(0, 0));
+            b->setScale(c.barWidth / 8, 40.0f / 8);
+            b->setPosition(c.barLeft, 100.6f);
+            scene->addChild(b);
+        }
+        platform->renderer()->setOcclusion(false);
+        const Image whole = frame();
+        platform->renderer()->setOcclusion(true);
+        const Image f = frame();
+        EXPECT_EQ(platform->renderer()->getDrawCalls(), c.drawCalls);
+        EXPECT_EQ(f.encodePNG(false), whole.encodePNG(false));
+    }
+}
+
 TEST_F(SpriteDrawing, LayerColorFillsTheScreenOrItsGivenSize) {
     scene->addChild(LayerColor::create(Color4B(235, 235, 235, 255)));
     LayerColor* box = LayerColor::create(Color4B(255, 0, 0, 255), 100, 50);
