@@ -97,7 +97,9 @@ bool Texture2D::initPixels(const void* data, size_t length, PixelFormat format, 
         return false;
     }
     const size_t needed = size_t(width) * size_t(height) * size_t(bytesPerPixel(format));
-    if (!data || length < needed) {
+    // Only a refillable texture may start undefined: its owner writes what it draws.
+    const bool blank = !data && source == Source::Refill;
+    if (!blank && (!data || length < needed)) {
         logf(LogLevel::Error, "render", "texture of %dx%d needs %zu bytes, got %zu", width, height, needed,
              data ? length : size_t(0));
         return false;
@@ -108,8 +110,9 @@ bool Texture2D::initPixels(const void* data, size_t length, PixelFormat format, 
     m_format = format;
     m_blocksW = (width + kBlock - 1) / kBlock;
     m_blocksH = (height + kBlock - 1) / kBlock;
-    m_clearBlock.assign(size_t(m_blocksW) * size_t(m_blocksH), 0);
-    if (format == PixelFormat::RGBA8888) markClearBlocks(0, 0, width, height, data, true);
+    // Undefined pixels count as transparent until an update covers them.
+    m_clearBlock.assign(size_t(m_blocksW) * size_t(m_blocksH), blank ? 1 : 0);
+    if (format == PixelFormat::RGBA8888 && !blank) markClearBlocks(0, 0, width, height, data, true);
     updateOpacity();
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     if (source == Source::Kept) {

@@ -40,6 +40,8 @@ public:
     static Texture2D* createWithImage(const Image& image);
     // `data` is uploaded now but not kept; when the texture is made again,
     // `refill` gets it with undefined pixels and writes them all (updateSubData).
+    // Null `data` makes a texture of undefined pixels, transparent to
+    // isOpaqueIn until updates cover them; its owner writes what it draws.
     static Texture2D* createRefillable(const void* data, size_t length, PixelFormat format, int width,
                                        int height, Refill refill);
     // `image` is the decoded file at `fullPath`: nothing is kept in memory,

@@ -82,7 +82,7 @@ bool GameLayer::init() {
     }
 
     m_nHighlightPending.assign(tileCount(), 0);
-    m_nTileLevel.assign(tileCount(), 0);
+    tile_make_pages();
     m_nTileLastSeen.assign(tileCount(), 0);
     m_pTileSprites.assign(tileCount(), nullptr);
     const int N = gridSide();

@@ -36,6 +36,7 @@
 #include "game/board/PictureFile.h"
 #include "game/board/PixelSprite.h"
 #include "game/board/TileLevels.h"
+#include "game/board/TilePages.h"
 #include "game/popup/PopupStack.h"
 
 namespace eng {
@@ -232,7 +233,7 @@ public:
     board::PixelBuffer tilePixels(int t, int level = 0);
     bool tile_is_resident(int t) const;
     // The detail level of tile t's texture; -1 without one.
-    int tileLevel(int t) const { return tile_is_resident(t) ? m_nTileLevel[t] : -1; }
+    int tileLevel(int t) const { return tile_is_resident(t) ? m_pTilePages->level(t) : -1; }
     // Bytes sent to tile textures so far (tests and benchmarks of the upload policy).
     size_t tileUploadBytes() const { return m_nTileUploadBytes; }
     // True while a tile near the screen has no texture yet (or one coarser than
@@ -258,8 +259,8 @@ private:
 
     // tiles and preview
     void tile_build(int t);
-    void tile_compose(int t, int level, uint8_t* out);
-    void tile_compose_scratch(int t, int level);
+    void tile_compose(int t, int level, uint8_t* out, size_t stride);
+    void tile_make_pages();
     void tile_make_resident(int t, int level);
     void tile_evict(int t);
     bool tile_in_view(int t, int margin) const;
@@ -326,13 +327,13 @@ private:
     void setColorButtonContent(eng::ui::Button* button, int colour);
     void markColorFinished(int colour);
 
-    std::vector<eng::Sprite*> m_pTileSprites;  // children of m_pBoardNode, by tile number
-    int m_nTileUploads = 0;                    // tile textures made or highlighted so far
+    std::vector<eng::Sprite*> m_pTileSprites;        // children of m_pBoardNode, by tile number
+    std::unique_ptr<board::TilePages> m_pTilePages;  // the textures of the tiles' pixels
+    int m_nTileUploads = 0;                          // tile textures made or highlighted so far
     size_t m_nTileUploadBytes = 0;
     bool m_bDrawWasBusy = false;  // the last draw made tiles itself
     std::vector<uint32_t>
         m_nHighlightPending;                // per tile with a texture: colours whose cells await their image
-    std::vector<int8_t> m_nTileLevel;       // per tile: the detail level of its texture
     std::vector<uint32_t> m_nTileLastSeen;  // per tile: the last draw that had it near the screen
     uint32_t m_nTileDraws = 0;              // board draws so far
     // Cell images (76 x 76 RGBA and reduced): plain and highlighted numbers by colour,
@@ -340,8 +341,6 @@ private:
     std::vector<board::CellImage> m_pNumberPixels[2];
     std::vector<board::CellImage> m_pMatchPixels;
     std::vector<board::CellImage> m_pMismatchPixels;
-    board::PixelBuffer m_pTileScratch;                              // one tile's pixels while composing
-    std::shared_ptr<char> m_pAlive = std::make_shared<char>('\0');  // tile textures' refills check it
     int m_nPreviewDirtyBegin = INT32_MAX;  // preview rows written but not yet handed to m_pPreview
     int m_nPreviewDirtyEnd = 0;
     eng::RefPtr<eng::Program> m_pGrayProgram;  // gray shader shared by the board's gray sprites

@@ -302,7 +302,6 @@ void GameLayer::pre_replaceScene(bool fullAd) {
     for (auto& cache : m_pNumberPixels) std::vector<board::CellImage>().swap(cache);
     std::vector<board::CellImage>().swap(m_pMatchPixels);
     std::vector<board::CellImage>().swap(m_pMismatchPixels);
-    board::PixelBuffer().swap(m_pTileScratch);
     m_pPreviewPixels.reset();
     m_pShapePixels.clear();
     m_pShapePixels.shrink_to_fit();

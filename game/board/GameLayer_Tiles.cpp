@@ -3,7 +3,8 @@
 // Each 5 x 5 block of cells is a tile of 380 x 380 points. A tile's pixels
 // are a function of the picture, the progress and the highlight: they are
 // composed on the CPU from the 76 x 76 cell images (captured once per board
-// and kept, with their reduced copies), uploaded to a texture, and not kept.
+// and kept, with their reduced copies), sent to a slot of a shared texture
+// (TilePages.h), and not kept.
 // Below scale 0.5 a tile's texture is a reduced one (TileLevels.h): a
 // quarter or a sixteenth of the pixels to compose, send and hold. The tiles
 // on screen and a ring of one tile around them have a texture; tiles further
@@ -217,11 +218,12 @@ void GameLayer::forgetCellImages(int colour) {
     for (int v = 0; v < K; ++v) m_pMismatchPixels[size_t(v) * K + colour] = CellImage();
 }
 
-// Tile t's pixels at `level` from the board model: the gray ground and each
-// cell's image at (c j, c i), c = 76 >> level, row i from the top.
-void GameLayer::tile_compose(int t, int level, uint8_t* out) {
+// Tile t's pixels at `level` from the board model, in rows `stride` bytes
+// apart: the gray ground and each cell's image at (c j, c i), c = 76 >> level,
+// row i from the top.
+void GameLayer::tile_compose(int t, int level, uint8_t* out, size_t stride) {
     const int side = kTile >> level, cellSide = kCell >> level;
-    const size_t stride = size_t(side) * 4, cellRow = size_t(cellSide) * 4;
+    const size_t cellRow = size_t(cellSide) * 4;
     const uint8_t* gray = grayCell().pixels(level);
     for (int y = 0; y < side; ++y) {
         for (int j = 0; j < 5; ++j) memcpy(out + y * stride + j * cellRow, gray, cellRow);
@@ -245,7 +247,7 @@ PixelBuffer GameLayer::tilePixels(int t, int level) {
     if (t < 0 || t >= int(m_pTileSprites.size()) || !m_pTileSprites[t]) return PixelBuffer();
     if (level < 0 || level >= kTileLevels) return PixelBuffer();
     PixelBuffer pixels(levelBytes(level));
-    tile_compose(t, level, pixels.data());
+    tile_compose(t, level, pixels.data(), size_t(kTile >> level) * 4);
     return pixels;
 }
 
@@ -276,46 +278,42 @@ void GameLayer::tile_build(int t) {
 }
 
 bool GameLayer::tile_is_resident(int t) const {
-    const Sprite* sprite = m_pTileSprites[t];
-    return sprite && sprite->getTexture() && sprite->getTexture()->isResident();
+    return m_pTileSprites[t] && m_pTilePages && m_pTilePages->isResident(t);
 }
 
-// Tile t's pixels at `level` into m_pTileScratch, its highlight up to date.
-void GameLayer::tile_compose_scratch(int t, int level) {
-    m_pTileScratch.resize(levelBytes(level));
-    tile_compose(t, level, m_pTileScratch.data());
-    if (t < int(m_nHighlightPending.size())) m_nHighlightPending[t] = 0;
+// The tiles' slots, composed from the board model; a composed tile's highlight is up to date.
+void GameLayer::tile_make_pages() {
+    m_pTilePages = std::make_unique<TilePages>(
+        tileCount(),
+        [this](int t, int level, uint8_t* out, size_t stride) {
+            tile_compose(t, level, out, stride);
+            if (t < int(m_nHighlightPending.size())) m_nHighlightPending[t] = 0;
+        },
+        std::array<uint8_t, 4>{kBoardGray.r, kBoardGray.g, kBoardGray.b, 255});
 }
 
-// Gives tile t a texture of its pixels at `level` composed now. The texture
-// makes itself again the same way when GL loses it (a new context, a trim).
+// Gives tile t a slot of its pixels at `level` composed now. The page makes
+// them again the same way when GL loses it (a new context, a trim).
 void GameLayer::tile_make_resident(int t, int level) {
     Sprite* sprite = m_pTileSprites[t];
-    if (!sprite) return;
-    const int side = kTile >> level;
-    tile_compose_scratch(t, level);
-    std::weak_ptr<char> alive = m_pAlive;
-    Texture2D* texture = Texture2D::createRefillable(
-        m_pTileScratch.data(), m_pTileScratch.size(), Texture2D::PixelFormat::RGBA8888, side, side,
-        [this, alive, t, level, side](Texture2D& remade) {
-            if (alive.expired()) return;  // the board is gone; nothing draws this any more
-            tile_compose_scratch(t, level);
-            remade.updateSubData(0, 0, side, side, m_pTileScratch.data());
-        });
-    if (!texture) return;
-    sprite->setTexture(texture);
-    // A reduced texture is drawn enlarged, so the tile covers its 380 points at every level.
-    sprite->setTextureRect(Rect(0, 0, float(side), float(side)));
+    if (!sprite || !m_pTilePages) return;
+    if (!m_pTilePages->place(t, level)) {
+        tile_evict(t);
+        return;
+    }
+    sprite->setTexture(m_pTilePages->texture(t));
+    sprite->setTextureRect(m_pTilePages->rect(t));
+    // A reduced tile is drawn enlarged, so the tile covers its 380 points at every level.
     sprite->setScale(float(1 << level));
     sprite->setVisible(true);
-    m_nTileLevel[t] = int8_t(level);
     ++m_nTileUploads;
-    m_nTileUploadBytes += m_pTileScratch.size();
+    m_nTileUploadBytes += levelBytes(level);
 }
 
 void GameLayer::tile_evict(int t) {
     Sprite* sprite = m_pTileSprites[t];
     if (!sprite) return;
+    if (m_pTilePages) m_pTilePages->drop(t);
     sprite->setTexture(nullptr);
     sprite->setVisible(false);
     m_nHighlightPending[t] = 0;  // composed afresh when it comes back
@@ -328,12 +326,11 @@ void GameLayer::tile_write_cell(int cell) {
     const int r = cell / N, c = cell % N;
     const int t = c / 5 + (r / 5) * tilesPerRow();
     if (t >= int(m_pTileSprites.size()) || !tile_is_resident(t)) return;
-    const int level = m_nTileLevel[t];
+    const int level = m_pTilePages->level(t);
     const int side = kCell >> level;
     const CellImage* image = cellImage(cell);
     m_nTileUploadBytes += size_t(side) * side * 4;
-    m_pTileSprites[t]->getTexture()->updateSubData(side * (c % 5), side * (r % 5), side, side,
-                                                   (image ? *image : grayCell()).pixels(level));
+    m_pTilePages->writeCell(t, r % 5, c % 5, (image ? *image : grayCell()).pixels(level));
 }
 
 // Like a new sprite, a changed tile takes the board's opacity of this
@@ -400,19 +397,16 @@ int GameLayer::tile_wanted_level() const {
 
 // A tile without a texture, or with one coarser than `level`, needs a new one.
 bool GameLayer::tile_needs_texture(int t, int level) const {
-    return m_pTileSprites[t] && (!tile_is_resident(t) || m_nTileLevel[t] > level);
+    return m_pTileSprites[t] && (!tile_is_resident(t) || m_pTilePages->level(t) > level);
 }
 
 size_t GameLayer::tile_resident_bytes() const {
-    size_t bytes = 0;
-    for (int t = 0; t < int(m_pTileSprites.size()); ++t)
-        if (tile_is_resident(t)) bytes += levelBytes(m_nTileLevel[t]);
-    return bytes;
+    return m_pTilePages ? m_pTilePages->residentBytes() : 0;
 }
 
-// While the tile textures hold more than the budget, the tiles not near the
-// screen in this draw let theirs go, the least recently seen first. Returns
-// the bytes the textures hold then.
+// While the tile pages hold more than the budget, the tiles not near the
+// screen in this draw leave their slots, the least recently seen first (a
+// page goes with its last tile). Returns the bytes the pages hold then.
 size_t GameLayer::tile_evict_beyond_ring(size_t bytes) {
     if (bytes <= kTileBudgetBytes) return bytes;
     std::vector<int> away;
@@ -422,8 +416,8 @@ size_t GameLayer::tile_evict_beyond_ring(size_t bytes) {
               [this](int a, int b) { return m_nTileLastSeen[a] < m_nTileLastSeen[b]; });
     for (int t : away) {
         if (bytes <= kTileBudgetBytes) break;
-        bytes -= levelBytes(m_nTileLevel[t]);
         tile_evict(t);
+        bytes = tile_resident_bytes();
     }
     return bytes;
 }
@@ -499,12 +493,11 @@ void GameLayer::visit(Renderer& renderer, const AffineTransform& parentWorld, ui
             continue;
         }
         tile->setProgram(tileProgram);
-        const bool tooFine = tile_is_resident(t) && m_nTileLevel[t] < level && bytes > kTileBudgetBytes;
+        const bool tooFine = tile_is_resident(t) && tileLevel(t) < level && bytes > kTileBudgetBytes;
         if ((tile_needs_texture(t, level) || tooFine) &&
             m_nTileUploadBytes - bytesBefore < kTileBytesPerDraw) {
-            if (tile_is_resident(t)) bytes -= levelBytes(m_nTileLevel[t]);
             tile_make_resident(t, level);
-            bytes += levelBytes(level);
+            bytes = tile_resident_bytes();
         } else if (tile_is_resident(t) && m_nHighlightPending[t]) {
             tile_apply_highlight(t);
             ++m_nTileUploads;

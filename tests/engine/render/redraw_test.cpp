@@ -294,6 +294,25 @@ TEST_F(Redraw, AFrameOfASheetIsOpaqueWhereTheSheetIs) {
     EXPECT_TRUE(sheet->isOpaqueIn(0, 0, 100.0f / 256, 1));
 }
 
+// A refillable texture made without pixels hides nothing until its owner
+// writes them: a square of 16 texels counts as opaque once an update covers
+// it whole, not when an update covers only part of it.
+TEST_F(Redraw, ATextureMadeWithoutPixelsIsOpaqueOnlyWhereWritten) {
+    const RefPtr<Texture2D> page =
+        Texture2D::createRefillable(nullptr, 0, Texture2D::PixelFormat::RGBA8888, 64, 32, [](Texture2D&) {});
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->isOpaque());
+    std::vector<uint8_t> red(32 * 32 * 4, 0);
+    for (size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+    page->updateSubData(0, 0, 30, 30, red.data());  // whole over one square, in part over three
+    EXPECT_FALSE(page->isOpaqueIn(0.05f, 0.1f, 0.2f, 0.5f));
+    page->updateSubData(0, 0, 32, 32, red.data());  // the four squares of the left half, whole
+    EXPECT_TRUE(page->isOpaqueIn(0.05f, 0.1f, 0.2f, 0.5f));
+    EXPECT_FALSE(page->isOpaqueIn(0.05f, 0.1f, 0.6f, 0.5f)) << "the unwritten squares still count";
+    page->updateSubData(32, 0, 32, 32, red.data());
+    EXPECT_TRUE(page->isOpaque());
+}
+
 // The opaque middle of a texture with transparent parts: opaque where
 // filtering reads, inside the rectangle asked about, and as large as the
 // transparent parts allow (in squares of 16 texels, a texel in from their

@@ -382,3 +382,52 @@ TEST_F(TileTest, ATrimInTheCrossFadeLeavesTheScreenAsItWas) {
         EXPECT_TRUE(texturePixels(t) == reduced(t, layer->tileLevel(t)));
     }
 }
+
+// Tiles share textures, each tile with a border of its own edge texels: drawn
+// enlarged or reduced, a tile shows what a texture of its own (clamped to its
+// edge) shows, to the rounding of the texture coordinates. So it stays after
+// a cell on its edge is painted and after the GL context is replaced.
+TEST_F(TileTest, ATileInASharedTextureDrawsAsFromATextureOfItsOwn) {
+    ASSERT_NE(openHalfPainted("pages"), nullptr);  // N = 50
+    pinch(200, 440);                               // about 0.35: level 1, cells wide enough to tap
+    settle();
+    const int t = 5 * 10 + 5;  // the tile under the home position
+    const int level = layer->tileLevel(t);
+    ASSERT_EQ(level, 1);
+    eng::Sprite* tile = layer->tileSprite(t);
+    int sharing = 0;
+    for (int u = 0; u < layer->tileCount(); ++u)
+        sharing += layer->tileSprite(u) && layer->tileSprite(u)->getTexture() == tile->getTexture() ? 1 : 0;
+    EXPECT_GT(sharing, 1) << "the tiles of a level share textures";
+
+    auto expectAsOwnTexture = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const board::PixelBuffer pixels = layer->tilePixels(t, level);
+        const int side = 380 >> level;
+        eng::RefPtr<eng::Texture2D> own = eng::Texture2D::createWithData(
+            pixels.data(), pixels.size(), eng::Texture2D::PixelFormat::RGBA8888, side, side);
+        eng::Sprite* alone = eng::Sprite::createWithTexture(own.get());
+        const uint8_t opacity = tile->getOpacity();
+        tile->setOpacity(255);
+        for (float scale : {0.83f, 2.3f}) {
+            SCOPED_TRACE(scale);
+            const eng::Image shared = eng::captureNode(tile, scale);
+            ASSERT_FALSE(shared.empty());
+            EXPECT_LE(maxDifference(shared.pixels(), eng::captureNode(alone, scale).pixels()), 1);
+        }
+        tile->setOpacity(opacity);
+    };
+    expectAsOwnTexture("as composed");
+    // An unpainted cell on each of the tile's edges (rows and columns 25 to 29), painted.
+    for (const int cell : {25 * 50 + 26, 26 * 50 + 25, 28 * 50 + 29, 29 * 50 + 28}) {
+        ASSERT_EQ(layer->cellState(cell), 33);
+        layer->setBtnColor(char((layer->pictureCell(cell) + 1) % 3));
+        layer->gridColorChange(cellPoint(cell / 50, cell % 50));
+        ASSERT_LT(layer->cellState(cell), 32);
+    }
+    platform.step();
+    expectAsOwnTexture("after painting its edges");
+    ASSERT_TRUE(platform.replaceContext());
+    platform.step();
+    expectAsOwnTexture("in a new context");
+}

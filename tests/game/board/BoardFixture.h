@@ -96,6 +96,13 @@ inline std::vector<Color3B> testPalette(int K) {
 }
 
 // Cell states of an unplayed picture.
+// The largest difference of two bytes at the same place; 255 when the sizes differ.
+inline int maxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int worst = a.size() == b.size() ? 0 : 255;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+    return worst;
+}
+
 inline std::vector<uint8_t> freshStates(const TestPicture& p) {
     std::vector<uint8_t> s;
     for (uint8_t v : p.cells) s.push_back(v == 32 ? 32 : 33);

@@ -46,12 +46,6 @@ int checkWrongCell(const std::vector<uint8_t>& block, int number, const std::vec
     return compared;
 }
 
-int maxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    int worst = a.size() == b.size() ? 0 : 255;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
-    return worst;
-}
-
 }  // namespace
 
 TEST_F(BoardTest, LoadingBuildsTwoTilesPerFrameWithControlsOff) {

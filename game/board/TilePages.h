@@ -1,0 +1,89 @@
+// TilePages: the textures that hold the board's tiles.
+//
+// A page is one texture holding tiles of one detail level in a grid of
+// slots, so that the tiles of a page draw with one draw call. A slot holds
+// its tile with a border that repeats the tile's edge texels: linear
+// filtering then reads at a tile's edge exactly what it reads from a
+// texture of the tile's own, clamped to its edge. Slots start on multiples
+// of 16 texels and are always written whole, so the page knows that every
+// slot written is opaque and the renderer can let tiles hide what is under
+// them.
+//
+// A page is made when a tile needs a slot and no page of its level that
+// holds a GL texture has one free; it goes when its last tile leaves. Pages
+// keep no pixels: one made again (a new GL context, a trim of memory)
+// composes all its tiles afresh through the compose function, so a cell
+// written meanwhile shows as it is now.
+//
+// Not here: which tiles have a slot, and at which level (GameLayer_Tiles.cpp).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+#include "engine/render/Texture2D.h"
+#include "game/board/TileLevels.h"
+
+namespace board {
+
+class TilePages {
+public:
+    // Writes tile t's pixels at `level` ((380 >> level) squared, RGBA) in rows `stride` bytes apart.
+    using Compose = std::function<void(int t, int level, uint8_t* out, size_t stride)>;
+
+    // `ground` (RGBA, opaque) fills the slots no tile holds when a page is made again.
+    TilePages(int tileCount, Compose compose, std::array<uint8_t, 4> ground);
+    ~TilePages();
+    TilePages(const TilePages&) = delete;
+    TilePages& operator=(const TilePages&) = delete;
+
+    // Gives tile t a slot at `level` in a page that holds a GL texture, and
+    // fills it; a slot it had elsewhere is left. False (and no slot) when no
+    // page could be made.
+    bool place(int t, int level);
+    // Tile t leaves its slot; a page left empty goes.
+    void drop(int t);
+    // Tile t has a slot in a page that holds a GL texture now.
+    bool isResident(int t) const;
+    int level(int t) const;  // of tile t's slot; -1 without one
+    eng::Texture2D* texture(int t) const;
+    // Tile t's texels in its page, from the top left.
+    eng::Rect rect(int t) const;
+    // Cell (row i, column j, from the top left) of tile t changed: `pixels`
+    // are its (76 >> level) squared RGBA texels at the level of t's slot.
+    void writeCell(int t, int i, int j, const uint8_t* pixels);
+    // The bytes of all pages that hold a GL texture.
+    size_t residentBytes() const;
+    int pageCount() const { return int(m_pages.size()); }
+
+private:
+    struct Page {
+        eng::RefPtr<eng::Texture2D> texture;
+        int level = 0;
+        std::vector<int> tiles;  // by slot: the tile it holds, or -1
+        int used = 0;
+    };
+    struct Slot {
+        std::shared_ptr<Page> page;
+        int index = -1;
+    };
+
+    std::shared_ptr<Page> makePage(int level);
+    void writeSlot(Page& page, int index);
+    void writeFreeSlot(Page& page, int index);
+    void refill(Page& page);
+
+    Compose m_compose;
+    std::array<uint8_t, 4> m_ground;
+    std::vector<std::shared_ptr<Page>> m_pages;
+    std::vector<Slot> m_slots;       // by tile
+    std::vector<uint8_t> m_scratch;  // one slot's texels while writing it
+};
+
+}  // namespace board
