@@ -477,8 +477,11 @@ struct Renderer::Impl {
                     const PixelSpan p = drawn(j);
                     const PixelSpan grown{std::min(run.scissor.x0, p.x0), std::min(run.scissor.y0, p.y0),
                                           std::max(run.scissor.x1, p.x1), std::max(run.scissor.y1, p.y1)};
-                    joins = gives(grown, j) && std::all_of(members.begin(), members.end(),
-                                                           [&](uint32_t m) { return gives(grown, m); });
+                    // Uncut quads are given all their pixels by any scissor around them.
+                    const bool uncut = !run.cut && !trimmed[j];
+                    joins = uncut ||
+                            (gives(grown, j) && std::all_of(members.begin(), members.end(),
+                                                            [&](uint32_t m) { return gives(grown, m); }));
                     if (joins) {
                         run.scissor = grown;
                         run.cut = run.cut || trimmed[j] > 0;
