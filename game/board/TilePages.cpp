@@ -14,10 +14,11 @@ namespace {
 
 constexpr int kTileSide = 380;  // a tile's side at level 0
 constexpr int kCellSide = 76;   // a cell's side at level 0
-// Slots across a page, by level: pages of 768, 960 and 1120 texels square
-// (2.4, 3.7 and 5 MB). A level-0 tile is big; the reduced levels draw many
-// tiles at once, so their pages hold more.
-constexpr std::array<int, kTileLevels> kSlotsAcross = {2, 5, 10};
+// Slots across a page, by level: pages of 768, 960 and 1008 texels square
+// (2.4, 3.7 and 4.1 MB), within the 1024 that even the oldest GL ES 2 phones
+// allow. A level-0 tile is big; the reduced levels draw many tiles at once,
+// so their pages hold more.
+constexpr std::array<int, kTileLevels> kSlotsAcross = {2, 5, 9};
 
 int tileSide(int level) {
     return kTileSide >> level;
