@@ -3,8 +3,8 @@
 // The board joins the picture file and the player's progress file into the
 // board model, draws the grid as (N/5)^2 tiles of 5 x 5 cells composed from
 // cached cell images (two tiles per frame behind a turning loading image;
-// textures for the tiles near the screen and, within a budget, recently
-// seen ones; reduced textures below half scale), shows a
+// slots in shared textures for the tiles near the screen and, within a
+// budget, recently seen ones; reduced tiles below half scale), shows a
 // gray preview of the whole picture at the smallest zoom, and paints cells by
 // tap, long press and drag, with pinch and button zoom, pan and a paged
 // palette that highlights the selected colour's cells.
@@ -224,8 +224,9 @@ public:
     eng::Color3B pictureColor(int colour) const;  // the picture file's palette
     eng::Vec2 homePosition() const;               // (C, Oy + 693)
     std::string progressFilePath() const;
-    // Tile t's sprite (null for an all-blank tile); it has a texture while near
-    // the screen, and further away while the tile textures fit their budget.
+    // Tile t's sprite (null for an all-blank tile); it shows its slot of a
+    // shared texture while near the screen, and further away while the tile
+    // textures fit their budget.
     eng::Sprite* tileSprite(int t) const { return m_pTileSprites.empty() ? nullptr : m_pTileSprites[t]; }
     // Tile t's RGBA pixels at a detail level (380 >> level square) as the
     // board model makes them (what its texture holds when it has one at that
