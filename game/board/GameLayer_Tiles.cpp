@@ -41,11 +41,9 @@ using namespace board;
 
 namespace {
 
-constexpr int kCell = 76;                                 // cell side in points and captured pixels
-constexpr int kTile = 380;                                // tile side (5 cells)
-constexpr int kShape = 8;                                 // preview pixels per cell
-constexpr int kPreviewBandRows = 40;                      // preview rows captured in one loading frame
-constexpr size_t kTileBytes = size_t(kTile) * kTile * 4;  // a full tile's texture
+constexpr int kShape = 8;             // preview pixels per cell
+constexpr int kPreviewBandRows = 40;  // preview rows captured in one loading frame
+constexpr size_t kTileBytes = size_t(kTileSide) * kTileSide * 4;  // a full tile's texture
 // Pixels a draw composes and uploads at most, in full tiles (about 0.1 ms
 // each here; a reduced tile counts a quarter or a sixteenth): a zoom to half
 // scale needs about 40, a pinch near the smallest scale the whole board at
@@ -77,14 +75,14 @@ PixelBuffer toRGBA(const Image& image) {
 // The board's gray, opaque: a blank cell and the ground of every tile.
 const CellImage& grayCell() {
     static const CellImage gray = [] {
-        PixelBuffer p(size_t(kCell) * kCell * 4);
+        PixelBuffer p(size_t(kCellSide) * kCellSide * 4);
         for (size_t i = 0; i < p.size(); i += 4) {
             p[i] = kBoardGray.r;
             p[i + 1] = kBoardGray.g;
             p[i + 2] = kBoardGray.b;
             p[i + 3] = 255;
         }
-        return CellImage(std::move(p), kCell);
+        return CellImage(std::move(p), kCellSide);
     }();
     return gray;
 }
@@ -120,14 +118,14 @@ Sprite* GameLayer::numberImage(int index) {
     Sprite* sprite = Sprite::createWithSpriteFrameName(frame);
     if (!sprite) {
         // A missing frame must not break the board: an empty cell of the same size.
-        sprite = Sprite::createWithColor(kBoardGray, Size(kCell, kCell));
+        sprite = Sprite::createWithColor(kBoardGray, Size(kCellSide, kCellSide));
     }
     sprite->setAnchorPoint(Vec2(0, 0));
     return sprite;
 }
 
 Sprite* GameLayer::getMatchColorGrid(char index) {
-    Sprite* square = Sprite::createWithColor(paletteColor(uint8_t(index)), Size(kCell, kCell));
+    Sprite* square = Sprite::createWithColor(paletteColor(uint8_t(index)), Size(kCellSide, kCellSide));
     square->setAnchorPoint(Vec2(0, 0));
     return square;
 }
@@ -135,7 +133,7 @@ Sprite* GameLayer::getMatchColorGrid(char index) {
 Sprite* GameLayer::getMismatchColorGrid(char pictureIndex, char paintedIndex) {
     Sprite* number = numberImage(uint8_t(pictureIndex));
     Sprite* wash = number->getSpriteFrame() ? Sprite::createWithSpriteFrame(number->getSpriteFrame())
-                                            : Sprite::createWithColor(kWhite3B, Size(kCell, kCell));
+                                            : Sprite::createWithColor(kWhite3B, Size(kCellSide, kCellSide));
     wash->setColor(paletteColor(uint8_t(paintedIndex)));
     wash->setOpacity(180);
     wash->setAnchorPoint(Vec2(0, 0));
@@ -149,11 +147,11 @@ std::vector<uint8_t> GameLayer::getImageData(char index, const Color3B* tint) {
     if (tint) number->setColor(*tint);
     const Image image = captureCell(number);
     const int bytes = m_cPixelBytes ? m_cPixelBytes : 4;
-    if (image.empty()) return std::vector<uint8_t>(size_t(kCell) * kCell * bytes, 0);
+    if (image.empty()) return std::vector<uint8_t>(size_t(kCellSide) * kCellSide * bytes, 0);
     if (image.getChannels() == bytes) return image.pixels();
-    std::vector<uint8_t> out(size_t(kCell) * kCell * bytes);
+    std::vector<uint8_t> out(size_t(kCellSide) * kCellSide * bytes);
     const int in = image.getChannels();
-    for (int p = 0; p < kCell * kCell; ++p) {
+    for (int p = 0; p < kCellSide * kCellSide; ++p) {
         for (int ch = 0; ch < 3; ++ch) out[p * bytes + ch] = image.getData()[p * in + ch];
         if (bytes == 4) out[p * bytes + 3] = 255;
     }
@@ -168,12 +166,12 @@ std::vector<uint8_t> GameLayer::getImageData(char index, const Color3B* tint) {
 // number frame with transparent parts then writes the same pixels that
 // building the tile gives, not the capture's clear colour.
 Image GameLayer::captureCell(Node* image) {
-    Sprite* base = Sprite::createWithColor(kBoardGray, Size(kCell, kCell));
+    Sprite* base = Sprite::createWithColor(kBoardGray, Size(kCellSide, kCellSide));
     image->setAnchorPoint(Vec2(0, 0));
     image->setPosition(0, 0);
     base->addChild(image);
     Image captured = captureNode(base, 1.0f);
-    if (captured.getWidth() != kCell || captured.getHeight() != kCell) {
+    if (captured.getWidth() != kCellSide || captured.getHeight() != kCellSide) {
         logf(LogLevel::Error, "board", "cell capture failed (%dx%d)", captured.getWidth(),
              captured.getHeight());
         return Image();
@@ -197,7 +195,7 @@ const CellImage* GameLayer::cellImage(int cell) {
     if (s == kCellUnpainted) return &numberPixels(v, !m_bLoading && v == m_cColor);
     auto capture = [this](Sprite* image) {
         const Image captured = captureCell(image);
-        return captured.empty() ? grayCell() : CellImage(toRGBA(captured), kCell);
+        return captured.empty() ? grayCell() : CellImage(toRGBA(captured), kCellSide);
     };
     if (s == v) {
         if (m_pMatchPixels.size() != size_t(K)) m_pMatchPixels.resize(K);
@@ -222,7 +220,7 @@ void GameLayer::forgetCellImages(int colour) {
 // apart: the gray ground and each cell's image at (c j, c i), c = 76 >> level,
 // row i from the top.
 void GameLayer::tile_compose(int t, int level, uint8_t* out, size_t stride) {
-    const int side = kTile >> level, cellSide = kCell >> level;
+    const int side = kTileSide >> level, cellSide = kCellSide >> level;
     const size_t cellRow = size_t(cellSide) * 4;
     const uint8_t* gray = grayCell().pixels(level);
     for (int y = 0; y < side; ++y) {
@@ -247,7 +245,7 @@ PixelBuffer GameLayer::tilePixels(int t, int level) {
     if (t < 0 || t >= int(m_pTileSprites.size()) || !m_pTileSprites[t]) return PixelBuffer();
     if (level < 0 || level >= kTileLevels) return PixelBuffer();
     PixelBuffer pixels(levelBytes(level));
-    tile_compose(t, level, pixels.data(), size_t(kTile >> level) * 4);
+    tile_compose(t, level, pixels.data(), size_t(kTileSide >> level) * 4);
     return pixels;
 }
 
@@ -267,10 +265,10 @@ void GameLayer::tile_build(int t) {
     m_cPixelBytes = 4;        // cell images and tiles are RGBA
 
     Sprite* sprite = Sprite::create();
-    sprite->setTextureRect(Rect(0, 0, kTile, kTile));
+    sprite->setTextureRect(Rect(0, 0, kTileSide, kTileSide));
     sprite->setAnchorPoint(Vec2(0, 0));
     sprite->setTag(t);
-    sprite->setPosition(float((t % D) * kTile), float((D - 1 - t / D) * kTile));
+    sprite->setPosition(float((t % D) * kTileSide), float((D - 1 - t / D) * kTileSide));
     sprite->setOpacity(m_pBoardNode->getOpacity());
     sprite->setVisible(false);  // shown while it has a texture
     m_pBoardNode->addChild(sprite);
@@ -327,7 +325,7 @@ void GameLayer::tile_write_cell(int cell) {
     const int t = c / 5 + (r / 5) * tilesPerRow();
     if (t >= int(m_pTileSprites.size()) || !tile_is_resident(t)) return;
     const int level = m_pTilePages->level(t);
-    const int side = kCell >> level;
+    const int side = kCellSide >> level;
     const CellImage* image = cellImage(cell);
     m_nTileUploadBytes += size_t(side) * side * 4;
     m_pTilePages->writeCell(t, r % 5, c % 5, (image ? *image : grayCell()).pixels(level));
@@ -366,12 +364,12 @@ const CellImage& GameLayer::numberPixels(int colour, bool highlighted) {
         const int in = m_cPixelBytes ? m_cPixelBytes : 4;
         if (in != 4) {
             // Tiles take RGBA; widen whatever the capture gave.
-            std::vector<uint8_t> rgba(size_t(kCell) * kCell * 4, 255);
-            for (int p = 0; p < kCell * kCell; ++p)
+            std::vector<uint8_t> rgba(size_t(kCellSide) * kCellSide * 4, 255);
+            for (int p = 0; p < kCellSide * kCellSide; ++p)
                 for (int ch = 0; ch < 3; ++ch) rgba[p * 4 + ch] = pixels[p * in + ch];
             pixels.swap(rgba);
         }
-        cache[colour] = CellImage(std::move(pixels), kCell);
+        cache[colour] = CellImage(std::move(pixels), kCellSide);
     }
     return cache[colour];
 }
@@ -383,8 +381,8 @@ bool GameLayer::tile_in_view(int t, int margin) const {
     if (!m_pBoardNode || !m_pBoardNode->isVisible()) return false;
     const float s = m_pBoardNode->getScale();
     const Vec2 p = m_pBoardNode->getPosition();
-    const float half = s * kCell * gridSide() / 2;
-    const float left = p.x - half, bottom = p.y - half, side = kTile * s;
+    const float half = s * kCellSide * gridSide() / 2;
+    const float left = p.x - half, bottom = p.y - half, side = kTileSide * s;
     const int D = tilesPerRow();
     const Rect screen(m_visibleOrigin.x - margin * side, m_visibleOrigin.y - margin * side,
                       m_visibleSize.width + 2 * margin * side, m_visibleSize.height + 2 * margin * side);

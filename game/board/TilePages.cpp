@@ -12,8 +12,6 @@ namespace board {
 
 namespace {
 
-constexpr int kTileSide = 380;  // a tile's side at level 0
-constexpr int kCellSide = 76;   // a cell's side at level 0
 // Slots across a page, by level: pages of 768, 960 and 1008 texels square
 // (2.4, 3.7 and 4.1 MB), within the 1024 that even the oldest GL ES 2 phones
 // allow. A level-0 tile is big; the reduced levels draw many tiles at once,
@@ -32,6 +30,15 @@ int slotSide(int level) {
 
 int pageSide(int level) {
     return kSlotsAcross[level] * slotSide(level);
+}
+
+// The top-left texel of slot `index` in a page of `level`.
+struct Texel {
+    int x, y;
+};
+Texel slotOrigin(int level, int index) {
+    const int across = kSlotsAcross[level], slot = slotSide(level);
+    return {index % across * slot, index / across * slot};
 }
 
 // Repeats the outermost texels of the region (x, y, w, h) of an RGBA image
@@ -93,25 +100,21 @@ void TilePages::writeSlot(Page& page, int index) {
     const size_t stride = size_t(slot) * 4;
     m_compose(page.tiles[index], page.level, m_scratch.data() + stride + 4, stride);
     extendEdges(m_scratch.data(), slot, slot, 1, 1, side, side);
-    const int across = kSlotsAcross[page.level];
-    page.texture->updateSubData(index % across * slot, index / across * slot, slot, slot, m_scratch.data());
+    const Texel at = slotOrigin(page.level, index);
+    page.texture->updateSubData(at.x, at.y, slot, slot, m_scratch.data());
 }
 
 void TilePages::writeFreeSlot(Page& page, int index) {
     const int slot = slotSide(page.level);
     m_scratch.resize(size_t(slot) * slot * 4);
     for (size_t i = 0; i < m_scratch.size(); i += 4) memcpy(&m_scratch[i], m_ground.data(), 4);
-    const int across = kSlotsAcross[page.level];
-    page.texture->updateSubData(index % across * slot, index / across * slot, slot, slot, m_scratch.data());
+    const Texel at = slotOrigin(page.level, index);
+    page.texture->updateSubData(at.x, at.y, slot, slot, m_scratch.data());
 }
 
 bool TilePages::place(int t, int level) {
     if (t < 0 || t >= int(m_slots.size()) || level < 0 || level >= kTileLevels) return false;
     Slot& slot = m_slots[t];
-    if (slot.page && slot.page->level == level && slot.page->texture->isResident()) {
-        writeSlot(*slot.page, slot.index);  // composed again where it is
-        return true;
-    }
     drop(t);
     std::shared_ptr<Page> page;
     for (const auto& p : m_pages) {
@@ -155,9 +158,8 @@ Texture2D* TilePages::texture(int t) const {
 Rect TilePages::rect(int t) const {
     const int l = level(t);
     if (l < 0) return Rect();
-    const int slot = slotSide(l), across = kSlotsAcross[l], index = m_slots[t].index;
-    return Rect(float(index % across * slot + 1), float(index / across * slot + 1), float(tileSide(l)),
-                float(tileSide(l)));
+    const Texel at = slotOrigin(l, m_slots[t].index);
+    return Rect(float(at.x + 1), float(at.y + 1), float(tileSide(l)), float(tileSide(l)));
 }
 
 // The cell's texels are sent with the border (and the slot's rest beyond
@@ -173,9 +175,9 @@ void TilePages::writeCell(int t, int i, int j, const uint8_t* pixels) {
     for (int y = 0; y < cell; ++y)
         memcpy(&m_scratch[(size_t(y + top) * w + left) * 4], pixels + size_t(y) * cell * 4, size_t(cell) * 4);
     extendEdges(m_scratch.data(), w, h, left, top, cell, cell);
-    const int across = kSlotsAcross[l], index = m_slots[t].index;
-    const int x = index % across * slot + 1 + j * cell - left, y = index / across * slot + 1 + i * cell - top;
-    m_slots[t].page->texture->updateSubData(x, y, w, h, m_scratch.data());
+    const Texel at = slotOrigin(l, m_slots[t].index);
+    m_slots[t].page->texture->updateSubData(at.x + 1 + j * cell - left, at.y + 1 + i * cell - top, w, h,
+                                            m_scratch.data());
 }
 
 size_t TilePages::residentBytes() const {

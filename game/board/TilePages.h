@@ -44,8 +44,8 @@ public:
     TilePages& operator=(const TilePages&) = delete;
 
     // Gives tile t a slot at `level` in a page that holds a GL texture, and
-    // fills it; a slot it had elsewhere is left. False (and no slot) when no
-    // page could be made.
+    // fills it; a slot it had is left. False (and no slot) when no page could
+    // be made.
     bool place(int t, int level);
     // Tile t leaves its slot; a page left empty goes.
     void drop(int t);
@@ -60,7 +60,6 @@ public:
     void writeCell(int t, int i, int j, const uint8_t* pixels);
     // The bytes of all pages that hold a GL texture.
     size_t residentBytes() const;
-    int pageCount() const { return int(m_pages.size()); }
 
 private:
     struct Page {
