@@ -51,7 +51,7 @@ void saveAndReportItems() {
     ex_itemgoldwrite();
     const int32_t gold = ex_nGold, items = ex_nMagicItem;
     const signed char review = ex_cInfo[2];
-    onEngineThread([gold, items, review] { doGoldItemChanges(gold, items, review); });
+    onEngineThread([gold, items, review] { doGoldItemChangesWith(gold, items, review); });
 }
 
 // Copies a host byte array of at most maxLength bytes into a zeroed buffer of

@@ -24,7 +24,7 @@ inline constexpr const char* kHostClass = "com/vantrel/quillora/QuilloraActivity
 // ---- outbound calls (engine thread)
 void doGoldItemChanges();
 // The same report with the totals of an earlier moment (a callback's).
-void doGoldItemChanges(int32_t gold, int32_t items, signed char review);
+void doGoldItemChangesWith(int32_t gold, int32_t items, signed char review);
 void doPicDone();
 void doToastMessage(const char* text);
 void doGameCall(const char* package);
