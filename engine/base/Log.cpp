@@ -53,7 +53,7 @@ int logcatPriority(LogLevel level) {
         case LogLevel::Error:
             return ANDROID_LOG_ERROR;
     }
-    return ANDROID_LOG_INFO;
+    return ANDROID_LOG_ERROR;
 }
 #endif
 

@@ -32,8 +32,8 @@ namespace {
 struct Face {
     std::string file;
     int index = 0;
-    bool asset = false;            // a font of the content, read through FileUtils (it may be in an archive)
-    std::vector<uint8_t> bytes;    // an asset font's file, which FreeType reads in place
+    bool asset = false;          // a font of the content, read through FileUtils (it may be in an archive)
+    std::vector<uint8_t> bytes;  // an asset font's file, which FreeType reads in place
 #ifndef QUILLORA_ANDROID
     FcCharSet* charset = nullptr;  // owned by the chain's font sets; null when not from fontconfig
 #endif
