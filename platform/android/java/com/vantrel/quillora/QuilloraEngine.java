@@ -58,4 +58,13 @@ public final class QuilloraEngine {
 
     /** The game's end and the engine's shut-down; nativeInit may follow in the same process. */
     public static native void nativeDestroy();
+
+    /**
+     * Any thread, any time (best before nativeInit): HTTPS peers are verified
+     * against the CA certificates of this PEM file (a readable path, for
+     * example one copied out of the app's assets into getFilesDir()) instead
+     * of the system's store (/system/etc/security/cacerts). Null or "" goes
+     * back to the system's store.
+     */
+    public static native void nativeSetCaBundle(String pemFile);
 }

@@ -160,6 +160,8 @@ public final class Scenario {
         // Before init nothing runs and nothing fails.
         QuilloraEngine.nativeDrawFrame();
         QuilloraEngine.nativeBackKey();
+        QuilloraEngine.nativeSetCaBundle(writable + "no-such-bundle.pem");
+        QuilloraEngine.nativeSetCaBundle(null);
 
         check(QuilloraEngine.nativeInit(writable, content), "nativeInit");
         // The activity sends its country, language and version (and here a purchase) right after init.
