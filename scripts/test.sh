@@ -7,7 +7,10 @@ JOBS=${JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
 export JOBS
 ./scripts/setup.sh
 ./scripts/check-format.sh
-BUILD_DIR=build ./scripts/build.sh -DQUILLORA_WERROR=ON
+# The Android configuration first (libquillora.so alone, as an app's NDK
+# build makes it); the main build's tests check it and run it on a JVM.
+BUILD_DIR=build-android ./scripts/build.sh -DQUILLORA_TARGET=android -DQUILLORA_WERROR=ON
+BUILD_DIR=build ./scripts/build.sh -DQUILLORA_WERROR=ON -DQUILLORA_ANDROID_LIBRARY="$PWD/build-android/libquillora.so"
 ctest --test-dir build --output-on-failure -j "$JOBS"
 # Threading tests and end-to-end runs again under ThreadSanitizer, compiled
 # with char unsigned as on ARM.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/net/CaCertificates.h"
 #include "platform/android/AndroidEngine.h"
 
 namespace {
@@ -95,6 +96,14 @@ QUILLORA_ENGINE(void, nativeTrimMemory)(JNIEnv*, jclass, jint level) {
 
 QUILLORA_ENGINE(void, nativeDestroy)(JNIEnv*, jclass) {
     eng::android::destroy();
+}
+
+// Any thread: a PEM bundle of CA certificates for HTTPS instead of the
+// system's store; null or "" goes back to the system's.
+QUILLORA_ENGINE(void, nativeSetCaBundle)(JNIEnv* env, jclass, jstring pemFile) {
+    std::string bundle;
+    if (pemFile && !textOf(env, pemFile, bundle)) return;
+    eng::setCaCertificates({bundle, ""});
 }
 
 }  // extern "C"

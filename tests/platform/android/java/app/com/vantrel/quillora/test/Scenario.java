@@ -34,6 +34,7 @@ public final class Scenario {
         writable = args[4];
         System.load(args[2]);
         System.load(library);
+        QuilloraActivity.setHost(new RecordingHost());
         switch (args[0]) {
             case "lifecycle": onGlThread(Scenario::lifecycle); break;
             case "frames": frames(args[5], args[6]); break;
@@ -159,6 +160,8 @@ public final class Scenario {
         // Before init nothing runs and nothing fails.
         QuilloraEngine.nativeDrawFrame();
         QuilloraEngine.nativeBackKey();
+        QuilloraEngine.nativeSetCaBundle(writable + "no-such-bundle.pem");
+        QuilloraEngine.nativeSetCaBundle(null);
 
         check(QuilloraEngine.nativeInit(writable, content), "nativeInit");
         // The activity sends its country, language and version (and here a purchase) right after init.
@@ -169,7 +172,7 @@ public final class Scenario {
         ui.start();
         ui.join();
 
-        QuilloraActivity.throwIn = "doBannerAdOn";
+        RecordingHost.throwIn = "doBannerAdOn";
         checkEquals(Arrays.asList("agm_getLanguage ()Ljava/lang/String;", "ump_consentRequest ()V",
                                   "doGoldItemChanges (IIB)V 150 100 0",
                                   "ump_getConsentProcessEnd ()Z", "doAllAdOff ()V", "ump_getConsentOn ()Z"),
@@ -195,7 +198,7 @@ public final class Scenario {
         checkEquals(Arrays.asList("doBannerAdOn ()V", "doMiddleAdOn ()V", "doGoldItemChanges (IIB)V 150 100 0",
                                   "doAllAdOff ()V", "doFullAdOn ()V", "doAllAdOff ()V", "ump_getConsentOn ()Z"),
                     Recorder.foldedLines(), "the first board visit (doBannerAdOn throws, the game goes on)");
-        QuilloraActivity.throwIn = "";
+        RecordingHost.throwIn = "";
         int unpainted = unpaintedCells();
 
         // Again, zoomed in, painting one cell with colour 5.
