@@ -32,6 +32,7 @@
 #include "game/more/MoreManager.h"
 #include "host/common/HostMethods.h"
 #include "platform/android/AndroidEngine.h"
+#include "platform/android/JavaSoundBackend.h"
 
 namespace {
 
@@ -233,7 +234,10 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     g_vm = vm;
     JNIEnv* env = nullptr;
     if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
-    const std::vector<host::MethodSpec>& methods = host::hostMethods();
+    // The host's methods, and the sound class's, which plays the engine's effects.
+    std::vector<host::MethodSpec> methods = host::hostMethods();
+    for (const auto& m : eng::android::JavaSoundBackend::methods())
+        methods.push_back({eng::android::JavaSoundBackend::kClass, m.name, m.signature});
     std::vector<std::string> looked;
     for (const host::MethodSpec& spec : methods) {
         if (std::find(looked.begin(), looked.end(), spec.cls) != looked.end()) continue;

@@ -23,6 +23,7 @@
 #include "engine/scene/EngineLifecycle.h"
 #include "engine/scene/EngineLock.h"
 #include "engine/scene/FrameClock.h"
+#include "platform/android/JavaSoundBackend.h"
 
 namespace eng::android {
 
@@ -137,6 +138,8 @@ bool init(const std::string& writableDir, const std::string& contentSource) {
         // Callbacks hand their effects to the director from other threads: it exists before they may.
         Director* director = Director::getInstance();
         if (g_hooks.requestFrame) director->setWakeHandler(g_hooks.requestFrame);
+        // Effects play through the app's Java side (SoundPool).
+        AudioEngine::getInstance()->setBackend(std::make_unique<JavaSoundBackend>());
         if (g_hooks.start) g_hooks.start();
         g_open = true;
     }

@@ -26,6 +26,8 @@ import java.util.concurrent.atomic.AtomicBoolean;
  *     korean      the agreement scene's back key ends the engine, which asks the activity to finish
  *     trim        a trim without the GL context current makes no GL call; the textures go at the next frame
  *     touches     every pointer of a motion event in one call, non-finite positions dropped
+ *     sound on|off the effects reach the Java side's sound output: loaded at launch, played at clicks and
+ *                 popups at the game's volume (none with the sound setting off), paused, resumed, released
  */
 final class OnThePhone {
     private OnThePhone() {}
@@ -364,6 +366,41 @@ final class OnThePhone {
             System.out.println("live textures: " + before + " before the trim, " + after + " after the next frame");
             QuilloraEngine.nativeDestroy();
         });
+    }
+
+    // ---- sound
+
+    static void sound(String setting) throws Exception {
+        RecordingSound out = new RecordingSound();
+        com.vantrel.quillora.QuilloraSound.setOutput(out);
+        boolean on = setting.equals("on");
+        // The info file: reserved, sound, review, finished count, reserved x2.
+        Files.write(new File(Scenario.writable, "quillorainfo.dat").toPath(), new byte[] {0, (byte) (on ? 1 : 0), 0, 0, 0, 0});
+        check(QuilloraEngine.nativeInit(Scenario.writable, Scenario.content), "nativeInit");
+        Scenario.onGlThread(() -> {
+            View view = new View(true);
+            launch(view);
+            checkEquals(Arrays.asList("load snd/button.mp3", "load snd/popup.mp3"), out.calls(), "preloaded at launch");
+            openFirstPicture(view);
+            saveAndLeave(view);  // a click, the dialog popping up, a click
+            QuilloraEngine.nativePause();
+            QuilloraEngine.nativeResume();
+            QuilloraEngine.nativeDestroy();
+        });
+        List<String> calls = out.calls();
+        System.out.println("sound " + setting + ": " + calls);
+        List<String> plays = new ArrayList<>();
+        for (String call : calls) if (call.startsWith("play ")) plays.add(call);
+        if (on) {
+            check(plays.contains("play snd/button.mp3 0.5"), "a click at volume 0.5: " + calls);
+            check(plays.contains("play snd/popup.mp3 0.5"), "a popup at volume 0.5: " + calls);
+            for (String play : plays) check(play.endsWith(" 0.5"), "every effect at volume 0.5: " + play);
+        } else {
+            checkEquals(new ArrayList<String>(), plays, "nothing plays with the sound off");
+        }
+        int pause = calls.indexOf("pauseAll"), resume = calls.indexOf("resumeAll");
+        check(pause > 0 && resume > pause, "paused with the activity, resumed with it: " + calls);
+        checkEquals("release", calls.get(calls.size() - 1), "released at the end");
     }
 
     // ---- touches at once

@@ -46,6 +46,7 @@ public final class Scenario {
             case "korean": OnThePhone.korean(); break;
             case "trim": OnThePhone.trim(); break;
             case "touches": OnThePhone.touches(); break;
+            case "sound": OnThePhone.sound(args[5]); break;
             default: throw new IllegalArgumentException("unknown scenario " + args[0]);
         }
         System.out.println("scenario " + args[0] + " passed");
