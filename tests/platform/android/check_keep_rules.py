@@ -16,7 +16,7 @@ without them does not (so the rules are what keeps them).
 
     check_keep_rules.py --proguard P --javap J --nm NM --library LIB --host-methods-tool T
                         --injar IN --work DIR --rules ANDROID --rules ENTRY --keep-rules OURS
-                        [--libraryjar JAR]...
+                        [--libraryjar JAR]... [--emulator QEMU]
 """
 import argparse
 import os
@@ -55,8 +55,8 @@ def exported_natives(nm, library):
     return sorted(jni_name_to_java(name) for name in names if name.startswith("Java_"))
 
 
-def host_methods(tool):
-    output = subprocess.run([tool], check=True, capture_output=True, text=True).stdout
+def host_methods(tool, emulator):
+    output = subprocess.run(emulator + [tool], check=True, capture_output=True, text=True).stdout
     rows = [line.split() for line in output.splitlines() if line.strip()]
     return [(cls.replace("/", "."), name, signature) for cls, name, signature in rows]
 
@@ -134,10 +134,11 @@ def main():
         parser.add_argument(option, required=True)
     parser.add_argument("--rules", action="append", default=[], help="rules every run includes")
     parser.add_argument("--libraryjar", action="append", default=[])
+    parser.add_argument("--emulator", action="append", default=[], help="runs the tool in a cross build (qemu)")
     args = parser.parse_args()
     os.makedirs(args.work, exist_ok=True)
 
-    table = host_methods(args.host_methods_tool)
+    table = host_methods(args.host_methods_tool, args.emulator)
     natives = exported_natives(args.nm, args.library)
     if not table or not natives:
         print("FAILED: the glue's table or the library's natives are empty")
