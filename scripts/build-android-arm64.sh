@@ -22,21 +22,9 @@ ARM_PACKAGES=(
   libcurl4-openssl-dev
   android-liblog-dev
 )
-wanted=(crossbuild-essential-arm64)
-for p in "${ARM_PACKAGES[@]}"; do wanted+=("$p:arm64"); done
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-missing=()
-for p in "${wanted[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then missing+=("$p"); fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  ./scripts/setup.sh  # the native packages (the JDK's jni.h, libzip's tools), at the same versions
-  if ! dpkg --print-foreign-architectures | grep -qx arm64; then $SUDO dpkg --add-architecture arm64; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -q
-  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+# The native packages too: the JDK's jni.h, libzip's tools.
+./scripts/setup.sh
+./scripts/install-arm64.sh "${ARM_PACKAGES[@]}"
 
 # ---- cross build of the library alone
 cmake -S . -B build-android-arm64 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
