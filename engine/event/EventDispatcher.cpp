@@ -13,6 +13,7 @@
 
 #include "engine/event/Event.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EngineLock.h"
 #include "engine/scene/Scene.h"
 
 namespace eng {
@@ -271,6 +272,7 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, const Vec2& locati
 }
 
 void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& points) {
+    EngineLockGuard engineThread;
     const std::vector<RefPtr<Touch>> touches = m_impl->track(phase, points);
     if (touches.empty()) return;
 
@@ -288,6 +290,7 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<std::p
 }
 
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
+    EngineLockGuard engineThread;
     const auto listeners = m_impl->ordered(EventListener::Type::Keyboard);
     Event event;
     for (auto& listenerRef : listeners) {
@@ -301,6 +304,7 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
 }
 
 void EventDispatcher::dispatchScroll(const Vec2& location, float lines) {
+    EngineLockGuard engineThread;
     const auto listeners = m_impl->ordered(EventListener::Type::Mouse);
     Event event;
     for (auto& listenerRef : listeners) {

@@ -14,6 +14,7 @@
 #include "game/app/GameData.h"
 #include "game/app/LogoLayer.h"
 #include "game/app/Platform.h"
+#include "game/board/GameLayer.h"
 #include "game/import/ImportPopup.h"
 #include "game/more/MoreManager.h"
 
@@ -106,13 +107,23 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationDidEnterBackground() {
     eng::Director::getInstance()->stopAnimation();
-    // The app may be killed from the background without another word.
+    saveForBackground();
+}
+
+void AppDelegate::saveForBackground() {
+    // The app may be killed from the background without another word: what
+    // was painted since the board opened must not wait for the player to leave it.
+    GameLayer::save_open_board();
     ex_retryFailedSaves();
     ex_flushSaveFiles();
 }
 
 void AppDelegate::applicationWillEnterForeground() {
     eng::Director::getInstance()->startAnimation();
+}
+
+void AppDelegate::applicationDidEnd() {
+    if (!ex_bExitSent) doExit();
 }
 
 void AppDelegate::applicationScreenSizeChanged(int width, int height) {

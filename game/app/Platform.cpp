@@ -34,6 +34,9 @@ std::string text(const char* s) {
 void doGoldItemChanges() {
     callVoid("doGoldItemChanges", "(IIB)V", goldReport());
 }
+void doGoldItemChangesWith(int32_t gold, int32_t items, signed char review) {
+    callVoid("doGoldItemChanges", "(IIB)V", {gold, items, int8_t(review)});
+}
 void doPicDone() {
     callVoid("doPicDone", "(IIB)V", goldReport());
 }
@@ -108,6 +111,7 @@ void doVibrator() {
     callVoid("doVibrator", "()V");
 }
 void doExit() {
+    ex_bExitSent = 1;
     callVoid("doExit", "()V");
 }
 void ump_consentRequest() {

@@ -136,6 +136,10 @@ bool ex_itemgoldwrite() {
     return true;
 }
 
+bool ex_itemFileRead() {
+    return !g_strItemName.empty();
+}
+
 bool ex_itemSavePending() {
     return g_itemSaveState.load() != kItemSaved;
 }

@@ -80,6 +80,7 @@ bool GameLayer::init() {
         scheduleOnce([this](float dt) { cb_refusedTimer(dt); }, 0, "refused");
         return true;
     }
+    m_pSavedProgress = m_pProgress;
 
     m_nHighlightPending.assign(tileCount(), 0);
     tile_make_pages();
@@ -283,6 +284,13 @@ void GameLayer::buildListeners() {
 // ---------------------------------------------------------------------------
 // [SECTION] per-frame update and loading
 // ---------------------------------------------------------------------------
+
+bool GameLayer::needsFrames() const {
+    if (m_bPictureRefused) return false;  // its timer leaves
+    // Loading, a press that may turn long, an ended item animation to act
+    // on, a purchase to show, tiles near the screen without their texture.
+    return m_bLoading || m_cTouchState == 1 || g_cItemAniDone == 1 || ex_cCharge == 1 || hasBackgroundWork();
+}
 
 void GameLayer::update(float dt) {
     if (m_bPictureRefused) return;

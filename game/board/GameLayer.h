@@ -66,6 +66,7 @@ public:
     ~GameLayer() override;
 
     void update(float dt) override;
+    bool needsFrames() const override;
     void visit(eng::Renderer& renderer, const eng::AffineTransform& parentWorld,
                uint8_t parentOpacity) override;
 
@@ -73,6 +74,12 @@ public:
     // Builds the board model; false when the picture file is refused.
     bool quillora_file_read();
     void quillora_file_write();
+    // The app goes to the background (and may be killed there): the board's
+    // progress, when it changed since it was read or last written, is
+    // written now, not only when the player leaves.
+    void save_progress_for_background();
+    // The same for the board of the running scene, if one is open.
+    static void save_open_board();
 
     // ---- [SECTION] cell images, tiles, preview
     eng::Sprite* getMatchColorGrid(char index);
@@ -145,6 +152,7 @@ public:
     // Board model
     std::vector<uint8_t> m_pPicture;   // the whole picture file
     std::vector<uint8_t> m_pProgress;  // m_nProgressSize bytes, progress file layout
+    std::vector<uint8_t> m_pSavedProgress;  // what the progress file holds (as read or last written)
     int16_t m_nProgressSize = 0;
     char m_szPicName[32] = {};
     std::vector<int16_t> m_pPainted;  // right cells per colour

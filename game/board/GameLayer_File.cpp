@@ -8,6 +8,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "game/app/GameData.h"
 #include "game/board/GameLayer.h"
 
@@ -93,4 +95,20 @@ bool GameLayer::quillora_file_read() {
 void GameLayer::quillora_file_write() {
     if (m_pProgress.empty()) return;
     ex_file_write(progressFilePath().c_str(), m_pProgress.data(), m_nProgressSize);
+    m_pSavedProgress = m_pProgress;
+}
+
+void GameLayer::save_progress_for_background() {
+    // A board being left has saved (or reset) its file already; an unchanged
+    // one writes nothing, so an unplayed picture stays without a file.
+    if (m_bLeaving || m_pProgress.empty() || m_pProgress == m_pSavedProgress) return;
+    quillora_file_write();
+}
+
+void GameLayer::save_open_board() {
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    if (!scene) return;
+    for (eng::Node* child : scene->getChildren()) {
+        if (auto* board = dynamic_cast<GameLayer*>(child)) board->save_progress_for_background();
+    }
 }

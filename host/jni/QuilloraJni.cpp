@@ -40,6 +40,9 @@ constexpr const char* kTag = "jni";
 JavaVM* g_vm = nullptr;
 // Global references of the host classes found at load, by JNI class name.
 std::map<std::string, jclass> g_classes;
+// The engine class, whose static requestFrame() asks the view for a frame.
+constexpr const char* kEngineClass = "com/vantrel/quillora/QuilloraEngine";
+jclass g_engineClass = nullptr;
 
 // Threads the glue attached are detached when they end (the key's destructor).
 pthread_key_t g_attachedKey;
@@ -174,6 +177,23 @@ eng::CallResult callJava(const host::MethodSpec& spec, const eng::CallArgs& args
     return result;
 }
 
+// Any thread: QuilloraEngine.requestFrame(), which asks the view that draws
+// on demand for a frame. Without the method nothing happens.
+void requestViewFrame() {
+    JNIEnv* env = g_engineClass ? engineEnv() : nullptr;
+    if (!env) return;
+    jmethodID method = env->GetStaticMethodID(g_engineClass, "requestFrame", "()V");
+    if (!method) {
+        env->ExceptionClear();
+        return;
+    }
+    env->CallStaticVoidMethod(g_engineClass, method);
+    if (env->ExceptionCheck()) {
+        const std::string text = takeException(env);
+        eng::logf(eng::LogLevel::Error, kTag, "QuilloraEngine.requestFrame threw %s", text.c_str());
+    }
+}
+
 // The game's application object, driven by the engine's Android entry points.
 eng::android::AppHooks gameHooks() {
     eng::android::AppHooks hooks;
@@ -198,6 +218,10 @@ eng::android::AppHooks gameHooks() {
         if (AppDelegate* app = AppDelegate::getInstance()) app->applicationScreenSizeChanged(width, height);
     };
     hooks.end = [] { app_native_end(); };
+    hooks.ended = [] {
+        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationDidEnd();
+    };
+    hooks.requestFrame = requestViewFrame;
     return hooks;
 }
 
@@ -224,6 +248,12 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
         }
         g_classes[spec.cls] = static_cast<jclass>(env->NewGlobalRef(local));
         env->DeleteLocalRef(local);
+    }
+    if (jclass engine = env->FindClass(kEngineClass)) {
+        g_engineClass = static_cast<jclass>(env->NewGlobalRef(engine));
+        env->DeleteLocalRef(engine);
+    } else {
+        env->ExceptionClear();
     }
     for (const host::MethodSpec& spec : methods) {
         eng::StaticCall::registerMethod(spec.cls, spec.name, spec.signature,

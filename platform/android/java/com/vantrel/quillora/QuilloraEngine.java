@@ -9,6 +9,11 @@ package com.vantrel.quillora;
  * {@link #nativeInit} once, then {@link #nativeSurfaceCreated} (again whenever
  * the GL context was replaced), {@link #nativeSurfaceChanged}, frames, input
  * and lifecycle steps, and {@link #nativeDestroy} before the GL thread ends.
+ *
+ * <p>Frames on demand: after each {@link #nativeDrawFrame} the view asks
+ * {@link #nativeNextFrameMillis} when the next frame is needed, and the
+ * library calls {@link #requestFrame} (from any thread) when something that
+ * needs a frame arrives between them; {@link QuilloraView} does both.
  */
 public final class QuilloraEngine {
     /** The library's name for System.loadLibrary: libquillora.so in the app's native libraries. */
@@ -41,8 +46,22 @@ public final class QuilloraEngine {
     /** One frame of the real time since the previous one (clamped to 0.1 s). */
     public static native void nativeDrawFrame();
 
+    /**
+     * After a frame: milliseconds until the engine needs the next one; 0 at
+     * once, -1 only after input or a {@link #requestFrame}.
+     */
+    public static native int nativeNextFrameMillis();
+
     /** One pointer in surface pixels, origin top left; action 0 down, 1 up, 2 move, 3 cancel. */
     public static native void nativeTouch(int action, int pointerId, float x, float y);
+
+    /**
+     * Every pointer of one motion event at once, so that a pinch moves in one
+     * step: ids[i] at (xs[i], ys[i]) in surface pixels; action as for
+     * {@link #nativeTouch}. The arrays are copied; pointers past the shortest
+     * array and positions that are not finite are left out.
+     */
+    public static native void nativeTouches(int action, int[] ids, float[] xs, float[] ys);
 
     /** The back key, pressed and released. */
     public static native void nativeBackKey();
@@ -67,4 +86,20 @@ public final class QuilloraEngine {
      * back to the system's store.
      */
     public static native void nativeSetCaBundle(String pemFile);
+
+    private static volatile Runnable frameRequester;
+
+    /** Who {@link #requestFrame} asks for a frame (the view's requestRender); null for nobody. Any thread. */
+    public static void setFrameRequester(Runnable requester) {
+        frameRequester = requester;
+    }
+
+    /**
+     * Called by the library, from any thread, when a frame is needed outside
+     * the engine's own schedule (a callback arrived, work was posted).
+     */
+    public static void requestFrame() {
+        Runnable requester = frameRequester;
+        if (requester != null) requester.run();
+    }
 }

@@ -9,6 +9,8 @@ import com.vantrel.quillora.QuilloraHost;
  */
 public final class RecordingHost implements QuilloraHost {
     public static volatile String throwIn = "";
+    /** The device's language, as agm_getLanguage answers it ("ko": the terms agreement comes first). */
+    public static volatile String language = "en";
 
     private static void record(String name, String signature, Object... args) {
         Recorder.record(name, signature, args);
@@ -43,7 +45,7 @@ public final class RecordingHost implements QuilloraHost {
     @Override public boolean ump_getConsentOn() { record("ump_getConsentOn", "()Z"); return false; }
     @Override public boolean ump_getConsentProcessEnd() { record("ump_getConsentProcessEnd", "()Z"); return true; }
 
-    @Override public String agm_getLanguage() { record("agm_getLanguage", "()Ljava/lang/String;"); return "en"; }
+    @Override public String agm_getLanguage() { record("agm_getLanguage", "()Ljava/lang/String;"); return language; }
     @Override public String agm_getPackage() { record("agm_getPackage", "()Ljava/lang/String;"); return "com.vantrel.quillora"; }
     @Override public void agm_openUrl(String url) { record("agm_openUrl", "(Ljava/lang/String;)V", url); }
 }

@@ -39,6 +39,13 @@ public final class Scenario {
             case "lifecycle": onGlThread(Scenario::lifecycle); break;
             case "frames": frames(args[5], args[6]); break;
             case "inbound": inbound(); break;
+            case "ondemand": OnThePhone.onDemand(); break;
+            case "paused": OnThePhone.paused(); break;
+            case "background": OnThePhone.background(args); break;
+            case "paintkill": OnThePhone.paintKill(); break;
+            case "korean": OnThePhone.korean(); break;
+            case "trim": OnThePhone.trim(); break;
+            case "touches": OnThePhone.touches(); break;
             default: throw new IllegalArgumentException("unknown scenario " + args[0]);
         }
         System.out.println("scenario " + args[0] + " passed");
