@@ -6,8 +6,9 @@ stand-in activity) twice, with the standard Android rules, the rule the
 manifest gives the activity and, the first time, our keep rules. Each output
 must keep, with their names and signatures:
 
-  - every host method of the glue's own table (printed by HOST_METHODS_TOOL):
-    the static method of that class, by name and JNI signature;
+  - every Java method the glue calls, from its own tables (printed by
+    HOST_METHODS_TOOL): the static method of that class, by name and JNI
+    signature;
   - every native method libquillora.so exports (its Java_ symbols), native,
     with the signature it has in the input jar.
 
@@ -112,9 +113,9 @@ def check(args, jar, table, natives, originals):
     for cls, name, signature in table:
         found = of(cls)
         if found is None:
-            lost.append(f"class {cls} (host methods are looked up on it)")
+            lost.append(f"class {cls} (the glue calls its static methods)")
         elif not any(d == signature and static for d, static, _ in found.get(name, [])):
-            lost.append(f"host method {cls}.{name}{signature}")
+            lost.append(f"static method {cls}.{name}{signature}")
     for cls, name in natives:
         found = of(cls)
         wanted = [d for d, _, native in (originals.get(cls) or {}).get(name, []) if native]
@@ -145,7 +146,7 @@ def main():
         return 1
     classes = sorted({cls for cls, _, _ in table} | {cls for cls, _ in natives})
     originals = {cls: members(args.javap, args.injar, cls) for cls in classes}
-    print(f"{len(table)} host methods, {len(natives)} natives, classes: {' '.join(classes)}")
+    print(f"{len(table)} methods the glue calls, {len(natives)} natives, classes: {' '.join(classes)}")
 
     with_rules = os.path.join(args.work, "with-keep-rules.jar")
     without_rules = os.path.join(args.work, "without-keep-rules.jar")
