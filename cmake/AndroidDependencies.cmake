@@ -4,6 +4,22 @@
 # Debian's), EGL, GLESv2 and log as the NDK provides them. No pkg-config,
 # no fontconfig, no SDL, no JPEG. Sets QUILLORA_ENGINE_LIBRARIES.
 list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
+# An app's own builds of the dependencies: one prefix (include/, lib/,
+# lib/cmake/) per ABI, DIR/arm64-v8a, DIR/x86_64, ..., searched like the
+# NDK's sysroot (prefab packages and vcpkg need none of this).
+set(QUILLORA_DEPENDENCIES_DIR "" CACHE PATH "A folder of one dependency prefix per Android ABI")
+if(QUILLORA_DEPENDENCIES_DIR AND ANDROID_ABI)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${QUILLORA_DEPENDENCIES_DIR}/${ANDROID_ABI})
+endif()
+
+# The lowest Android API level the library runs on: the C library functions
+# it calls exist from there on (mkostemp, for the atomic saves, came with
+# API level 23; randomness is arc4random_buf, not getrandom, which needs 28).
+set(QUILLORA_ANDROID_MIN_API 23)
+if(ANDROID AND ANDROID_PLATFORM_LEVEL AND ANDROID_PLATFORM_LEVEL LESS QUILLORA_ANDROID_MIN_API)
+  message(FATAL_ERROR "libquillora.so needs Android API level ${QUILLORA_ANDROID_MIN_API} or later "
+                      "(minSdk / ANDROID_PLATFORM), not ${ANDROID_PLATFORM_LEVEL}")
+endif()
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)

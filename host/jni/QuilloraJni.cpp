@@ -42,7 +42,6 @@ JavaVM* g_vm = nullptr;
 // Global references of the host classes found at load, by JNI class name.
 std::map<std::string, jclass> g_classes;
 // The engine class, whose static requestFrame() asks the view for a frame.
-constexpr const char* kEngineClass = "com/vantrel/quillora/QuilloraEngine";
 jclass g_engineClass = nullptr;
 
 // Threads the glue attached are detached when they end (the key's destructor).
@@ -183,7 +182,8 @@ eng::CallResult callJava(const host::MethodSpec& spec, const eng::CallArgs& args
 void requestViewFrame() {
     JNIEnv* env = g_engineClass ? engineEnv() : nullptr;
     if (!env) return;
-    jmethodID method = env->GetStaticMethodID(g_engineClass, "requestFrame", "()V");
+    const host::MethodSpec& spec = host::requestFrameMethod();
+    jmethodID method = env->GetStaticMethodID(g_engineClass, spec.name.c_str(), spec.signature.c_str());
     if (!method) {
         env->ExceptionClear();
         return;
@@ -253,7 +253,7 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
         g_classes[spec.cls] = static_cast<jclass>(env->NewGlobalRef(local));
         env->DeleteLocalRef(local);
     }
-    if (jclass engine = env->FindClass(kEngineClass)) {
+    if (jclass engine = env->FindClass(host::requestFrameMethod().cls.c_str())) {
         g_engineClass = static_cast<jclass>(env->NewGlobalRef(engine));
         env->DeleteLocalRef(engine);
     } else {

@@ -6,8 +6,9 @@ stand-in activity) twice, with the standard Android rules, the rule the
 manifest gives the activity and, the first time, our keep rules. Each output
 must keep, with their names and signatures:
 
-  - every host method of the glue's own table (printed by HOST_METHODS_TOOL):
-    the static method of that class, by name and JNI signature;
+  - every Java method the glue calls, from its own tables (printed by
+    HOST_METHODS_TOOL): the static method of that class, by name and JNI
+    signature;
   - every native method libquillora.so exports (its Java_ symbols), native,
     with the signature it has in the input jar.
 
@@ -16,7 +17,7 @@ without them does not (so the rules are what keeps them).
 
     check_keep_rules.py --proguard P --javap J --nm NM --library LIB --host-methods-tool T
                         --injar IN --work DIR --rules ANDROID --rules ENTRY --keep-rules OURS
-                        [--libraryjar JAR]...
+                        [--libraryjar JAR]... [--emulator QEMU]
 """
 import argparse
 import os
@@ -55,8 +56,8 @@ def exported_natives(nm, library):
     return sorted(jni_name_to_java(name) for name in names if name.startswith("Java_"))
 
 
-def host_methods(tool):
-    output = subprocess.run([tool], check=True, capture_output=True, text=True).stdout
+def host_methods(tool, emulator):
+    output = subprocess.run(emulator + [tool], check=True, capture_output=True, text=True).stdout
     rows = [line.split() for line in output.splitlines() if line.strip()]
     return [(cls.replace("/", "."), name, signature) for cls, name, signature in rows]
 
@@ -112,9 +113,9 @@ def check(args, jar, table, natives, originals):
     for cls, name, signature in table:
         found = of(cls)
         if found is None:
-            lost.append(f"class {cls} (host methods are looked up on it)")
+            lost.append(f"class {cls} (the glue calls its static methods)")
         elif not any(d == signature and static for d, static, _ in found.get(name, [])):
-            lost.append(f"host method {cls}.{name}{signature}")
+            lost.append(f"static method {cls}.{name}{signature}")
     for cls, name in natives:
         found = of(cls)
         wanted = [d for d, _, native in (originals.get(cls) or {}).get(name, []) if native]
@@ -134,17 +135,18 @@ def main():
         parser.add_argument(option, required=True)
     parser.add_argument("--rules", action="append", default=[], help="rules every run includes")
     parser.add_argument("--libraryjar", action="append", default=[])
+    parser.add_argument("--emulator", action="append", default=[], help="runs the tool in a cross build (qemu)")
     args = parser.parse_args()
     os.makedirs(args.work, exist_ok=True)
 
-    table = host_methods(args.host_methods_tool)
+    table = host_methods(args.host_methods_tool, args.emulator)
     natives = exported_natives(args.nm, args.library)
     if not table or not natives:
         print("FAILED: the glue's table or the library's natives are empty")
         return 1
     classes = sorted({cls for cls, _, _ in table} | {cls for cls, _ in natives})
     originals = {cls: members(args.javap, args.injar, cls) for cls in classes}
-    print(f"{len(table)} host methods, {len(natives)} natives, classes: {' '.join(classes)}")
+    print(f"{len(table)} methods the glue calls, {len(natives)} natives, classes: {' '.join(classes)}")
 
     with_rules = os.path.join(args.work, "with-keep-rules.jar")
     without_rules = os.path.join(args.work, "without-keep-rules.jar")

@@ -1,11 +1,15 @@
-// Prints the glue's table of host methods, one "class name signature" line
-// each, for the release shrinking test (the table the JNI glue registers).
+// Prints every Java method the JNI glue calls, one "class name signature"
+// line each, for the release shrinking test: the host methods' table it
+// registers and the engine class's frame request.
 #include <cstdio>
+#include <vector>
 
 #include "host/common/HostMethods.h"
 
 int main() {
-    for (const host::MethodSpec& m : host::hostMethods())
+    std::vector<host::MethodSpec> called = host::hostMethods();
+    called.push_back(host::requestFrameMethod());
+    for (const host::MethodSpec& m : called)
         std::printf("%s %s %s\n", m.cls.c_str(), m.name.c_str(), m.signature.c_str());
     return 0;
 }
