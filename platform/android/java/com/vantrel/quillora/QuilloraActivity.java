@@ -18,8 +18,10 @@ package com.vantrel.quillora;
  * its members and the other classes the library looks up.
  *
  * <p>The callbacks may be called from any thread at any time after
- * {@link QuilloraEngine#nativeInit}; the game takes them on its GL thread at
- * the start of the next frame. Before nativeInit and after nativeDestroy they
+ * {@link QuilloraEngine#nativeInit}. Those that change saved values
+ * (setCharge, setReward, setRewardAdGold, setSavedData) apply at once and
+ * queue the item file's write, also while the app is paused; the others are
+ * taken on the GL thread at the start of the next frame. Before nativeInit and after nativeDestroy they
  * are dropped (with a log line). Byte arrays are copied at once; texts in
  * them are ASCII or UTF-8 bytes without a terminating 0.
  */
