@@ -447,7 +447,11 @@ void DesktopPlatform::run(const std::function<void()>& beforeFrame) {
         // Slow frames advance the game by the time they really took.
         if (!runOnce(frameClock.tick())) break;
         next += period;
-        const double due = beforeFrame ? 0 : Director::getInstance()->secondsUntilNextFrame();
+        double due = 0;
+        if (!beforeFrame) {
+            EngineLockGuard engineThread;  // host callbacks may be changing what it looks at
+            due = Director::getInstance()->secondsUntilNextFrame();
+        }
         frameClock.planSleep(due);
         const auto now = Clock::now();
         if (due > 0) {
