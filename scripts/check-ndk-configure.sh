@@ -30,7 +30,7 @@ arch=$(gcc -print-multiarch)
 
 # ---- the search root: the dependencies' packages and an NDK-like sysroot part
 DEPENDENCIES=(
-  zlib1g-dev zlib1g libpng-dev libpng16-16 libwebp-dev libwebp7 libwebpdemux2
+  zlib1g-dev zlib1g libpng-dev libpng16-16 libwebp-dev libwebp7 libwebpdemux2 libwebpmux3
   libfreetype-dev libfreetype6 libharfbuzz-dev libharfbuzz0b libcurl4-openssl-dev libcurl4
   libzip-dev libzip4 zipcmp zipmerge ziptool libjsoncpp-dev libjsoncpp25 libpugixml-dev libpugixml1v5
   libegl-dev libgles-dev libgl-dev android-liblog-dev android-liblog
