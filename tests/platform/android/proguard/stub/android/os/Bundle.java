@@ -1,0 +1,4 @@
+package android.os;
+
+/** Stub (see ../app/Activity.java). */
+public final class Bundle {}
