@@ -1,6 +1,7 @@
 package android.app;
 
 import android.content.Context;
+import android.content.res.AssetManager;
 import android.os.Bundle;
 import android.view.View;
 import java.io.File;
@@ -20,4 +21,5 @@ public class Activity extends Context {
     public void onTrimMemory(int level) {}
     public void setContentView(View view) {}
     public File getFilesDir() { return null; }
+    public AssetManager getAssets() { return null; }
 }
