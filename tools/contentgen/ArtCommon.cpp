@@ -234,6 +234,9 @@ void cardFrames(Atlas& atlas) {
 void resultFrames(Atlas& atlas) {
     iconButton(atlas, "result_btn_share.webp", 180, 84, kSky, Icon::Share);
     iconButton(atlas, "result_btn_remove.webp", 180, 84, kCoral, Icon::Reset);
+    // The replay of the picture painting itself, and its export as an animation.
+    iconButton(atlas, "result_btn_play.webp", 100, 84, kMint, Icon::Play);
+    iconButton(atlas, "result_btn_export.webp", 100, 84, kLavender, Icon::Photo);
     for (int i = 0; i < kShapeCount; ++i) {
         Canvas icon(60, 60);
         fillRounded(icon.cr(), 0, 0, 60, 60, 14, kCream);

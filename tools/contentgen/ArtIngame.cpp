@@ -1,6 +1,7 @@
 // gfx/ingame.plist: the colouring board's frames (top bar, palette backdrop,
 // progress bar, game buttons, palette cursor and cleared mark, the brush
-// mark, and the 32 numbered cells).
+// mark, the finder's arrow and ring, the zoom hint's panel, and the 32
+// numbered cells).
 #include <cstdio>
 #include <string>
 
@@ -123,6 +124,47 @@ void buildIngameAtlas(Atlas& atlas) {
         setColour(cr, kPeach);
         cairo_stroke(cr);
         atlas.add("item_using_brush.webp", c);
+    }
+    {
+        // Points (to the right; the board turns it) toward the selected
+        // colour's nearest cell left to paint.
+        Canvas c(76, 76);
+        cairo_t* cr = c.cr();
+        circle(cr, 38, 40, 32);
+        setColour(cr, kSun.darker(0.8));
+        cairo_fill(cr);
+        circle(cr, 38, 37, 32);
+        setColour(cr, kSun);
+        cairo_fill(cr);
+        drawIcon(cr, Icon::ArrowRight, 38, 37, 46, kWhite);
+        atlas.add("ingame_find_arrow.webp", c);
+    }
+    {
+        // Rings the found cell (76 points at scale 1) while it pulses.
+        Canvas c(96, 96);
+        roundedRect(c.cr(), 5, 5, 86, 86, 14);
+        cairo_set_line_width(c.cr(), 9);
+        setColour(c.cr(), kSun);
+        cairo_stroke_preserve(c.cr());
+        cairo_set_line_width(c.cr(), 3);
+        setColour(c.cr(), kWhite);
+        cairo_stroke(c.cr());
+        atlas.add("ingame_find_pulse.webp", c);
+    }
+    {
+        // The zoom hint's panel (stretched as nine slices) and its tip, which
+        // points down at the zoom buttons.
+        Canvas panel(64, 64);
+        fillRounded(panel.cr(), 0, 0, 64, 64, 24, kInk.withAlpha(0.92));
+        atlas.add("ingame_hint_back.webp", panel);
+        Canvas tip(36, 20);
+        cairo_move_to(tip.cr(), 0, 0);
+        cairo_line_to(tip.cr(), 36, 0);
+        cairo_line_to(tip.cr(), 18, 20);
+        cairo_close_path(tip.cr());
+        setColour(tip.cr(), kInk.withAlpha(0.92));
+        cairo_fill(tip.cr());
+        atlas.add("ingame_hint_tip.webp", tip);
     }
     for (int i = 0; i < 32; ++i) {
         // An opaque white cell with its grid line and the number i + 1.

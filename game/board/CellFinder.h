@@ -1,0 +1,66 @@
+// CellFinder: where the selected colour's cells left to paint are, for the
+// board's finder arrow. Pure planning over the board model and the view; the
+// board draws the arrow and glides (GameLayer_Finder.cpp).
+//
+// A cell is readable when it is wide enough to be painted (76 s >= 25
+// points) and its centre lies in the view, the part of the screen between
+// the palette and the top bar. The arrow shows only when no unpainted cell
+// of the colour is readable; it sits on the edge of the view, inset by its
+// own size, on the line from the view's focus (the home position) toward the
+// nearest such cell.
+//
+// Not here: which moments hide the arrow (popups, items, the magic item, a
+// finished colour); the board decides those.
+//
+//     const BoardView view = {scale, boardCentre, N};
+//     int cell = nearestUnpainted(cells, states, N, colour, view.boardPointAt(focus));
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/Types.h"
+#include "game/board/TileLevels.h"  // Required for: kCellSide
+
+namespace board {
+
+inline constexpr float kPaintableCell = 25;   // narrower cells cannot be painted
+inline constexpr float kFinderScale = 0.5f;   // where the finder brings a cell too small to paint
+inline constexpr float kFinderGlide = 0.3f;   // seconds of the glide
+
+// The board as it is placed: its scale and the screen point of its centre.
+struct BoardView {
+    float scale = 1;
+    eng::Vec2 centre;
+    int N = 0;
+
+    float cellPoints() const { return kCellSide * scale; }
+    bool paintable() const { return cellPoints() >= kPaintableCell; }
+    // The screen point at the centre of cell `cell` (row-major from the top).
+    eng::Vec2 cellCentre(int cell) const;
+    // The board point (unscaled, origin at the lower-left corner) under a screen point.
+    eng::Vec2 boardPointAt(const eng::Vec2& screen) const;
+};
+
+// The unpainted cell (state 33) of picture colour `colour` nearest to the
+// board point `from` (unscaled board coordinates); -1 when there is none.
+// `cells` are the picture's values, `states` the progress cell states.
+int nearestUnpainted(const uint8_t* cells, const uint8_t* states, int N, int colour, const eng::Vec2& from);
+
+// True when an unpainted cell of `colour` is readable in `view` on screen.
+bool anyUnpaintedReadable(const uint8_t* cells, const uint8_t* states, int colour, const BoardView& board,
+                          const eng::Rect& view);
+
+// Where the arrow goes to point from `focus` toward `target` (screen points):
+// on the border of `view` inset by `inset`, and its clockwise rotation in
+// degrees for a frame drawn pointing to the right.
+struct ArrowPlace {
+    eng::Vec2 position;
+    float rotation = 0;
+};
+ArrowPlace arrowPlace(const eng::Rect& view, float inset, const eng::Vec2& focus, const eng::Vec2& target);
+
+// The board point to keep under the focus after the finder's glide toward
+// `cell`: the cell's centre in unscaled board coordinates.
+eng::Vec2 cellBoardPoint(int cell, int N);
+
+}  // namespace board
