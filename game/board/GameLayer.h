@@ -138,6 +138,8 @@ public:
     void finder_touched();
     // The cell the finder's arrow points at; -1 while it is hidden.
     int finderCell() const { return m_nFinderCell; }
+    // The part of the screen the board shows, between the palette and the top bar.
+    eng::Rect finderView() const;
     eng::Sprite* m_pFinderArrow = nullptr;
     // A tap that could not paint because the cells are too small: the first
     // of a board opening shows the zoom hint.
@@ -333,7 +335,6 @@ private:
 
     // finder and hint
     void finder_build();
-    eng::Rect finderView() const;
     int finder_target() const;
     void finder_glide_step(float dt);
     void finder_ring(int cell);
