@@ -144,6 +144,7 @@ public:
     // A tap that could not paint because the cells are too small: the first
     // of a board opening shows the zoom hint.
     void zoom_hint_tap(const eng::Vec2& point);
+    void zoom_hint_remove();
     eng::Node* m_pZoomHint = nullptr;  // shown, or null
     bool m_bZoomHintShown = false;     // once per board opening
 
@@ -339,7 +340,6 @@ private:
     void finder_glide_step(float dt);
     void finder_ring(int cell);
     void zoom_hint_update();
-    void zoom_hint_remove();
     int m_nFinderCell = -1;
     int m_nGlideCell = -1;
     float m_fGlideTime = -1;  // seconds into the finder's glide; below 0 when none
