@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "engine/image/AnimatedWebP.h"
+#include "engine/io/FileUtils.h"
 #include "game/board/PictureFile.h"
 
 size_t replayCellsAt(size_t total, float seconds) {
@@ -44,4 +46,20 @@ std::vector<uint8_t> ex_encodeReplay(const unsigned char* progress, const std::v
         if (!encoder.addFrame(image.data(), ms)) return {};
     }
     return encoder.finish();
+}
+
+std::shared_ptr<ReplayExportJob> ReplayExportJob::start(const unsigned char* progress,
+                                                        const std::vector<uint16_t>& order,
+                                                        const std::vector<ShapeStamp>& stamps,
+                                                        const std::string& path) {
+    auto job = std::make_shared<ReplayExportJob>();
+    job->m_path = path;
+    const int K = progress[2];
+    std::vector<uint8_t> data(progress, progress + board::progressCellsOffset(K) + size_t(progress[0]) * progress[0]);
+    std::thread([job, data = std::move(data), order, stamps] {
+        const std::vector<uint8_t> webp = ex_encodeReplay(data.data(), order, stamps);
+        job->m_ok = !webp.empty() && eng::FileUtils::writeFileAtomically(job->m_path, webp.data(), webp.size());
+        job->m_done.store(true, std::memory_order_release);
+    }).detach();
+    return job;
 }

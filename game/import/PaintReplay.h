@@ -10,10 +10,14 @@
 //     replayProgress(progress, order, replayCellsAt(order.size(), t), moment);
 //     ex_drawPatternedImage(moment.data(), stamps, image);
 //     std::vector<uint8_t> webp = ex_encodeReplay(progress, order, stamps);
+//     auto job = ReplayExportJob::start(progress, order, stamps, path);   // then poll job->done()
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "game/import/PatternedImage.h"
@@ -36,3 +40,21 @@ void replayProgress(const unsigned char* progress, const std::vector<uint16_t>& 
 // Empty when it cannot be encoded.
 std::vector<uint8_t> ex_encodeReplay(const unsigned char* progress, const std::vector<uint16_t>& order,
                                      const std::vector<ShapeStamp>& stamps);
+
+// The export written to a file on a worker thread: a large picture takes a
+// good part of a second to encode, which the screen must not wait for. The
+// job copies what it needs, so whoever started it may go away; the engine
+// thread polls done() (an acquire load; ok() is valid once it is true).
+class ReplayExportJob {
+public:
+    static std::shared_ptr<ReplayExportJob> start(const unsigned char* progress, const std::vector<uint16_t>& order,
+                                                  const std::vector<ShapeStamp>& stamps, const std::string& path);
+    bool done() const { return m_done.load(std::memory_order_acquire); }
+    bool ok() const { return m_ok; }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+    bool m_ok = false;
+    std::atomic<bool> m_done{false};
+};

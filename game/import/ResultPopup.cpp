@@ -10,7 +10,6 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Menu.h"
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
 #include "engine/render/Texture2D.h"
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
@@ -223,6 +222,7 @@ void ResultPopup::cb_autoscroll_done() {
 
 void ResultPopup::update(float dt) {
     replay_step(dt);
+    export_step();
     if (m_cAutoScroll != 0) scroll_refresh();
     if (m_cAutoScroll == 2) m_cAutoScroll = 0;
 }
@@ -285,12 +285,19 @@ void ResultPopup::replay_draw(size_t shown) {
 }
 
 bool ResultPopup::replay_export() {
-    if (m_vReplayOrder.empty() || m_sReplayImagePath.empty()) return false;
-    const std::vector<uint8_t> webp = ex_encodeReplay(m_pProgress, m_vReplayOrder, m_ppShapeColor);
-    if (webp.empty() || !FileUtils::writeFileAtomically(m_sReplayImagePath, webp.data(), webp.size())) {
-        logf(LogLevel::Warn, "popup", "cannot export the replay to %s", m_sReplayImagePath.c_str());
-        return false;
-    }
-    doShareImage(m_sReplayImagePath.c_str());
+    if (m_vReplayOrder.empty() || m_sReplayImagePath.empty() || m_pExportJob) return false;
+    m_pExportJob = ReplayExportJob::start(m_pProgress, m_vReplayOrder, m_ppShapeColor, m_sReplayImagePath);
+    m_pExportItem->setEnabled(false);  // one export at a time
     return true;
+}
+
+void ResultPopup::export_step() {
+    if (!m_pExportJob || !m_pExportJob->done()) return;
+    if (m_pExportJob->ok()) {
+        doShareImage(m_pExportJob->path().c_str());
+    } else {
+        logf(LogLevel::Warn, "popup", "cannot export the replay to %s", m_pExportJob->path().c_str());
+    }
+    m_pExportJob.reset();
+    m_pExportItem->setEnabled(true);
 }

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "game/import/PaintReplay.h"
 #include "game/import/PatternedImage.h"
 #include "game/popup/BasePopup.h"
 
@@ -64,9 +65,11 @@ public:
     bool setReplayFile(const std::string& progressPath);
     // The replay and export buttons' actions (the buttons call them).
     void replay_start();
-    // Writes the replay's animation and hands it to the host; false when it
-    // cannot be made or written.
+    // Starts writing the replay's animation beside the progress file (on a
+    // worker); once it is written the popup hands it to the host
+    // (doShareImage). False when there is no replay or an export runs.
     bool replay_export();
+    bool isExporting() const { return m_pExportJob != nullptr; }
     bool isReplaying() const { return m_fReplayTime >= 0; }
     // Writes the selected shape (with the finished bit) into byte 1 of the
     // progress data; false when it is the stored shape already.
@@ -97,12 +100,14 @@ public:
     eng::MenuItemSprite* m_pExportItem = nullptr;
     float m_fReplayTime = -1;     // seconds into the replay; below 0 when none runs
     size_t m_nReplayShown = 0;    // cells the picture shows now during the replay
+    std::shared_ptr<ReplayExportJob> m_pExportJob;  // the export being written, or null
 
     void cb_popupmenu_touched(eng::Ref* item) override;
 
 private:
     void create_image();
     void replay_step(float dt);
+    void export_step();
     void replay_draw(size_t shown);
     void cb_autoscroll_done();
     bool onTouchBegan(eng::Touch* touch);
