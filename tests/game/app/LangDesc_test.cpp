@@ -69,7 +69,9 @@ TEST(MessageTable, EveryLanguageHasBothZoomHintsInTwoLines) {
             const std::string s = text;
             EXPECT_EQ(countOf(s, "\n"), 1) << lang << "/" << id << ": " << s;
             EXPECT_EQ(countOf(s, "%"), 0) << lang << "/" << id << ": " << s;
-            if (lang != 1) EXPECT_NE(s, ex_cHintDesc[1 * kHintCount + id]) << lang << "/" << id;
+            if (lang != 1) {
+                EXPECT_NE(s, ex_cHintDesc[1 * kHintCount + id]) << lang << "/" << id;
+            }
         }
         EXPECT_NE(std::string(ex_cHintDesc[lang * kHintCount + kHintZoomTouch]),
                   ex_cHintDesc[lang * kHintCount + kHintZoomMouse]);
