@@ -63,16 +63,25 @@ bool anyUnpaintedReadable(const uint8_t* cells, const uint8_t* states, int colou
 ArrowPlace arrowPlace(const eng::Rect& view, float inset, const eng::Vec2& focus, const eng::Vec2& target) {
     const float minX = view.getMinX() + inset, maxX = view.getMaxX() - inset;
     const float minY = view.getMinY() + inset, maxY = view.getMaxY() - inset;
-    eng::Vec2 d = target - focus;
-    if (d.length() < 1e-3f) d = eng::Vec2(0, -1);  // under the focus: point down at it
-    // The first border of the inset box the ray from the focus meets.
-    float t = INFINITY;
-    if (d.x > 0) t = std::min(t, (maxX - focus.x) / d.x);
-    if (d.x < 0) t = std::min(t, (minX - focus.x) / d.x);
-    if (d.y > 0) t = std::min(t, (maxY - focus.y) / d.y);
-    if (d.y < 0) t = std::min(t, (minY - focus.y) / d.y);
     ArrowPlace place;
-    place.position = focus + d * std::max(0.0f, t);
+    if (target.x >= minX && target.x <= maxX && target.y >= minY && target.y <= maxY) {
+        // On screen but too small to read: from the nearest point of the border.
+        const eng::Vec2 candidates[] = {{minX, target.y}, {maxX, target.y}, {target.x, minY}, {target.x, maxY}};
+        place.position = candidates[0];
+        for (const eng::Vec2& c : candidates)
+            if (c.distance(target) < place.position.distance(target)) place.position = c;
+    } else {
+        // Off screen: where the line from the focus toward it leaves the box.
+        const eng::Vec2 d = target - focus;
+        float t = INFINITY;
+        if (d.x > 0) t = std::min(t, (maxX - focus.x) / d.x);
+        if (d.x < 0) t = std::min(t, (minX - focus.x) / d.x);
+        if (d.y > 0) t = std::min(t, (maxY - focus.y) / d.y);
+        if (d.y < 0) t = std::min(t, (minY - focus.y) / d.y);
+        place.position = focus + d * std::max(0.0f, t);
+    }
+    eng::Vec2 d = target - place.position;
+    if (d.length() < 1e-3f) d = eng::Vec2(0, -1);  // on the border itself: point down at it
     // Clockwise in a y-up space: pointing up is -90 degrees.
     place.rotation = -std::atan2(d.y, d.x) * 180.0f / 3.14159265f;
     return place;

@@ -6,8 +6,8 @@
 // points) and its centre lies in the view, the part of the screen between
 // the palette and the top bar. The arrow shows only when no unpainted cell
 // of the colour is readable; it sits on the edge of the view, inset by its
-// own size, on the line from the view's focus (the home position) toward the
-// nearest such cell.
+// own size, and points at the such cell nearest to the view's focus (the
+// home position).
 //
 // Not here: which moments hide the arrow (popups, items, the magic item, a
 // finished colour); the board decides those.
@@ -50,9 +50,11 @@ int nearestUnpainted(const uint8_t* cells, const uint8_t* states, int N, int col
 bool anyUnpaintedReadable(const uint8_t* cells, const uint8_t* states, int colour, const BoardView& board,
                           const eng::Rect& view);
 
-// Where the arrow goes to point from `focus` toward `target` (screen points):
-// on the border of `view` inset by `inset`, and its clockwise rotation in
-// degrees for a frame drawn pointing to the right.
+// Where the arrow goes to point toward `target` (screen points), on the
+// border of `view` inset by `inset`: where the line from `focus` to an off
+// screen target leaves it, or the border's point nearest to a target on
+// screen (too small to read). Its rotation turns a frame drawn pointing to
+// the right toward the target (clockwise degrees).
 struct ArrowPlace {
     eng::Vec2 position;
     float rotation = 0;
