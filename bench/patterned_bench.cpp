@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <random>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "engine/render/Sprite.h"

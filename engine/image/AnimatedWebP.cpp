@@ -51,7 +51,8 @@ std::vector<uint8_t> AnimatedWebPEncoder::finish() {
     // The closing call gives the last frame its duration.
     WebPData data;
     WebPDataInit(&data);
-    if (WebPAnimEncoderAdd(m_encoder, nullptr, m_timeMs, nullptr) && WebPAnimEncoderAssemble(m_encoder, &data))
+    if (WebPAnimEncoderAdd(m_encoder, nullptr, m_timeMs, nullptr) &&
+        WebPAnimEncoderAssemble(m_encoder, &data))
         out.assign(data.bytes, data.bytes + data.size);
     WebPDataClear(&data);
     m_failed = true;  // finished: no more frames

@@ -66,7 +66,8 @@ ArrowPlace arrowPlace(const eng::Rect& view, float inset, const eng::Vec2& focus
     ArrowPlace place;
     if (target.x >= minX && target.x <= maxX && target.y >= minY && target.y <= maxY) {
         // On screen but too small to read: from the nearest point of the border.
-        const eng::Vec2 candidates[] = {{minX, target.y}, {maxX, target.y}, {target.x, minY}, {target.x, maxY}};
+        const eng::Vec2 candidates[] = {
+            {minX, target.y}, {maxX, target.y}, {target.x, minY}, {target.x, maxY}};
         place.position = candidates[0];
         for (const eng::Vec2& c : candidates)
             if (c.distance(target) < place.position.distance(target)) place.position = c;

@@ -23,9 +23,9 @@
 
 namespace board {
 
-inline constexpr float kPaintableCell = 25;   // narrower cells cannot be painted
-inline constexpr float kFinderScale = 0.5f;   // where the finder brings a cell too small to paint
-inline constexpr float kFinderGlide = 0.3f;   // seconds of the glide
+inline constexpr float kPaintableCell = 25;  // narrower cells cannot be painted
+inline constexpr float kFinderScale = 0.5f;  // where the finder brings a cell too small to paint
+inline constexpr float kFinderGlide = 0.3f;  // seconds of the glide
 
 // The board as it is placed: its scale and the screen point of its centre.
 struct BoardView {

@@ -31,8 +31,8 @@ using namespace eng;
 using namespace board;
 
 namespace {
-constexpr int kFinderZ = 8;          // over the board and its static art, under popups (20)
-constexpr float kArrowInset = 44;    // the arrow's centre stays this far inside the view
+constexpr int kFinderZ = 8;        // over the board and its static art, under popups (20)
+constexpr float kArrowInset = 44;  // the arrow's centre stays this far inside the view
 constexpr float kUnsetAnchor = -9900;
 constexpr float kRingSeconds = 0.22f;  // one grow or shrink of the ring
 }  // namespace
@@ -93,7 +93,8 @@ void GameLayer::finder_update(float dt) {
         return;
     }
     const BoardView view{m_pBoardNode->getScale(), m_pBoardNode->getPosition(), gridSide()};
-    const ArrowPlace place = arrowPlace(finderView(), kArrowInset, homePosition(), view.cellCentre(m_nFinderCell));
+    const ArrowPlace place =
+        arrowPlace(finderView(), kArrowInset, homePosition(), view.cellCentre(m_nFinderCell));
     m_pFinderArrow->setPosition(place.position);
     m_pFinderArrow->setRotation(place.rotation);
     m_pFinderArrow->setVisible(true);
@@ -143,11 +144,11 @@ void GameLayer::finder_ring(int cell) {
     const float scale = view.scale;
     ring->setScale(scale);
     ring->setPosition(view.cellCentre(cell));
-    ring->runAction(Sequence::create(
-        {Repeat::create(Sequence::create({ScaleTo::create(kRingSeconds, scale * 1.35f),
-                                          ScaleTo::create(kRingSeconds, scale)}),
-                        2),
-         FadeOut::create(kRingSeconds), RemoveSelf::create()}));
+    ring->runAction(
+        Sequence::create({Repeat::create(Sequence::create({ScaleTo::create(kRingSeconds, scale * 1.35f),
+                                                           ScaleTo::create(kRingSeconds, scale)}),
+                                         2),
+                          FadeOut::create(kRingSeconds), RemoveSelf::create()}));
     ring->setName(kFinderRingName);
     addChild(ring, kFinderZ);
 }

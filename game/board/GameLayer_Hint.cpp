@@ -27,12 +27,12 @@
 using namespace eng;
 
 namespace {
-constexpr int kHintZ = 9;                // over the board and the finder's arrow, under popups (20)
-constexpr float kHintSeconds = 3.5f;     // shown this long, then faded out
+constexpr int kHintZ = 9;             // over the board and the finder's arrow, under popups (20)
+constexpr float kHintSeconds = 3.5f;  // shown this long, then faded out
 constexpr float kHintFade = 0.3f;
-constexpr float kHintTextWidth = 560;    // the text wraps inside this, the panel adds its padding
+constexpr float kHintTextWidth = 560;  // the text wraps inside this, the panel adds its padding
 constexpr float kHintPadding = 24;
-constexpr float kHintBottom = 322;       // the panel's lower edge, over the item buttons' row
+constexpr float kHintBottom = 322;  // the panel's lower edge, over the item buttons' row
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -49,7 +49,8 @@ void GameLayer::zoom_hint_tap(const Vec2& point) {
     m_bZoomHintShown = true;
 
     const bool mouse = Director::getInstance()->hasMousePointer();
-    Label* label = Label::createWithSystemFont(ex_getHintDesc(mouse ? kHintZoomMouse : kHintZoomTouch), "", 28);
+    Label* label =
+        Label::createWithSystemFont(ex_getHintDesc(mouse ? kHintZoomMouse : kHintZoomTouch), "", 28);
     if (!label) return;
     label->setMaxWidth(kHintTextWidth);  // a long translation is drawn smaller, never past the panel
     label->setColor(Color3B(255, 255, 255));

@@ -20,14 +20,15 @@ uint32_t crcOf(const uint8_t* data, size_t size) {
 
 // The file's cells when it is sound for N and K and names exactly the cells
 // `wanted` marks (each once); false otherwise.
-bool parse(const uint8_t* bytes, size_t size, int N, int K, const std::vector<bool>& wanted, size_t wantedCount,
-           std::vector<uint16_t>& cells) {
+bool parse(const uint8_t* bytes, size_t size, int N, int K, const std::vector<bool>& wanted,
+           size_t wantedCount, std::vector<uint16_t>& cells) {
     if (!bytes || size < kHeader + kCrc || std::memcmp(bytes, kMagic, 4) != 0) return false;
     if (bytes[4] != N || bytes[5] != K) return false;
     const size_t count = size_t(bytes[6]) | size_t(bytes[7]) << 8;
     if (size != kHeader + 2 * count + kCrc || count != wantedCount) return false;
     const uint8_t* crc = bytes + size - kCrc;
-    const uint32_t stored = uint32_t(crc[0]) | uint32_t(crc[1]) << 8 | uint32_t(crc[2]) << 16 | uint32_t(crc[3]) << 24;
+    const uint32_t stored =
+        uint32_t(crc[0]) | uint32_t(crc[1]) << 8 | uint32_t(crc[2]) << 16 | uint32_t(crc[3]) << 24;
     if (stored != crcOf(bytes, size - kCrc)) return false;
 
     std::vector<bool> seen(wanted.size(), false);
@@ -62,7 +63,8 @@ std::string replayImagePathOf(const std::string& progressPath) {
     return pictureBaseOf(progressPath) + "_replay.webp";
 }
 
-PaintOrder PaintOrder::resume(const uint8_t* picture, const uint8_t* progress, const std::vector<uint8_t>& file) {
+PaintOrder PaintOrder::resume(const uint8_t* picture, const uint8_t* progress,
+                              const std::vector<uint8_t>& file) {
     const int N = picture[0], K = picture[2];
     const uint8_t* values = picture + pictureCellsOffset(K);
     const uint8_t* states = progress + progressCellsOffset(K);
@@ -102,7 +104,8 @@ std::vector<uint8_t> PaintOrder::bytes(int N, int K) const {
     return out;
 }
 
-bool parsePaintOrder(const uint8_t* bytes, size_t size, const uint8_t* progress, std::vector<uint16_t>& cells) {
+bool parsePaintOrder(const uint8_t* bytes, size_t size, const uint8_t* progress,
+                     std::vector<uint16_t>& cells) {
     if (!progress) return false;
     const int N = progress[0], K = progress[2];
     const uint8_t* states = progress + progressCellsOffset(K);

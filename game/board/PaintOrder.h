@@ -44,7 +44,8 @@ public:
     // it is sound and names exactly the right cells (state equal to the
     // picture's value); otherwise (a damaged file) unknown for good: no
     // order is written and the picture gets no replay.
-    static PaintOrder resume(const uint8_t* picture, const uint8_t* progress, const std::vector<uint8_t>& file);
+    static PaintOrder resume(const uint8_t* picture, const uint8_t* progress,
+                             const std::vector<uint8_t>& file);
 
     // A cell has just become right.
     void record(int cell);
@@ -61,6 +62,7 @@ private:
 // The cells of order file `bytes` when it is sound for progress data
 // `progress` (N, K and the cells as the progress file has them) and names
 // every coloured cell (state below K) exactly once; false otherwise.
-bool parsePaintOrder(const uint8_t* bytes, size_t size, const uint8_t* progress, std::vector<uint16_t>& cells);
+bool parsePaintOrder(const uint8_t* bytes, size_t size, const uint8_t* progress,
+                     std::vector<uint16_t>& cells);
 
 }  // namespace board

@@ -55,10 +55,12 @@ std::shared_ptr<ReplayExportJob> ReplayExportJob::start(const unsigned char* pro
     auto job = std::make_shared<ReplayExportJob>();
     job->m_path = path;
     const int K = progress[2];
-    std::vector<uint8_t> data(progress, progress + board::progressCellsOffset(K) + size_t(progress[0]) * progress[0]);
+    std::vector<uint8_t> data(progress,
+                              progress + board::progressCellsOffset(K) + size_t(progress[0]) * progress[0]);
     std::thread([job, data = std::move(data), order, stamps] {
         const std::vector<uint8_t> webp = ex_encodeReplay(data.data(), order, stamps);
-        job->m_ok = !webp.empty() && eng::FileUtils::writeFileAtomically(job->m_path, webp.data(), webp.size());
+        job->m_ok =
+            !webp.empty() && eng::FileUtils::writeFileAtomically(job->m_path, webp.data(), webp.size());
         job->m_done.store(true, std::memory_order_release);
     }).detach();
     return job;

@@ -47,8 +47,10 @@ std::vector<uint8_t> ex_encodeReplay(const unsigned char* progress, const std::v
 // thread polls done() (an acquire load; ok() is valid once it is true).
 class ReplayExportJob {
 public:
-    static std::shared_ptr<ReplayExportJob> start(const unsigned char* progress, const std::vector<uint16_t>& order,
-                                                  const std::vector<ShapeStamp>& stamps, const std::string& path);
+    static std::shared_ptr<ReplayExportJob> start(const unsigned char* progress,
+                                                  const std::vector<uint16_t>& order,
+                                                  const std::vector<ShapeStamp>& stamps,
+                                                  const std::string& path);
     bool done() const { return m_done.load(std::memory_order_acquire); }
     bool ok() const { return m_ok; }
     const std::string& path() const { return m_path; }

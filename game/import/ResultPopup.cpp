@@ -4,13 +4,13 @@
 #include <cstdio>
 
 #include "engine/action/Action.h"
+#include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/event/Event.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
-#include "engine/ui/Menu.h"
-#include "engine/base/Log.h"
 #include "engine/render/Texture2D.h"
+#include "engine/ui/Menu.h"
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
 #include "game/app/Utils.h"
@@ -236,7 +236,8 @@ bool ResultPopup::setReplayFile(const std::string& progressPath) {
     if (m_pProgress) {
         // One byte more than the largest sound file, so that a longer one shows as damaged.
         std::vector<uint8_t> file(8 + 2 * size_t(board::kMaxGrid) * board::kMaxGrid + 4 + 1);
-        const int count = ex_file_read(board::paintOrderPathOf(progressPath).c_str(), file.data(), int(file.size()));
+        const int count =
+            ex_file_read(board::paintOrderPathOf(progressPath).c_str(), file.data(), int(file.size()));
         if (count <= 0 || !board::parsePaintOrder(file.data(), size_t(count), m_pProgress, m_vReplayOrder))
             m_vReplayOrder.clear();
     }

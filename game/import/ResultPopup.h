@@ -98,8 +98,8 @@ public:
     std::string m_sReplayImagePath;
     eng::MenuItemSprite* m_pReplayItem = nullptr;
     eng::MenuItemSprite* m_pExportItem = nullptr;
-    float m_fReplayTime = -1;     // seconds into the replay; below 0 when none runs
-    size_t m_nReplayShown = 0;    // cells the picture shows now during the replay
+    float m_fReplayTime = -1;                       // seconds into the replay; below 0 when none runs
+    size_t m_nReplayShown = 0;                      // cells the picture shows now during the replay
     std::shared_ptr<ReplayExportJob> m_pExportJob;  // the export being written, or null
 
     void cb_popupmenu_touched(eng::Ref* item) override;

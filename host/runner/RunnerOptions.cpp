@@ -82,7 +82,8 @@ const std::vector<RunnerOption>& runnerOptions() {
          [](C& c, const std::string& v, std::string& e) {
              int w = 0, h = 0;
              char rest = 0;
-             if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 1 || h < 1 || w > 8192 || h > 8192) {
+             if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 1 || h < 1 || w > 8192 ||
+                 h > 8192) {
                  e = "--window needs a size such as 1080x1920, not '" + v + "'";
                  return false;
              }

@@ -218,10 +218,11 @@ TEST(CellFinderPlan, TheArrowSitsOnTheInsetBorderAlongTheLineToTheCell) {
         float rotation;
     };
     // Off screen along the line from the focus; on screen from the nearest border, toward it.
-    for (const Case& c : {Case{Vec2(2000, 693), Vec2(676, 693), 0}, Case{Vec2(360, -500), Vec2(360, 352), 90},
-                          Case{Vec2(-1000, 693), Vec2(44, 693), -180}, Case{Vec2(360, 5000), Vec2(360, 1018), -90},
-                          Case{Vec2(-1000, 1693), Vec2(44, 925.353f), -143.673f}, Case{Vec2(300, 700), Vec2(44, 700), 0},
-                          Case{Vec2(380, 980), Vec2(380, 1018), 90}}) {
+    for (const Case& c :
+         {Case{Vec2(2000, 693), Vec2(676, 693), 0}, Case{Vec2(360, -500), Vec2(360, 352), 90},
+          Case{Vec2(-1000, 693), Vec2(44, 693), -180}, Case{Vec2(360, 5000), Vec2(360, 1018), -90},
+          Case{Vec2(-1000, 1693), Vec2(44, 925.353f), -143.673f}, Case{Vec2(300, 700), Vec2(44, 700), 0},
+          Case{Vec2(380, 980), Vec2(380, 1018), 90}}) {
         const board::ArrowPlace place = board::arrowPlace(view, 44, Vec2(360, 693), c.target);
         EXPECT_NEAR(place.position.x, c.position.x, 0.01f);
         EXPECT_NEAR(place.position.y, c.position.y, 0.01f);

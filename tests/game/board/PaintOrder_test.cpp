@@ -2,6 +2,7 @@
 // damaged forms refused, written whenever the progress file is, resumed on
 // reopening, and never a cause of change to the progress file.
 #include "game/board/PaintOrder.h"
+
 #include "game/import/ResultPopup.h"
 #include "tests/game/board/BoardPopupFixture.h"
 
@@ -74,7 +75,8 @@ TEST(PaintOrderFile, DamagedOrForeignFilesAreRefused) {
         {"empty", {}},
         {"header only", std::vector<uint8_t>(sound.begin(), sound.begin() + 8)},
         {"one byte short", std::vector<uint8_t>(sound.begin(), sound.end() - 1)},
-        {"one byte long", [&] {
+        {"one byte long",
+         [&] {
              std::vector<uint8_t> b = sound;
              b.push_back(0);
              return b;

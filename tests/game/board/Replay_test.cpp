@@ -32,7 +32,8 @@ std::vector<int> colouredCells(const uint8_t* image, int N) {
         const int r = cell / N, c = cell % N;
         bool any = false;
         for (int y = 0; y < 8 && !any; ++y)
-            for (int x = 0; x < 8 && !any; ++x) any = image[(size_t(r) * 8 + y) * row + (size_t(c) * 8 + x) * 4 + 3] > 0;
+            for (int x = 0; x < 8 && !any; ++x)
+                any = image[(size_t(r) * 8 + y) * row + (size_t(c) * 8 + x) * 4 + 3] > 0;
         if (any) out.push_back(cell);
     }
     return out;
@@ -153,8 +154,8 @@ TEST_F(ReplayTest, APictureWithoutAnOrderHasNoReplay) {
     EXPECT_FALSE(popup->m_pReplayItem->isVisible());
     EXPECT_FALSE(popup->m_pExportItem->isVisible());
     // A touch where the play control was starts nothing.
-    const Vec2 at = popup->m_pReplayItem->convertToWorldSpace(
-        Vec2(popup->m_pReplayItem->getContentSize().width / 2, popup->m_pReplayItem->getContentSize().height / 2));
+    const Vec2 at = popup->m_pReplayItem->convertToWorldSpace(Vec2(
+        popup->m_pReplayItem->getContentSize().width / 2, popup->m_pReplayItem->getContentSize().height / 2));
     platform.tap(at);
     platform.step();
     EXPECT_FALSE(popup->isReplaying());

@@ -22,7 +22,8 @@ eng::Label* hintLabel(eng::Node* hint) {
 
 eng::Rect worldBox(eng::Node* node) {
     const eng::Size& s = node->getContentSize();
-    const Vec2 a = node->convertToWorldSpace(Vec2(0, 0)), b = node->convertToWorldSpace(Vec2(s.width, s.height));
+    const Vec2 a = node->convertToWorldSpace(Vec2(0, 0)),
+               b = node->convertToWorldSpace(Vec2(s.width, s.height));
     return eng::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
 }
 
