@@ -61,28 +61,8 @@ void buildIngameAtlas(Atlas& atlas) {
         cairo_fill(fill.cr());
         atlas.add("ingame_progressbar1.webp", fill);
     }
-    {
-        Canvas c(72, 72);
-        circle(c.cr(), 36, 38, 32);
-        setColour(c.cr(), kLavender.darker(0.8));
-        cairo_fill(c.cr());
-        circle(c.cr(), 36, 35, 32);
-        setColour(c.cr(), kLavender);
-        cairo_fill(c.cr());
-        drawIcon(c.cr(), Icon::ArrowLeft, 36, 35, 44, kWhite);
-        atlas.add("btn_back.webp", c);
-    }
-    {
-        Canvas c(66, 66);
-        circle(c.cr(), 33, 35, 30);
-        setColour(c.cr(), kLavender.darker(0.8));
-        cairo_fill(c.cr());
-        circle(c.cr(), 33, 32, 30);
-        setColour(c.cr(), kLavender);
-        cairo_fill(c.cr());
-        drawIcon(c.cr(), Icon::Wand, 33, 32, 42, kWhite);
-        atlas.add("btn_magicitem.webp", c);
-    }
+    roundIconButton(atlas, "btn_back.webp", 72, 32, kLavender, Icon::ArrowLeft, 44);
+    roundIconButton(atlas, "btn_magicitem.webp", 66, 30, kLavender, Icon::Wand, 42);
     gameButton(atlas, "btn_item_brush.webp", 80, kPeach, Icon::Brush);
     gameButton(atlas, "btn_item_spray.webp", 80, kSky, Icon::Spray);
     gameButton(atlas, "btn_zoomout.webp", 80, kMint, Icon::ZoomOut);
@@ -125,20 +105,9 @@ void buildIngameAtlas(Atlas& atlas) {
         cairo_stroke(cr);
         atlas.add("item_using_brush.webp", c);
     }
-    {
-        // Points (to the right; the board turns it) toward the selected
-        // colour's nearest cell left to paint.
-        Canvas c(76, 76);
-        cairo_t* cr = c.cr();
-        circle(cr, 38, 40, 32);
-        setColour(cr, kSun.darker(0.8));
-        cairo_fill(cr);
-        circle(cr, 38, 37, 32);
-        setColour(cr, kSun);
-        cairo_fill(cr);
-        drawIcon(cr, Icon::ArrowRight, 38, 37, 46, kWhite);
-        atlas.add("ingame_find_arrow.webp", c);
-    }
+    // Points (to the right; the board turns it) toward the selected colour's
+    // nearest cell left to paint.
+    roundIconButton(atlas, "ingame_find_arrow.webp", 76, 32, kSun, Icon::ArrowRight, 46);
     {
         // Rings the found cell (76 points at scale 1) while it pulses.
         Canvas c(96, 96);
