@@ -100,7 +100,10 @@ TEST_F(ReplayTest, ThePlayControlPaintsThePictureAgainInItsOrderInFourSeconds) {
     EXPECT_FALSE(layer->isLeaving());
 }
 
-TEST_F(ReplayTest, TheExportIsAnAnimationOfTheReplayHandedToTheHost) {
+// The export is written on a worker thread (these also run under the thread sanitizer).
+class ReplayExportThreads : public ReplayTest {};
+
+TEST_F(ReplayExportThreads, TheExportIsAnAnimationOfTheReplayHandedToTheHost) {
     ResultPopup* popup = finish();
     ASSERT_NE(popup, nullptr);
     const std::vector<unsigned char> whole = popup->m_pImageBuf;
@@ -131,7 +134,7 @@ TEST_F(ReplayTest, TheExportIsAnAnimationOfTheReplayHandedToTheHost) {
     EXPECT_EQ(top(), popup) << "the popup stays open";
 }
 
-TEST_F(ReplayTest, LeavingWhileTheExportIsWrittenLosesNothing) {
+TEST_F(ReplayExportThreads, LeavingWhileTheExportIsWrittenLosesNothing) {
     ResultPopup* popup = finish();
     ASSERT_NE(popup, nullptr);
     const std::vector<uint8_t> progress = readFile(progressPath("replay"));
