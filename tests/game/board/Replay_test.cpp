@@ -1,7 +1,10 @@
 // The replay of a finished picture in the result popup: its frames follow
 // the paint order, it ends on the patterned image, and its export is an
 // animated WebP handed to the host with the same frames.
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "engine/image/AnimatedWebP.h"
 #include "game/board/PaintOrder.h"
@@ -66,6 +69,17 @@ protected:
         platform.tap(cellPoint(r, c));
         painted.push_back(r * 10 + c);
     }
+    // Steps frames until `done`, for at most `seconds` of real time: the
+    // export's worker takes real time, much more under a sanitizer.
+    bool stepUntil(const std::function<bool()>& done, double seconds = 120) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            platform.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
     std::vector<int> firstPainted(size_t n) const {
         return std::vector<int>(painted.begin(), painted.begin() + long(std::min(n, painted.size())));
     }
@@ -111,8 +125,7 @@ TEST_F(ReplayExportThreads, TheExportIsAnAnimationOfTheReplayHandedToTheHost) {
     EXPECT_TRUE(popup->isExporting());
     EXPECT_FALSE(popup->replay_export()) << "one export at a time";
     // Written on a worker; handed to the host in a frame after it is done.
-    for (int i = 0; i < 600 && popup->isExporting(); ++i) platform.step();
-    EXPECT_FALSE(popup->isExporting());
+    ASSERT_TRUE(stepUntil([popup] { return !popup->isExporting(); }));
     EXPECT_TRUE(popup->m_pExportItem->isEnabled());
 
     const std::string path = tmp.path() + "replay_replay.webp";
@@ -141,8 +154,8 @@ TEST_F(ReplayExportThreads, LeavingWhileTheExportIsWrittenLosesNothing) {
     tapPopupButton(kTagExport);
     tapPopupButton(kTagOk);  // leaves the board; the popup goes at once
     const std::string path = tmp.path() + "replay_replay.webp";
-    for (int i = 0; i < 600 && !std::filesystem::exists(path); ++i) platform.step();
-    platform.step(30);
+    // The worker replaces the file atomically: once it is there, it is whole.
+    ASSERT_TRUE(stepUntil([&path] { return std::filesystem::exists(path); }));
     eng::DecodedAnimation animation;
     const std::vector<uint8_t> file = readFile(path);
     EXPECT_TRUE(eng::decodeAnimatedWebP(file.data(), file.size(), animation));
