@@ -18,7 +18,7 @@ std::string GameLayer::paintOrderFilePath() const {
 
 void GameLayer::paint_order_read() {
     // One byte more than the largest sound file, so that a longer one shows as damaged.
-    std::vector<uint8_t> file(8 + 2 * size_t(kMaxGrid) * kMaxGrid + 4 + 1);
+    std::vector<uint8_t> file(kMaxPaintOrderFile + 1);
     const int count = ex_file_read(paintOrderFilePath().c_str(), file.data(), int(file.size()));
     file.resize(size_t(count));
     m_paintOrder = PaintOrder::resume(m_pPicture.data(), m_pProgress.data(), file);

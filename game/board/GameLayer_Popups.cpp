@@ -139,6 +139,7 @@ void GameLayer::cb_popupbtn_touched(Ref* item) {
                     buttonSound();
                     ex_file_remove(progressFilePath().c_str());
                     ex_file_remove(paintOrderFilePath().c_str());
+                    ex_file_remove(board::replayImagePathOf(progressFilePath()).c_str());
                     close_popup();
                     pre_replaceScene();
                     break;

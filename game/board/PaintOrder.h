@@ -28,7 +28,12 @@
 #include <string>
 #include <vector>
 
+#include "game/board/PictureFile.h"  // Required for: kMaxGrid
+
 namespace board {
+
+// The largest sound order file (N = 100, every cell), in bytes.
+inline constexpr size_t kMaxPaintOrderFile = 8 + 2 * size_t(kMaxGrid) * kMaxGrid + 4;
 
 // The order file beside progress file `progressPath` ("<dir><base>_1.tmp"
 // gives "<dir><base>_order.tmp").

@@ -235,7 +235,7 @@ bool ResultPopup::setReplayFile(const std::string& progressPath) {
     m_vReplayOrder.clear();
     if (m_pProgress) {
         // One byte more than the largest sound file, so that a longer one shows as damaged.
-        std::vector<uint8_t> file(8 + 2 * size_t(board::kMaxGrid) * board::kMaxGrid + 4 + 1);
+        std::vector<uint8_t> file(board::kMaxPaintOrderFile + 1);
         const int count =
             ex_file_read(board::paintOrderPathOf(progressPath).c_str(), file.data(), int(file.size()));
         if (count <= 0 || !board::parsePaintOrder(file.data(), size_t(count), m_pProgress, m_vReplayOrder))

@@ -162,6 +162,7 @@ void TitleLayer::cb_popupbtn_touched(Ref* item) {
                 const int i = m_cResultIndex;
                 ex_file_remove(m_szProgressPath);
                 ex_file_remove(board::paintOrderPathOf(m_szProgressPath).c_str());
+                ex_file_remove(board::replayImagePathOf(m_szProgressPath).c_str());
                 // An imported picture: the import popup under the result popup
                 // refreshes its own slot; the screen's picture i is another picture.
                 if (auto* import = static_cast<ImportPopup*>(PopupStack::find(kPopupImport))) {

@@ -211,15 +211,18 @@ TEST_F(PaintOrderTest, CellsPaintedBeforeOrdersWereKeptComeFirstInRowOrder) {
     EXPECT_EQ(orderCells("old", readFile(progressPath("old"))), (std::vector<int>{43, 46, 47, 45, 42, 44}));
 }
 
-TEST_F(PaintOrderTest, ResettingThePictureRemovesItsOrder) {
+TEST_F(PaintOrderTest, ResettingThePictureRemovesItsOrderAndExport) {
     ASSERT_NE(openLoaded("reset", sixCells()), nullptr);
     paint(0, {2, 3, 4});
     paint(1, {5, 6, 7});
     ASSERT_NE(waitForResult(), nullptr);
     ASSERT_TRUE(fileExists(orderPath("reset")));
+    const std::string exported = tmp.path() + "reset_replay.webp";
+    writeFile(exported, {1, 2, 3});  // as an export of its replay leaves it
     tapPopupButton(kTagRemove);
     tapPopupButton(kTagYes);
     eng::SaveWriter::getInstance()->flush();
     EXPECT_FALSE(fileExists(progressPath("reset")));
     EXPECT_FALSE(fileExists(orderPath("reset")));
+    EXPECT_FALSE(fileExists(exported));
 }
