@@ -24,11 +24,12 @@ eng::Vec2 cellBoardPoint(int cell, int N) {
     return eng::Vec2((c + 0.5f) * kCellSide, (N - r - 0.5f) * kCellSide);
 }
 
-int nearestUnpainted(const uint8_t* cells, const uint8_t* states, int N, int colour, const eng::Vec2& from) {
+int nearestLeftToPaint(const uint8_t* cells, const uint8_t* states, int N, int colour,
+                       const eng::Vec2& from) {
     int best = -1;
     float bestDistance = 0;
     for (int i = 0; i < N * N; ++i) {
-        if (cells[i] != colour || states[i] != kCellUnpainted) continue;
+        if (cells[i] != colour || states[i] == colour) continue;  // right already
         const eng::Vec2 d = cellBoardPoint(i, N) - from;
         const float distance = d.x * d.x + d.y * d.y;
         if (best < 0 || distance < bestDistance) {
@@ -39,8 +40,8 @@ int nearestUnpainted(const uint8_t* cells, const uint8_t* states, int N, int col
     return best;
 }
 
-bool anyUnpaintedReadable(const uint8_t* cells, const uint8_t* states, int colour, const BoardView& board,
-                          const eng::Rect& view) {
+bool anyLeftToPaintReadable(const uint8_t* cells, const uint8_t* states, int colour, const BoardView& board,
+                            const eng::Rect& view) {
     if (!board.paintable()) return false;
     const int N = board.N;
     // Only the rows and columns that can reach the view are looked at.
@@ -53,7 +54,7 @@ bool anyUnpaintedReadable(const uint8_t* cells, const uint8_t* states, int colou
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
             const int i = r * N + c;
-            if (cells[i] == colour && states[i] == kCellUnpainted && view.containsPoint(board.cellCentre(i)))
+            if (cells[i] == colour && states[i] != colour && view.containsPoint(board.cellCentre(i)))
                 return true;
         }
     }

@@ -4,16 +4,15 @@
 //
 // A cell is readable when it is wide enough to be painted (76 s >= 25
 // points) and its centre lies in the view, the part of the screen between
-// the palette and the top bar. The arrow shows only when no unpainted cell
-// of the colour is readable; it sits on the edge of the view, inset by its
-// own size, and points at the such cell nearest to the view's focus (the
-// home position).
+// the palette and the top bar. The arrow shows only when no cell of the
+// colour left to paint (unpainted, or painted wrong) is readable; it sits on the edge of the view, inset by
+// its own size, and points at the such cell nearest to the view's focus (the home position).
 //
 // Not here: which moments hide the arrow (popups, items, the magic item, a
 // finished colour); the board decides those.
 //
 //     const BoardView view = {scale, boardCentre, N};
-//     int cell = nearestUnpainted(cells, states, N, colour, view.boardPointAt(focus));
+//     int cell = nearestLeftToPaint(cells, states, N, colour, view.boardPointAt(focus));
 #pragma once
 
 #include <cstdint>
@@ -41,14 +40,17 @@ struct BoardView {
     eng::Vec2 boardPointAt(const eng::Vec2& screen) const;
 };
 
-// The unpainted cell (state 33) of picture colour `colour` nearest to the
-// board point `from` (unscaled board coordinates); -1 when there is none.
-// `cells` are the picture's values, `states` the progress cell states.
-int nearestUnpainted(const uint8_t* cells, const uint8_t* states, int N, int colour, const eng::Vec2& from);
+// A cell of picture colour `colour` is left to paint while its state is not
+// `colour`: unpainted (33), or painted another colour by mistake.
+//
+// The cell of `colour` left to paint nearest to the board point `from`
+// (unscaled board coordinates); -1 when there is none. `cells` are the
+// picture's values, `states` the progress cell states.
+int nearestLeftToPaint(const uint8_t* cells, const uint8_t* states, int N, int colour, const eng::Vec2& from);
 
-// True when an unpainted cell of `colour` is readable in `view` on screen.
-bool anyUnpaintedReadable(const uint8_t* cells, const uint8_t* states, int colour, const BoardView& board,
-                          const eng::Rect& view);
+// True when a cell of `colour` left to paint is readable in `view` on screen.
+bool anyLeftToPaintReadable(const uint8_t* cells, const uint8_t* states, int colour, const BoardView& board,
+                            const eng::Rect& view);
 
 // Where the arrow goes to point toward `target` (screen points), on the
 // border of `view` inset by `inset`: where the line from `focus` to an off

@@ -345,7 +345,8 @@ private:
     float m_fGlideTime = -1;  // seconds into the finder's glide; below 0 when none
     float m_fGlideFromScale = 0;
     float m_fGlideToScale = 0;
-    eng::Vec2 m_ptGlideFrom;  // board points kept under the home position
+    float m_fGlideLastScale = 0;  // the scale the glide's last step left
+    eng::Vec2 m_ptGlideFrom;      // board points kept under the home position
     eng::Vec2 m_ptGlideTo;
 
     // popups and leaving

@@ -1,7 +1,7 @@
 // GameLayer: the remaining-cell finder.
 //
 // While a palette colour is selected and not finished, and none of its cells
-// left to paint is readable on screen, an arrow on the edge of the view
+// left to paint (unpainted or painted wrong) is readable on screen, an arrow on the edge of the view
 // points toward the nearest one (nearest to the home position). Touching the
 // arrow glides the board there in 0.3 s, to a scale at which the cell can be
 // painted, and rings the cell briefly. The arrow's own listener swallows the
@@ -80,8 +80,8 @@ int GameLayer::finder_target() const {
     const uint8_t* cells = m_pPicture.data() + pictureCellsOffset(K);
     const uint8_t* states = m_pProgress.data() + progressCellsOffset(K);
     const BoardView view{m_pBoardNode->getScale(), m_pBoardNode->getPosition(), N};
-    if (anyUnpaintedReadable(cells, states, m_cColor, view, finderView())) return -1;
-    return nearestUnpainted(cells, states, N, m_cColor, view.boardPointAt(homePosition()));
+    if (anyLeftToPaintReadable(cells, states, m_cColor, view, finderView())) return -1;
+    return nearestLeftToPaint(cells, states, N, m_cColor, view.boardPointAt(homePosition()));
 }
 
 void GameLayer::finder_update(float dt) {
@@ -119,8 +119,10 @@ void GameLayer::finder_touched() {
 
 void GameLayer::finder_glide_step(float dt) {
     if (m_fGlideTime < 0) return;
-    // A finger on the board, a popup or an item takes the board back.
-    if (m_cTouchState != 0 || !m_pTouchListener->isEnabled()) {
+    // A finger on the board, a popup, an item or a zoom button (the scale is
+    // not the glide's any more) takes the board back.
+    const bool moved = m_fGlideTime > 0 && std::fabs(m_pBoardNode->getScale() - m_fGlideLastScale) > 1e-5f;
+    if (m_cTouchState != 0 || !m_pTouchListener->isEnabled() || moved) {
         m_fGlideTime = -1;
         m_ptZoomAnchor.x = kUnsetAnchor;
         return;
@@ -131,6 +133,7 @@ void GameLayer::finder_glide_step(float dt) {
     const float scale = m_fGlideFromScale * std::pow(m_fGlideToScale / m_fGlideFromScale, e);
     m_ptZoomAnchor = m_ptGlideFrom + (m_ptGlideTo - m_ptGlideFrom) * e;
     zoom_to_scale(scale);
+    m_fGlideLastScale = m_pBoardNode->getScale();
     if (u < 1) return;
     m_fGlideTime = -1;
     m_ptZoomAnchor.x = kUnsetAnchor;

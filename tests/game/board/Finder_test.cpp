@@ -136,6 +136,22 @@ TEST_F(FinderTest, AFinishedColourHasNoArrow) {
     EXPECT_TRUE(arrowShown());
 }
 
+TEST_F(FinderTest, ACellPaintedWrongIsStillLeftToFind) {
+    const TestPicture p = corners();
+    std::vector<uint8_t> s = freshStates(p);
+    s[0] = s[1] = s[50] = 0;  // three of colour 0's four cells right
+    s[51] = 1;                // the fourth, (1, 1), painted colour 1 by mistake
+    writePicture("wrong", p);
+    writeFile(progressPath("wrong"), progressBytes(p, s));
+    ASSERT_NE(openLoaded("wrong", p), nullptr);
+    settle();
+    zoomToOne();
+    ASSERT_TRUE(arrowShown());
+    EXPECT_EQ(layer->finderCell(), 51);
+    placeBoard(Vec2(2050, -962));  // the corner in view: the wrong cell can be seen there
+    EXPECT_FALSE(arrowShown());
+}
+
 TEST_F(FinderTest, TouchingTheArrowGlidesToThePaintableCellAndPaintsNothing) {
     for (bool fromOne : {false, true}) {
         SCOPED_TRACE(fromOne ? "from scale 1, over cells of colour 1" : "from the smallest scale");
@@ -180,6 +196,20 @@ TEST_F(FinderTest, TouchingTheArrowGlidesToThePaintableCellAndPaintsNothing) {
         EXPECT_EQ(layer->getChildByName(GameLayer::kFinderRingName), nullptr) << "the ring goes";
         restart();
     }
+}
+
+TEST_F(FinderTest, AZoomButtonDuringTheGlideTakesTheBoardBack) {
+    ASSERT_NE(openLoaded("button", corners()), nullptr);
+    settle();
+    tapArrow();
+    platform.step(4);
+    ASSERT_GT(scale(), layer->m_fMinScale);
+    layer->cb_gamebtn_touched(gameItem(5));  // zoom out: back to the smallest scale
+    platform.step(30);
+    EXPECT_FLOAT_EQ(scale(), layer->m_fMinScale);
+    EXPECT_FALSE(layer->m_pBoardNode->isVisible());
+    EXPECT_EQ(layer->getChildByName(GameLayer::kFinderRingName), nullptr);
+    EXPECT_TRUE(arrowShown()) << "the colour is still to find";
 }
 
 TEST_F(FinderTest, TheArrowHidesUnderAPopupAndComesBackAfterIt) {
