@@ -446,7 +446,8 @@ void TitleLayer::add_patterned_image(ui::Button* button, const unsigned char* pr
 }
 
 void TitleLayer::add_gray_thumbnail(ui::Button* button, int category, int index) {
-    ex_addGrayThumbnail(button, ex_szCategoryInfo[category][index][0], ex_getGLProgram(), 0, kBuiltInPictureSide);
+    ex_addGrayThumbnail(button, ex_szCategoryInfo[category][index][0], ex_getGLProgram(), 0,
+                        kBuiltInPictureSide);
 }
 
 void TitleLayer::view_picture(int index) {

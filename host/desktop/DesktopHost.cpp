@@ -263,8 +263,8 @@ void DesktopHost::showBanner(bool on) {
     const eng::Director* director = eng::Director::getInstance();
     const eng::Vec2 origin = director->getVisibleOrigin();
     const eng::Size visible = director->getVisibleSize();
-    m_banner = makeBadge("Ad banner", 24, origin.x, origin.y + visible.height - kBannerStripHeight, visible.width,
-                         kBannerStripHeight);
+    m_banner = makeBadge("Ad banner", 24, origin.x, origin.y + visible.height - kBannerStripHeight,
+                         visible.width, kBannerStripHeight);
     if (m_banner) overlay()->addChild(m_banner.get(), 1);
 }
 

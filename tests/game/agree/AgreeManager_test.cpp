@@ -297,7 +297,8 @@ TEST_F(AgreeManagerTest, NoPolicySiteOpensNothingAndSaysSo) {
     m->click_service_policy();
     m->click_personal_policy();
     EXPECT_TRUE(openedUrls().empty());
-    EXPECT_EQ(toasts(), (std::vector<std::string>{"지금은 서비스 이용약관을 열 수 없습니다", "지금은 개인정보 처리방침을 열 수 없습니다"}));
+    EXPECT_EQ(toasts(), (std::vector<std::string>{"지금은 서비스 이용약관을 열 수 없습니다",
+                                                  "지금은 개인정보 처리방침을 열 수 없습니다"}));
 }
 
 TEST(AgreeHostCalls, MissingHostAnswersEmpty) {

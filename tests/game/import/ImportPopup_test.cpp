@@ -194,8 +194,8 @@ TEST_F(ImportSlots, AnImportedPictureLeavesTheCardsEdgeShowing) {
         int differing = 0;
         for (int y = 0; y < capture.getHeight(); ++y)
             for (int x = 0; x < capture.getWidth(); ++x) {
-                const bool inEdge = x < edge || y < edge || x >= capture.getWidth() - edge ||
-                                    y >= capture.getHeight() - edge;
+                const bool inEdge =
+                    x < edge || y < edge || x >= capture.getWidth() - edge || y >= capture.getHeight() - edge;
                 // The clear mark lies over the top right corner by design.
                 const bool underMark = slot == 3 && x >= capture.getWidth() - 100 && y < 100;
                 if (!inEdge || underMark) continue;
