@@ -27,14 +27,18 @@ std::vector<uint8_t> bytesOf(const std::string& s) {
 
 constexpr float kMaxBadgeText = 720 - 2 * 20 - 32;  // the screen less margins and the box's padding
 
-// A small dark box with a line of light text, its lower-left corner at (x, y).
+constexpr eng::Color4B kBadgeBox(30, 30, 40, 170);
+// The banner's placeholder stands out from the dark strip it lies in.
+constexpr eng::Color4B kBannerBox(88, 88, 104, 255);
+
+// A box (dark unless told) with a line of light text, its lower-left corner at (x, y).
 eng::Node* makeBadge(const std::string& text, float fontSize, float x, float y, float minWidth = 0,
-                     float minHeight = 0) {
+                     float minHeight = 0, const eng::Color4B& boxColour = kBadgeBox) {
     eng::Label* label = eng::Label::createWithSystemFont(text, "", fontSize);
     if (label) label->setMaxWidth(kMaxBadgeText);  // a long address stays on the screen
     const eng::Size textSize = label ? label->getContentSize() : eng::Size(0, 0);
     const float w = std::max(minWidth, textSize.width + 32), h = std::max(minHeight, textSize.height + 16);
-    eng::LayerColor* box = eng::LayerColor::create(eng::Color4B(30, 30, 40, 170), w, h);
+    eng::LayerColor* box = eng::LayerColor::create(boxColour, w, h);
     if (!box) return nullptr;
     box->setPosition(x, y);
     if (label) {
@@ -263,8 +267,8 @@ void DesktopHost::showBanner(bool on) {
     const eng::Director* director = eng::Director::getInstance();
     const eng::Vec2 origin = director->getVisibleOrigin();
     const eng::Size visible = director->getVisibleSize();
-    m_banner = makeBadge("Ad banner", 24, origin.x, origin.y + visible.height - kBannerStripHeight,
-                         visible.width, kBannerStripHeight);
+    m_banner = makeBadge("Ad banner", 28, origin.x, origin.y + visible.height - kBannerStripHeight,
+                         visible.width, kBannerStripHeight, kBannerBox);
     if (m_banner) overlay()->addChild(m_banner.get(), 1);
 }
 
