@@ -26,11 +26,11 @@ stage_time() {
   printf '%dm%02ds' $(($1 / 60)) $(($1 % 60))
 }
 
-# Copies its input to the log; every 30 s without a shown line it shows the latest one.
+# Copies its input to the log, and shows its latest line every 30 s.
 stage_follow() {
-  local log=$1 start=$2 line="" latest="" status
+  local log=$1 start=$2 line="" latest="" shown=$2 status
   while true; do
-    if IFS= read -r -t 30 line; then
+    if IFS= read -r -t 5 line; then
       printf '%s\n' "$line" >&3
       latest=$line
     else
@@ -40,7 +40,10 @@ stage_follow() {
         break
       fi
       [ -n "$line" ] && { printf '%s' "$line" >&3; latest=$line; }  # read so far: the rest follows
+    fi
+    if [ $((SECONDS - shown)) -ge 30 ]; then
       printf '   %s  %s\n' "$(stage_time $((SECONDS - start)))" "${latest:0:110}"
+      shown=$SECONDS
     fi
   done 3>"$log"
 }
