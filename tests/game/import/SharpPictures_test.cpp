@@ -5,6 +5,7 @@
 // a row of the frame; smooth filtering leaves one-pixel ramps between cells
 // wherever a cell is not a whole number of pixels wide, and a window larger
 // than the frame (1080 x 1920) widens them to a blur of 2 to 3 pixels.
+// With QUILLORA_SCREENSHOT_DIR set, every frame of the table is kept.
 #include <gtest/gtest.h>
 
 #include "engine/render/Sprite.h"
@@ -13,6 +14,7 @@
 #include "tests/game/import/PatternFixture.h"
 #include "tests/game/popup/PopupTestScreen.h"
 #include "tests/support/PixelRuns.h"
+#include "tests/support/Screenshots.h"
 
 using namespace eng;
 
@@ -20,10 +22,12 @@ namespace {
 
 class SharpPictures : public popuptest::PopupTest {
 protected:
-    // The shortest run of equal pixels across the middle row of `sprite` as drawn.
-    int shortestRun(Sprite* sprite) {
+    // The shortest run of equal pixels across the middle row of `sprite` as
+    // drawn; the frame is kept as `name` when screenshots are asked for.
+    int shortestRun(Sprite* sprite, const std::string& name) {
         platform().step(2);
         const Image frame = platform().screenshot();
+        testsupport::keepScreenshot(frame, name);
         const Size size = sprite->getContentSize();
         const Vec2 left = sprite->convertToWorldSpace(Vec2(0, size.height / 2 + 2));
         const Vec2 right = sprite->convertToWorldSpace(Vec2(size.width, size.height / 2 + 2));
@@ -47,7 +51,8 @@ TEST_F(SharpPictures, FinishedPicturesKeepSharpCellsAtEverySize) {
                           {"thumbnail", 50}, {"thumbnail", 75}, {"thumbnail", 100}};
     ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gfx/mainmenu.plist"));
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.picture) + " of " + std::to_string(c.n));
+        const std::string name = std::string("sharp_") + c.picture + "_" + std::to_string(c.n);
+        SCOPED_TRACE(name);
         std::vector<unsigned char> progress = popuptest::makeProgress(c.n, 0);
         Sprite* image = nullptr;
         Node* shown = nullptr;
@@ -69,7 +74,7 @@ TEST_F(SharpPictures, FinishedPicturesKeepSharpCellsAtEverySize) {
             image = dynamic_cast<Sprite*>(slot->getChildren().back());
         }
         ASSERT_NE(image, nullptr);
-        EXPECT_GE(shortestRun(image), 3) << "a cell was smeared into its neighbour";
+        EXPECT_GE(shortestRun(image, name), 3) << "a cell was smeared into its neighbour";
         PopupStack::clearAll();
         if (shown) shown->removeFromParent();
     }
