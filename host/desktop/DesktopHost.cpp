@@ -276,7 +276,14 @@ void DesktopHost::showMiddleAd(bool on) {
     if (m_middle) m_middle->removeFromParent();
     m_middle.reset();
     if (!on) return;
-    m_middle = makeBadge("Ad", 18, 16, 1200);
+    // A medium rectangle between the banner's strip and the exit dialogs it
+    // comes with (both centred below the middle of the screen), over neither.
+    const eng::Director* director = eng::Director::getInstance();
+    const eng::Vec2 origin = director->getVisibleOrigin();
+    const eng::Size visible = director->getVisibleSize();
+    const eng::Size box(600, 300);
+    m_middle = makeBadge("Ad", 28, origin.x + (visible.width - box.width) / 2, origin.y + 620, box.width,
+                         box.height, kBannerBox);
     if (m_middle) overlay()->addChild(m_middle.get(), 1);
 }
 

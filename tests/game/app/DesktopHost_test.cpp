@@ -150,10 +150,19 @@ TEST_F(Desktop, SignInAndOutAnswerWithTheServiceMessage) {
     EXPECT_EQ(ex_cServiceMsg[1], 0);
 }
 
-TEST_F(Desktop, AdvertisementsShowAsSmallPlaceholders) {
+TEST_F(Desktop, AdvertisementsShowAsPlaceholdersThatDoNotOverlap) {
     doBannerAdOn();
     doMiddleAdOn();
     EXPECT_EQ(overlayTexts().size(), 2u);
+    // Both are on at once while the board's save-and-leave dialog is open.
+    eng::Node* overlay = eng::Director::getInstance()->getNotificationNode();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_EQ(overlay->getChildren().size(), 2u);
+    const eng::Node* a = overlay->getChildren()[0];
+    const eng::Node* b = overlay->getChildren()[1];
+    const bool apart = a->getPositionY() + a->getContentSize().height <= b->getPositionY() ||
+                       b->getPositionY() + b->getContentSize().height <= a->getPositionY();
+    EXPECT_TRUE(apart) << "the middle placeholder lies over the banner";
     doMiddleAdOff();
     EXPECT_EQ(overlayTexts(), (std::vector<std::string>{"Ad banner"}));
     doAllAdOff();
