@@ -19,7 +19,7 @@ fi
 source scripts/lib/stages.sh
 stages_begin build/logs/run
 stage setup ./scripts/setup.sh
-stage build ./scripts/build.sh
+stage build env BUILD_DIR=build ./scripts/build.sh
 stages_summary
 GAME=build/quillora
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

@@ -12,7 +12,7 @@ stages_begin build/logs/test
 
 stage setup ./scripts/setup.sh
 stage format ./scripts/check-format.sh
-stage build ./scripts/build.sh
+stage build env BUILD_DIR=build ./scripts/build.sh
 stage tests ctest --test-dir build --output-on-failure -j "$JOBS"
 # Threading tests and end-to-end runs again under ThreadSanitizer, compiled
 # with char unsigned as on ARM. Besides the tests named Threads, the whole
