@@ -184,7 +184,7 @@ void ImportPopup::build_slot(int n) {
             m_cSlotState[n] = 3;
             add_patterned_thumbnail(button, m_progressBuf.data());
         } else {
-            ex_addGrayThumbnail(button, thumbnailPath(n), grayProgram(), 1, kPhotoPictureSide);
+            ex_addGrayThumbnail(button, thumbnailPath(n), grayProgram(), 1);
             m_cSlotState[n] = read > 0 ? 2 : 1;
             // A damaged progress file still marks the picture as started, without an overlay.
             if (usable) add_progress_overlay(button, m_progressBuf.data());
@@ -203,7 +203,7 @@ Program* ImportPopup::grayProgram() {
 }
 
 void ImportPopup::add_patterned_thumbnail(ui::Button* button, const unsigned char* progress) {
-    ex_addPatternedImage(button, ex_getPatternedThumImg(progress), progress[0], kPhotoPictureSide);
+    ex_addPatternedImage(button, ex_getPatternedThumImg(progress), progress[0]);
     ex_addClearMark(button);
 }
 
@@ -230,7 +230,7 @@ void ImportPopup::add_progress_overlay(ui::Button* button, const unsigned char* 
     texture->setAliasTexParameters();
     Sprite* overlay = Sprite::createWithTexture(texture);
     if (!overlay) return;
-    overlay->setScale(kPhotoPictureSide / float(n));
+    overlay->setScale(kPictureSlotSide / float(n));
     overlay->setPosition(kPictureSlotCentre, kPictureSlotCentre);
     button->addChild(overlay, 1);
 }
@@ -239,7 +239,7 @@ void ImportPopup::setImage(int slot) {
     ui::Button* button = slotButton(slot);
     if (!button) return;
     ex_clearSlotButton(button);
-    ex_addGrayThumbnail(button, thumbnailPath(slot), grayProgram(), 0, kPhotoPictureSide);
+    ex_addGrayThumbnail(button, thumbnailPath(slot), grayProgram(), 0);
     m_cSlotState[slot] = 1;
 }
 

@@ -35,19 +35,19 @@ void ex_clearSlotButton(ui::Button* button) {
     for (Node* child : added) child->removeFromParent();
 }
 
-void ex_addGrayThumbnail(ui::Button* button, const std::string& path, Program* gray, int z, float side) {
+void ex_addGrayThumbnail(ui::Button* button, const std::string& path, Program* gray, int z) {
     Sprite* thumb = Sprite::create(path);
     if (!thumb) return;
     thumb->setProgram(gray);
-    thumb->setScale(kThumbnailScale * side / kPictureSlotSide);
+    thumb->setScale(kThumbnailScale);
     ex_keepCellsSharp(thumb);
     thumb->setPosition(kPictureSlotCentre, kPictureSlotCentre);
     button->addChild(thumb, z);
 }
 
-void ex_addPatternedImage(ui::Button* button, Sprite* image, int n, float side) {
+void ex_addPatternedImage(ui::Button* button, Sprite* image, int n) {
     if (!image) return;
-    if (n > 0) image->setScale(side / (8.0f * float(n)));
+    if (n > 0) image->setScale(kPictureSlotSide / (8.0f * float(n)));
     ex_keepCellsSharp(image);
     image->setPosition(kPictureSlotCentre, kPictureSlotCentre);
     button->addChild(image, 1);

@@ -12,8 +12,7 @@
 //     finished     the patterned image (z 1) and the clear mark (z 2)
 //
 //     ui::Button* button = ex_createSlotButton("paper.webp", k, position, callback);
-//     ex_addPatternedImage(button, ex_getPatternedThumImg(progress, length), progress[0],
-//                          kBuiltInPictureSide);
+//     ex_addPatternedImage(button, ex_getPatternedThumImg(progress, length), progress[0]);
 //     ex_addClearMark(button);
 //     ex_clearSlotButton(button);   // back to the bare button
 //
@@ -32,12 +31,6 @@ class Sprite;
 
 inline constexpr float kPictureSlotSide = 350;
 inline constexpr float kPictureSlotCentre = kPictureSlotSide / 2;
-// How wide a slot draws its picture. A built-in picture's art leaves blank
-// cells round its subject, so it fills the slot; an imported photo has a
-// colour in every cell and is drawn inset, so that the card's rounded edge
-// shows round it as round every other picture.
-inline constexpr float kBuiltInPictureSide = kPictureSlotSide;
-inline constexpr float kPhotoPictureSide = kPictureSlotSide - 2 * 20;
 
 // A slot button of atlas frame `frame` with tag `tag` at `position` in its
 // list, reporting its touches to `callback`; null when the frame is missing.
@@ -45,12 +38,11 @@ eng::ui::Button* ex_createSlotButton(const char* frame, int tag, const eng::Vec2
                                      eng::ui::TouchCallback callback);
 // Removes all that was added over the button's own image.
 void ex_clearSlotButton(eng::ui::Button* button);
-// The thumbnail image file `path` (200 pixels, enlarged to `side` points,
-// centred) drawn with the gray program `gray`, at z-order `z`. A missing file adds nothing.
-void ex_addGrayThumbnail(eng::ui::Button* button, const std::string& path, eng::Program* gray, int z,
-                         float side);
-// The patterned image of an n by n picture (8n pixels a side), fitted to
-// `side` points in the slot's centre at z-order 1. A null image adds nothing.
-void ex_addPatternedImage(eng::ui::Button* button, eng::Sprite* image, int n, float side);
+// The thumbnail image file `path` (200 pixels, enlarged to fill the slot)
+// drawn with the gray program `gray`, at z-order `z`. A missing file adds nothing.
+void ex_addGrayThumbnail(eng::ui::Button* button, const std::string& path, eng::Program* gray, int z);
+// The patterned image of an n by n picture (8n pixels a side), fitted to the
+// slot at z-order 1. A null image adds nothing.
+void ex_addPatternedImage(eng::ui::Button* button, eng::Sprite* image, int n);
 // The clear mark of a finished picture, in the slot's top right corner at z-order 2.
 void ex_addClearMark(eng::ui::Button* button);

@@ -441,13 +441,11 @@ void TitleLayer::update(float) {
 // ---------------------------------------------------------------------------
 
 void TitleLayer::add_patterned_image(ui::Button* button, const unsigned char* progress, int length) {
-    ex_addPatternedImage(button, ex_getPatternedThumImg(progress, size_t(length)), progress[0],
-                         kBuiltInPictureSide);
+    ex_addPatternedImage(button, ex_getPatternedThumImg(progress, size_t(length)), progress[0]);
 }
 
 void TitleLayer::add_gray_thumbnail(ui::Button* button, int category, int index) {
-    ex_addGrayThumbnail(button, ex_szCategoryInfo[category][index][0], ex_getGLProgram(), 0,
-                        kBuiltInPictureSide);
+    ex_addGrayThumbnail(button, ex_szCategoryInfo[category][index][0], ex_getGLProgram(), 0);
 }
 
 void TitleLayer::view_picture(int index) {

@@ -9,7 +9,6 @@
 #include "engine/scene/Director.h"
 #include "game/board/GameLayer.h"
 #include "game/import/ResultPopup.h"
-#include "game/title/PictureSlot.h"
 #include "tests/game/import/ImportFixture.h"
 
 namespace importtest {
@@ -66,11 +65,10 @@ protected:
         }
         return nullptr;
     }
-    // Pixel of cell (r, c) in a capture of the 350-point slot button, whose picture is drawn inset.
+    // Pixel of cell (r, c) in a capture of the 350-point slot button.
     static Rgb cellPixel(const eng::Image& capture, int r, int c) {
-        const float inset = (kPictureSlotSide - kPhotoPictureSide) / 2, cell = kPhotoPictureSide / 75;
         uint8_t px[4];
-        capture.pixelAt(int(inset + (c + 0.5f) * cell), int(inset + (r + 0.5f) * cell), px);
+        capture.pixelAt(int((c + 0.5f) * 350 / 75), int((r + 0.5f) * 350 / 75), px);
         return {px[0], px[1], px[2]};
     }
 };
@@ -170,42 +168,6 @@ TEST_F(ImportSlots, ASlotInProgressShowsExactlyItsColouredCells) {
                 ASSERT_TRUE(px[0] == px[1] && px[1] == px[2]) << r << "," << c << ": not the gray thumbnail";
             }
         }
-}
-
-// A photo has a colour in every cell: drawn to the slot's edge it would hide
-// the card's rounded border. Every state of an imported picture leaves the
-// card's edge showing as the bare card draws it.
-TEST_F(ImportSlots, AnImportedPictureLeavesTheCardsEdgeShowing) {
-    makeImported(1);  // never played
-    makeImported(2);
-    progress(2, 0x00, 30);  // in progress
-    makeImported(3);
-    progress(3, 0x20, 75);  // finished
-    ASSERT_NE(openPopup(), nullptr);
-    eng::ui::Button* bare = ex_createSlotButton("paper.webp", 99, eng::Vec2(0, 0), nullptr);
-    ASSERT_NE(bare, nullptr);
-    popup()->m_pScrollView->addChild(bare);
-    const eng::Image card = eng::captureNode(bare);
-    const int edge = 12;  // the card's border (3 points) and the start of its rounded corners
-    for (int slot : {1, 2, 3}) {
-        SCOPED_TRACE(slot);
-        const eng::Image capture = eng::captureNode(popup()->slotButton(slot));
-        ASSERT_EQ(capture.getWidth(), card.getWidth());
-        int differing = 0;
-        for (int y = 0; y < capture.getHeight(); ++y)
-            for (int x = 0; x < capture.getWidth(); ++x) {
-                const bool inEdge =
-                    x < edge || y < edge || x >= capture.getWidth() - edge || y >= capture.getHeight() - edge;
-                // The clear mark lies over the top right corner by design.
-                const bool underMark = slot == 3 && x >= capture.getWidth() - 100 && y < 100;
-                if (!inEdge || underMark) continue;
-                uint8_t a[4], b[4];
-                capture.pixelAt(x, y, a);
-                card.pixelAt(x, y, b);
-                differing += a[0] != b[0] || a[1] != b[1] || a[2] != b[2] || a[3] != b[3];
-            }
-        EXPECT_EQ(differing, 0) << "the picture covers the card's edge";
-    }
 }
 
 TEST_F(ImportSlots, AFinishedSlotOpensTheResultPopup) {

@@ -67,8 +67,7 @@ TEST_F(SharpPictures, FinishedPicturesKeepSharpCellsAtEverySize) {
         } else {
             ui::Button* slot = ex_createSlotButton("paper.webp", 1, Vec2(360, 400), nullptr);
             ASSERT_NE(slot, nullptr);
-            ex_addPatternedImage(slot, ex_getPatternedThumImg(progress.data(), progress.size()), c.n,
-                                 kBuiltInPictureSide);
+            ex_addPatternedImage(slot, ex_getPatternedThumImg(progress.data(), progress.size()), c.n);
             screen->addChild(slot);
             shown = slot;
             image = dynamic_cast<Sprite*>(slot->getChildren().back());
