@@ -229,6 +229,7 @@ void DesktopPlatform::attach() {
             SDL_PushEvent(&e);
         });
     }
+    director->setMousePointer(true);
     if (m_sound) AudioEngine::getInstance()->setBackend(std::make_unique<SdlAudioBackend>());
 }
 
