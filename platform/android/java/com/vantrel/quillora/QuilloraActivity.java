@@ -161,6 +161,11 @@ public final class QuilloraActivity {
         if (h != null) h.doExit();
     }
 
+    public static void doShareImage(String path) {
+        QuilloraHost h = host;
+        if (h != null) h.doShareImage(path);
+    }
+
     public static void ump_consentRequest() {
         QuilloraHost h = host;
         if (h != null) h.ump_consentRequest();

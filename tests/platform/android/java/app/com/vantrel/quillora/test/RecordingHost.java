@@ -39,6 +39,7 @@ public final class RecordingHost implements QuilloraHost {
     @Override public void doAllAdOff() { record("doAllAdOff", "()V"); }
     @Override public void doFullAdOn() { record("doFullAdOn", "()V"); }
     @Override public void doVibrator() { record("doVibrator", "()V"); }
+    @Override public void doShareImage(String path) { record("doShareImage", "(Ljava/lang/String;)V", path); }
     @Override public void doExit() { record("doExit", "()V"); }
     @Override public void ump_consentRequest() { record("ump_consentRequest", "()V"); }
     @Override public void ump_showPrivacyOptions() { record("ump_showPrivacyOptions", "()V"); }
