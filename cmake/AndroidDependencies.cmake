@@ -54,6 +54,6 @@ target_include_directories(quillora_android_system INTERFACE ${QUILLORA_GLES2_IN
 target_link_libraries(quillora_android_system INTERFACE ${QUILLORA_GLES2_LIBRARY} ${QUILLORA_EGL_LIBRARY}
                       ${QUILLORA_LOG_LIBRARY})
 
-set(QUILLORA_ENGINE_LIBRARIES quillora_android_system WebP::webpdemux WebP::webp ${QUILLORA_JSONCPP_TARGET}
+set(QUILLORA_ENGINE_LIBRARIES quillora_android_system WebP::libwebpmux WebP::webpdemux WebP::webp ${QUILLORA_JSONCPP_TARGET}
     pugixml::pugixml Freetype::Freetype harfbuzz::harfbuzz libzip::zip PNG::PNG ZLIB::ZLIB CURL::libcurl
     Threads::Threads)

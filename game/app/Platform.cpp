@@ -114,6 +114,9 @@ void doExit() {
     ex_bExitSent = 1;
     callVoid("doExit", "()V");
 }
+void doShareImage(const char* path) {
+    callVoid("doShareImage", "(Ljava/lang/String;)V", {text(path)});
+}
 void ump_consentRequest() {
     callVoid("ump_consentRequest", "()V");
 }

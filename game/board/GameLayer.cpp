@@ -81,6 +81,7 @@ bool GameLayer::init() {
         return true;
     }
     m_pSavedProgress = m_pProgress;
+    paint_order_read();
 
     m_nHighlightPending.assign(tileCount(), 0);
     tile_make_pages();
@@ -137,6 +138,7 @@ bool GameLayer::init() {
     m_cTouchState = 0;
     m_fPressTime = 0;
     buildListeners();
+    finder_build();
     scheduleUpdate();
     return true;
 }
@@ -299,6 +301,8 @@ void GameLayer::update(float dt) {
     } else {
         long_press_step(dt);
         background_step();
+        finder_update(dt);
+        zoom_hint_update();
     }
     popup_update();
     item_update();

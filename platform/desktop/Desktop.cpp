@@ -220,6 +220,7 @@ void DesktopPlatform::attach() {
     director->setRenderer(m_renderer.get());
     director->setFrameSize(float(kFrameWidth), float(kFrameHeight));
     director->setHasView(true);
+    director->setMousePointer(true);
     // Work posted from another thread (a purchase, a response) ends the loop's sleep.
     const Uint32 wakeEvent = m_wakeEvent;
     if (wakeEvent != Uint32(-1)) {
