@@ -459,9 +459,9 @@ void DesktopPlatform::run(const std::function<void()>& beforeFrame) {
             // Nothing changes before then: sleep until that frame or the next event
             // (input, the window, posted work), but not past the 60 Hz pace.
             const bool forever = due >= Director::kNoFrame;
-            const auto until =
-                forever ? now : std::max(next, now + std::chrono::duration_cast<Clock::duration>(
-                                                         std::chrono::duration<double>(due)));
+            const auto until = forever ? now
+                                       : std::max(next, now + std::chrono::duration_cast<Clock::duration>(
+                                                                  std::chrono::duration<double>(due)));
             if (forever) {
                 SDL_WaitEvent(nullptr);
             } else {

@@ -118,13 +118,15 @@ protected:
 
 TEST_F(AndroidEngineInput, APinchHandedOverAtOnceZoomsStepForStepAsTheDesktopsPinch) {
     const std::vector<float> desktopScales = pinch([](int action, const std::vector<Pointer>& p) {
-        const eng::TouchPhase phases[] = {eng::TouchPhase::Began, eng::TouchPhase::Ended, eng::TouchPhase::Moved};
+        const eng::TouchPhase phases[] = {eng::TouchPhase::Began, eng::TouchPhase::Ended,
+                                          eng::TouchPhase::Moved};
         desktop(phases[action], p);
     });
     const std::vector<float> androidScales = pinch(touches);
     ASSERT_EQ(androidScales.size(), 4u);
     EXPECT_GT(desktopScales.back(), desktopScales.front()) << "the pinch zooms in";
-    for (size_t i = 0; i < androidScales.size(); ++i) EXPECT_FLOAT_EQ(androidScales[i], desktopScales[i]) << i;
+    for (size_t i = 0; i < androidScales.size(); ++i)
+        EXPECT_FLOAT_EQ(androidScales[i], desktopScales[i]) << i;
 
     // One pointer a call, as nativeTouch hands them: a move event is two zoom
     // steps, the first with one finger moved and the other not yet.

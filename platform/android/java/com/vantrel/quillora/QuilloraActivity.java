@@ -86,6 +86,11 @@ public final class QuilloraActivity {
         if (h != null) h.doEtcLink();
     }
 
+    public static void doShareImage(String path) {
+        QuilloraHost h = host;
+        if (h != null) h.doShareImage(path);
+    }
+
     public static void doHelp() {
         QuilloraHost h = host;
         if (h != null) h.doHelp();

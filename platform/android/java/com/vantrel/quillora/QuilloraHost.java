@@ -44,6 +44,9 @@ public interface QuilloraHost {
     /** ()V: share the game (the share buttons). */
     void doEtcLink();
 
+    /** (Ljava/lang/String;)V: share this image file (the result popup's replay, an animated WebP). */
+    void doShareImage(String path);
+
     /** ()V: show the help. */
     void doHelp();
 
