@@ -188,7 +188,8 @@ double Director::secondsUntilNextFrame() const {
     if (m_endRequested || m_nextScene) return 0;
     if (!m_animating) return kNoFrame;
     if (m_actionManager->hasRunningActions()) return 0;
-    if (m_renderer && (m_renderer->isInvalidated() || TextureCache::getInstance()->isDecodingAhead())) return 0;
+    if (m_renderer && (m_renderer->isInvalidated() || TextureCache::getInstance()->isDecodingAhead()))
+        return 0;
     const double due = m_scheduler->secondsUntilDue();
     return due >= Scheduler::kNever ? kNoFrame : due;
 }

@@ -304,7 +304,8 @@ size_t Node::getNumberOfRunningActions() const {
 
 void Node::scheduleUpdate() {
     Scheduler* scheduler = Director::getInstance()->getScheduler();
-    scheduler->scheduleUpdate(this, [this](float dt) { update(dt); }, [this] { return needsFrames(); });
+    scheduler->scheduleUpdate(
+        this, [this](float dt) { update(dt); }, [this] { return needsFrames(); });
     if (!m_running) scheduler->pauseTarget(this);
 }
 

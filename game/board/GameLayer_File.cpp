@@ -95,8 +95,8 @@ bool GameLayer::quillora_file_read() {
 void GameLayer::quillora_file_write() {
     if (m_pProgress.empty()) return;
     ex_file_write(progressFilePath().c_str(), m_pProgress.data(), m_nProgressSize);
-    m_pSavedProgress = m_pProgress;
     paint_order_write();  // the replay's order goes with every save of the progress
+    m_pSavedProgress = m_pProgress;
 }
 
 void GameLayer::save_progress_for_background() {

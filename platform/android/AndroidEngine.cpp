@@ -42,7 +42,7 @@ struct Running {
     // the view swaps after every nativeDrawFrame and an undrawn back buffer
     // holds undefined pixels.
     bool swapKeepsFrame = false;
-    bool endReported = false;  // the director's own end went to the hooks
+    bool endReported = false;   // the director's own end went to the hooks
     int pendingTrimLevel = -1;  // a trim asked for without a context, for the next frame
 };
 
@@ -258,7 +258,8 @@ void touches(int action, int count, const int* ids, const float* xs, const float
     points.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
         if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) {
-            logf(LogLevel::Warn, kTag, "nativeTouch: pointer %d at a position that is not finite dropped", ids[i]);
+            logf(LogLevel::Warn, kTag, "nativeTouch: pointer %d at a position that is not finite dropped",
+                 ids[i]);
             continue;
         }
         points.emplace_back(ids[i], director->convertFrameToDesign(xs[i], ys[i]));

@@ -8,8 +8,12 @@ namespace eng::android {
 
 const std::vector<JavaSoundBackend::Method>& JavaSoundBackend::methods() {
     static const std::vector<Method> list = {
-        {"load", "(Ljava/lang/String;)Z"}, {"play", "(Ljava/lang/String;I)V"}, {"unload", "(Ljava/lang/String;)V"},
-        {"pauseAll", "()V"},               {"resumeAll", "()V"},               {"release", "()V"},
+        {"load", "(Ljava/lang/String;)Z"},
+        {"play", "(Ljava/lang/String;I)V"},
+        {"unload", "(Ljava/lang/String;)V"},
+        {"pauseAll", "()V"},
+        {"resumeAll", "()V"},
+        {"release", "()V"},
     };
     return list;
 }

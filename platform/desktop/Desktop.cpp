@@ -220,6 +220,7 @@ void DesktopPlatform::attach() {
     director->setRenderer(m_renderer.get());
     director->setFrameSize(float(kFrameWidth), float(kFrameHeight));
     director->setHasView(true);
+    director->setMousePointer(true);
     // Work posted from another thread (a purchase, a response) ends the loop's sleep.
     const Uint32 wakeEvent = m_wakeEvent;
     if (wakeEvent != Uint32(-1)) {
@@ -229,7 +230,6 @@ void DesktopPlatform::attach() {
             SDL_PushEvent(&e);
         });
     }
-    director->setMousePointer(true);
     if (m_sound) AudioEngine::getInstance()->setBackend(std::make_unique<SdlAudioBackend>());
 }
 
@@ -459,9 +459,9 @@ void DesktopPlatform::run(const std::function<void()>& beforeFrame) {
             // Nothing changes before then: sleep until that frame or the next event
             // (input, the window, posted work), but not past the 60 Hz pace.
             const bool forever = due >= Director::kNoFrame;
-            const auto until =
-                forever ? now : std::max(next, now + std::chrono::duration_cast<Clock::duration>(
-                                                         std::chrono::duration<double>(due)));
+            const auto until = forever ? now
+                                       : std::max(next, now + std::chrono::duration_cast<Clock::duration>(
+                                                                  std::chrono::duration<double>(due)));
             if (forever) {
                 SDL_WaitEvent(nullptr);
             } else {

@@ -155,7 +155,7 @@ TEST(FramesOnDemand, ACallbackOrPostedWorkWakesTheBackendAndIsDueAtOnce) {
     std::atomic<int> wakes{0};
     Director::getInstance()->setWakeHandler([&] { ++wakes; });
     Director::getInstance()->stopAnimation();  // nothing else asks for frames
-    app.step();                                 // what the launch posted
+    app.step();                                // what the launch posted
     ASSERT_EQ(nextFrame(), Director::kNoFrame);
 
     const struct {
@@ -164,7 +164,8 @@ TEST(FramesOnDemand, ACallbackOrPostedWorkWakesTheBackendAndIsDueAtOnce) {
     } calls[] = {
         {"a purchase", [] { setChargeGold(5); }},
         {"restored saved data", [] { setSavedData(0, 500, 0); }},
-        {"a sign-in message", [] {
+        {"a sign-in message",
+         [] {
              const uint8_t message[2] = {'g', 1};
              setServiceMessage(message, 2);
          }},

@@ -6,8 +6,6 @@ import android.os.Build;
 import android.view.MotionEvent;
 import android.window.OnBackInvokedCallback;
 import android.window.OnBackInvokedDispatcher;
-import java.util.concurrent.CountDownLatch;
-import java.util.concurrent.TimeUnit;
 import javax.microedition.khronos.egl.EGLConfig;
 import javax.microedition.khronos.opengles.GL10;
 
@@ -31,10 +29,11 @@ import javax.microedition.khronos.opengles.GL10;
  */
 public class QuilloraView extends GLSurfaceView {
     /** How long a lifecycle step waits for the GL thread before it gives up (the thread may be gone). */
-    static final long STEP_WAIT_SECONDS = 5;
+    static final long STEP_WAIT_MILLIS = 5000;
 
     private final String writableDir, contentSource;
     private final FramePacer pacer;
+    private final GlThreadSteps steps = new GlThreadSteps(this::onGlThread);
     private final Runnable delayedFrame = this::requestRender;
     private final OnBackInvokedCallback backCallback = this::backKey;
     private volatile boolean started;
@@ -155,21 +154,7 @@ public class QuilloraView extends GLSurfaceView {
         requestRender();
     }
 
-    // The GL thread runs queued calls even while paused; the wait is bounded
-    // for a thread that has already ended.
     private void runAndWait(Runnable call) {
-        CountDownLatch done = new CountDownLatch(1);
-        onGlThread(() -> {
-            try {
-                call.run();
-            } finally {
-                done.countDown();
-            }
-        });
-        try {
-            done.await(STEP_WAIT_SECONDS, TimeUnit.SECONDS);
-        } catch (InterruptedException e) {
-            Thread.currentThread().interrupt();
-        }
+        steps.runAndWait(call, STEP_WAIT_MILLIS);
     }
 }

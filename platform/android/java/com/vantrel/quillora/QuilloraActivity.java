@@ -86,6 +86,11 @@ public final class QuilloraActivity {
         if (h != null) h.doEtcLink();
     }
 
+    public static void doShareImage(String path) {
+        QuilloraHost h = host;
+        if (h != null) h.doShareImage(path);
+    }
+
     public static void doHelp() {
         QuilloraHost h = host;
         if (h != null) h.doHelp();
@@ -159,11 +164,6 @@ public final class QuilloraActivity {
     public static void doExit() {
         QuilloraHost h = host;
         if (h != null) h.doExit();
-    }
-
-    public static void doShareImage(String path) {
-        QuilloraHost h = host;
-        if (h != null) h.doShareImage(path);
     }
 
     public static void ump_consentRequest() {

@@ -44,6 +44,9 @@ public interface QuilloraHost {
     /** ()V: share the game (the share buttons). */
     void doEtcLink();
 
+    /** (Ljava/lang/String;)V: share this image file (the result popup's replay, an animated WebP). */
+    void doShareImage(String path);
+
     /** ()V: show the help. */
     void doHelp();
 
@@ -88,13 +91,6 @@ public interface QuilloraHost {
 
     /** ()V: the player confirmed leaving: finish the activity. */
     void doExit();
-
-    /**
-     * (Ljava/lang/String;)V: offer this image file to the player's share
-     * sheet (the animated WebP replay of a finished picture, an absolute path
-     * in the writable directory; share it through a FileProvider).
-     */
-    void doShareImage(String path);
 
     /** ()V: start the consent platform's flow (at launch, or once the terms were agreed). */
     void ump_consentRequest();

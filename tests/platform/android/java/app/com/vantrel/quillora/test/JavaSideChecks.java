@@ -1,6 +1,7 @@
 package com.vantrel.quillora.test;
 
 import com.vantrel.quillora.FramePacer;
+import com.vantrel.quillora.GlThreadSteps;
 import com.vantrel.quillora.QuilloraSound;
 import com.vantrel.quillora.TouchBatch;
 import java.util.ArrayList;
@@ -22,6 +23,7 @@ public final class JavaSideChecks {
     public static void main(String[] args) {
         pacer();
         touches();
+        steps();
         sound();
         System.out.println("java side checks passed");
         System.out.println("JVM-TEST MAIN RETURNED");
@@ -72,6 +74,32 @@ public final class JavaSideChecks {
         for (Object[] c : cases)
             checkEquals(c[2], describe(TouchBatch.of((Integer) c[0], (Integer) c[1], ids, xs, ys)),
                         "masked action " + c[0] + " index " + c[1]);
+    }
+
+    static void steps() {
+        // A GL thread that runs queued calls a moment later: the step returns after the call ran.
+        java.util.concurrent.ExecutorService gl = java.util.concurrent.Executors.newSingleThreadExecutor();
+        GlThreadSteps steps = new GlThreadSteps(call -> gl.execute(() -> {
+            try {
+                Thread.sleep(50);
+            } catch (InterruptedException e) {
+                throw new AssertionError(e);
+            }
+            call.run();
+        }));
+        boolean[] ran = {false};
+        checkEquals(true, steps.runAndWait(() -> ran[0] = true, 5000), "the step reports that it ran");
+        checkEquals(true, ran[0], "the call ran before the step returned");
+        gl.shutdown();
+        // A GL thread that has ended never runs it: the wait is bounded.
+        GlThreadSteps gone = new GlThreadSteps(call -> {});
+        long start = System.nanoTime();
+        checkEquals(false, gone.runAndWait(() -> {}, 100), "an ended GL thread");
+        check((System.nanoTime() - start) < 2_000_000_000L, "the wait ends");
+    }
+
+    static void check(boolean ok, String what) {
+        if (!ok) throw new AssertionError(what);
     }
 
     static void sound() {

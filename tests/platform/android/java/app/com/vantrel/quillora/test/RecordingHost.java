@@ -25,6 +25,7 @@ public final class RecordingHost implements QuilloraHost {
     @Override public void doFacebookVantrel() { record("doFacebookVantrel", "()V"); }
     @Override public void doYoutubeVantrel() { record("doYoutubeVantrel", "()V"); }
     @Override public void doEtcLink() { record("doEtcLink", "()V"); }
+    @Override public void doShareImage(String path) { record("doShareImage", "(Ljava/lang/String;)V", path); }
     @Override public void doHelp() { record("doHelp", "()V"); }
     @Override public void doCharge(int index) { record("doCharge", "(I)V", index); }
     @Override public void doReward(String code) { record("doReward", "(Ljava/lang/String;)V", code); }
@@ -39,7 +40,6 @@ public final class RecordingHost implements QuilloraHost {
     @Override public void doAllAdOff() { record("doAllAdOff", "()V"); }
     @Override public void doFullAdOn() { record("doFullAdOn", "()V"); }
     @Override public void doVibrator() { record("doVibrator", "()V"); }
-    @Override public void doShareImage(String path) { record("doShareImage", "(Ljava/lang/String;)V", path); }
     @Override public void doExit() { record("doExit", "()V"); }
     @Override public void ump_consentRequest() { record("ump_consentRequest", "()V"); }
     @Override public void ump_showPrivacyOptions() { record("ump_showPrivacyOptions", "()V"); }
