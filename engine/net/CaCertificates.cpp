@@ -2,8 +2,6 @@
 // certificates, read once per setting, behind one lock.
 #include "engine/net/CaCertificates.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -31,8 +29,8 @@ State& state() {
 }
 
 bool isDirectory(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
 }
 
 // Every file of the folder that holds a PEM certificate, one after the
