@@ -225,17 +225,7 @@ final class OnThePhone {
             checkEquals(0, Recorder.count("doGoldItemChanges"), "reports wait for the GL thread");
 
             // Callbacks from 8 threads, while paused and on after the resume.
-            List<Thread> senders = new ArrayList<>();
-            for (int t = 0; t < threads; t++) {
-                final int gold = t + 1;
-                senders.add(new Thread(() -> {
-                    for (int i = 0; i < perThread; i++) {
-                        if (i % 2 == 0) QuilloraActivity.setCharge(gold);
-                        else QuilloraActivity.setRewardAdGold(2);
-                    }
-                }, "host-" + t));
-            }
-            for (Thread sender : senders) sender.start();
+            List<Thread> senders = Scenario.startSenders(threads, perThread);
             Thread.sleep(2);
             QuilloraEngine.nativeResume();
             while (senders.stream().anyMatch(Thread::isAlive)) view.run(0.01);
@@ -243,8 +233,7 @@ final class OnThePhone {
             view.run(0.1);
             QuilloraEngine.nativeDestroy();
         });
-        int expected = 620;
-        for (int t = 0; t < threads; t++) expected += (perThread / 2) * (t + 1) + (perThread / 2) * 2;
+        int expected = 620 + Scenario.addedGold(threads, perThread);
         List<Integer> reported = new ArrayList<>();
         for (Recorder.Call call : Recorder.calls())
             if (call.name.equals("doGoldItemChanges")) reported.add(Integer.parseInt(call.args.split(" ")[0]));

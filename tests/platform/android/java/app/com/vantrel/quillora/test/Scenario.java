@@ -299,23 +299,39 @@ public final class Scenario {
 
     // ---- callbacks from 8 threads while frames run
 
+    /**
+     * Started threads "host-0".. that each call setCharge(t + 1) and
+     * setRewardAdGold(2) in turn, perThread calls in all; addedGold is what
+     * they add together.
+     */
+    static List<Thread> startSenders(int threads, int perThread) {
+        List<Thread> senders = new ArrayList<>();
+        for (int t = 0; t < threads; t++) {
+            final int gold = t + 1;
+            senders.add(new Thread(() -> {
+                for (int i = 0; i < perThread; i++) {
+                    if (i % 2 == 0) QuilloraActivity.setCharge(gold);
+                    else QuilloraActivity.setRewardAdGold(2);
+                }
+            }, "host-" + t));
+        }
+        for (Thread sender : senders) sender.start();
+        return senders;
+    }
+
+    static int addedGold(int threads, int perThread) {
+        int added = 0;
+        for (int t = 0; t < threads; t++) added += (perThread / 2) * (t + 1) + (perThread / 2) * 2;
+        return added;
+    }
+
     static void inbound() throws Exception {
         check(QuilloraEngine.nativeInit(writable, content), "nativeInit");
         final int threads = 8, perThread = 50;
         onGlThread(() -> {
             launchToTitle();
             Recorder.clear();
-            List<Thread> senders = new ArrayList<>();
-            for (int t = 0; t < threads; t++) {
-                final int gold = t + 1;
-                senders.add(new Thread(() -> {
-                    for (int i = 0; i < perThread; i++) {
-                        if (i % 2 == 0) QuilloraActivity.setCharge(gold);
-                        else QuilloraActivity.setRewardAdGold(2);
-                    }
-                }, "host-" + t));
-            }
-            for (Thread sender : senders) sender.start();
+            List<Thread> senders = startSenders(threads, perThread);
             while (senders.stream().anyMatch(Thread::isAlive)) run(0.01);
             for (Thread sender : senders) sender.join();
             run(0.1);
@@ -324,8 +340,7 @@ public final class Scenario {
             run(0.05);
             QuilloraEngine.nativeDestroy();
         });
-        int expected = 100;
-        for (int t = 0; t < threads; t++) expected += (perThread / 2) * (t + 1) + (perThread / 2) * 2;
+        int expected = 100 + addedGold(threads, perThread);
         List<Recorder.Call> reports = new ArrayList<>();
         for (Recorder.Call call : Recorder.calls())
             if (call.name.equals("doGoldItemChanges")) reports.add(call);
