@@ -75,9 +75,10 @@ int getMessageCount();
 void getMessage();
 void ex_clearMessages();  // empties the queue (tests, a start after an end)
 
-// ---- localised messages: ex_cLangDesc[language * 17 + id]
+// ---- localised messages: ex_cLangDesc[language * kMessageCount + id]
 inline constexpr int kLanguageCount = 16;
-inline constexpr int kMessageCount = 17;
+inline constexpr int kMessageCount = 18;
+inline constexpr int kMsgCannotSave = 17;  // the toast when saving keeps failing
 extern const char* const ex_cLangDesc[kLanguageCount * kMessageCount];
 // The message `id` in the current language ex_cLanguage.
 const char* ex_getLangDesc(int id);
