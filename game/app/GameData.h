@@ -71,9 +71,11 @@ void ex_clampSaveValues();
 // ex_itemSavePending() is true until the item values in memory are on disk.
 bool ex_itemSavePending();
 void ex_retryFailedSaves();
-// Reports gold and magic items to the host (doGoldItemChanges) once the item
-// file holds them: at once when its write lands within a short wait, else
-// when a retry lands, so the host never hears values the disk does not have.
+// Engine thread: reports gold and magic items to the host (doGoldItemChanges)
+// once the item file holds them: at once when nothing is pending, else once
+// for all the changes of the frame, after them, when the write has landed
+// (a short wait), else when a retry lands; so the host never hears values
+// the next launch would not read.
 void ex_reportGoldItems();
 // Waits (at most the writer's limit, about a second) for the queued saves,
 // then once more for a retry of those that failed; true when everything is

@@ -203,6 +203,10 @@ bool ex_itemSavePending() {
 }
 
 void ex_reportGoldItems() {
+    if (!g_bGoldReportDue && !ex_itemSavePending()) {
+        doGoldItemChanges();  // the values are on disk already
+        return;
+    }
     g_bGoldReportDue = true;
     // One report after all the changes of a frame (the timer runs later in the same frame).
     eng::Director::getInstance()->getScheduler()->schedule([](float) { reportGoldIfSaved(kReportWait); },

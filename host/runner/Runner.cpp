@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/runner/DesktopRun.h"
+#include "host/runner/ExitGuard.h"
 #include "host/runner/HeadlessRun.h"
 #include "host/runner/RunnerOptions.h"
 #include "host/runner/Session.h"
@@ -26,6 +27,7 @@ bool readText(const std::string& path, std::string& out) {
 }  // namespace
 
 int run(int argc, char** argv) {
+    installExitGuard();
     RunnerConfig config;
     config.contentDir = QUILLORA_DEFAULT_CONTENT_DIR;
     std::string error;

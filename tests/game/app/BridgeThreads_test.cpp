@@ -74,5 +74,12 @@ TEST(BridgeThreads, CallbacksFromManyThreadsLandOnTheEngineThread) {
     const apptest::Bytes item = apptest::readAll(app.writablePath("quilloraitem.dat"));
     ASSERT_EQ(item.size(), 8u);
     EXPECT_EQ(item[0] | (item[1] << 8), ex_nGold);
-    EXPECT_EQ(app.host().callCount("doGoldItemChanges"), size_t(kThreads * kRounds * 2));
+    // Reports of one frame's changes come as one, after them, with what the item file holds.
+    EXPECT_GE(app.host().callCount("doGoldItemChanges"), 1u);
+    EXPECT_LE(app.host().callCount("doGoldItemChanges"), size_t(kThreads * kRounds * 2));
+    std::string lastReport;
+    for (const std::string& line : app.host().logLines())
+        if (line.rfind("doGoldItemChanges ", 0) == 0) lastReport = line;
+    EXPECT_EQ(lastReport, "doGoldItemChanges " + std::to_string(ex_nGold) + " " + std::to_string(ex_nMagicItem) +
+                              " " + std::to_string(ex_cInfo[2]));
 }

@@ -87,7 +87,7 @@ TEST_F(SaveFaults, EveryFailingStepLeavesEachSaveFileOldOrNewAndTheNextLaunchRea
                     ASSERT_FALSE(oldBytes.empty());
                     FileUtils::injectWriteFault({step, 1, ENOSPC, persistent});
                     save.makeNew();
-                    ex_flushSaveFiles();
+                    SaveWriter::getInstance()->flush();  // written once, not retried yet
                     // The item file's failure is never taken for saved: it waits for its retry.
                     if (std::string(save.name) == "quilloraitem.dat") {
                         EXPECT_TRUE(ex_itemSavePending());
