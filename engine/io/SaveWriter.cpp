@@ -31,8 +31,8 @@ void SaveWriter::destroyInstance() {
     dying->retryFailed();
     if (!dying->flush()) {
         for (const std::string& path : dying->unsavedFiles())
-            logf(LogLevel::Error, "SaveWriter", "not saved at the end (the file on disk is the older one): %s",
-                 path.c_str());
+            logf(LogLevel::Error, "SaveWriter",
+                 "not saved at the end (the file on disk is the older one): %s", path.c_str());
     }
     {
         std::lock_guard<std::mutex> guard(dying->m_lock);
@@ -133,8 +133,7 @@ bool SaveWriter::unsaved(const std::string& path, std::vector<uint8_t>* bytes) c
 void SaveWriter::forget(const std::string& path) {
     std::unique_lock<std::mutex> guard(m_lock);
     m_failed.erase(path);
-    for (auto it = m_queue.begin(); it != m_queue.end();)
-        it = it->path == path ? m_queue.erase(it) : it + 1;
+    for (auto it = m_queue.begin(); it != m_queue.end();) it = it->path == path ? m_queue.erase(it) : it + 1;
     // One write is small; the removal waits for it rather than racing it.
     m_idle.wait(guard, [&] { return m_current.path != path; });
     m_failed.erase(path);

@@ -147,8 +147,8 @@ public:
     // elsewhere) and the tests can read and drive it as the screen does.
 
     // Board model
-    std::vector<uint8_t> m_pPicture;   // the whole picture file
-    std::vector<uint8_t> m_pProgress;  // m_nProgressSize bytes, progress file layout
+    std::vector<uint8_t> m_pPicture;       // the whole picture file
+    std::vector<uint8_t> m_pProgress;      // m_nProgressSize bytes, progress file layout
     std::vector<uint8_t> m_savedProgress;  // what the progress file was given last (or read)
     int16_t m_nProgressSize = 0;
     char m_szPicName[32] = {};

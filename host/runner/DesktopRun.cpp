@@ -126,12 +126,12 @@ bool runDesktop(const RunnerConfig& config, const std::string& scriptText, std::
         host.setGalleryWindow(true);
         galleryHost = &host;
         DesktopTarget target(desktop);
-        status = runSession(
-            Session{config, scriptText, host, target, [&] { host.start(); }, [&] {
-                desktop.run([&] {
-                    if (interrupted()) desktop.stop();
-                });
-            }});
+        status = runSession(Session{config, scriptText, host, target, [&] { host.start(); },
+                                    [&] {
+                                        desktop.run([&] {
+                                            if (interrupted()) desktop.stop();
+                                        });
+                                    }});
         galleryHost = nullptr;
     }
     return true;

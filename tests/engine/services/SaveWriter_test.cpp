@@ -2,6 +2,8 @@
 // during a flood of writes returns, a failed write keeps its bytes (readable,
 // retried) until the disk takes them, a removal drops what is not yet made,
 // and the writer's end names what it could not write.
+#include "engine/io/SaveWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,7 +15,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
-#include "engine/io/SaveWriter.h"
 #include "tests/engine/services/FileTestUtil.h"
 #include "tests/support/TempDir.h"
 
@@ -131,7 +132,8 @@ TEST_F(SaveWriterTest, ForgettingAFileDropsItsQueuedAndFailedWrites) {
 
 TEST_F(SaveWriterTest, TheEndRetriesFailedFilesAndNamesThoseItCannotWrite) {
     std::vector<std::string> lines;
-    eng::setLogSink([&](eng::LogLevel, const std::string&, const std::string& text) { lines.push_back(text); });
+    eng::setLogSink(
+        [&](eng::LogLevel, const std::string&, const std::string& text) { lines.push_back(text); });
     FileUtils::injectWriteFault({FileUtils::WriteStep::Write, 1, ENOSPC, true});
     SaveWriter::getInstance()->write(path("quillorainfo.dat"), bytesOf("info"));
     SaveWriter::getInstance()->flush();

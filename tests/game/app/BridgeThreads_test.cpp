@@ -82,8 +82,8 @@ TEST(BridgeThreads, CallbacksFromManyThreadsLandOnTheEngineThread) {
     std::string lastReport;
     for (const std::string& line : app.host().logLines())
         if (line.rfind("doGoldItemChanges ", 0) == 0) lastReport = line;
-    EXPECT_EQ(lastReport, "doGoldItemChanges " + std::to_string(ex_nGold) + " " + std::to_string(ex_nMagicItem) +
-                              " " + std::to_string(ex_cInfo[2]));
+    EXPECT_EQ(lastReport, "doGoldItemChanges " + std::to_string(ex_nGold) + " " +
+                              std::to_string(ex_nMagicItem) + " " + std::to_string(ex_cInfo[2]));
 }
 
 // A flood of purchases from eight threads while frames run and the app goes
@@ -113,11 +113,15 @@ TEST(BridgeThreads, AFloodOfPurchasesIsSavedWholeAndTheBackgroundStepReturnsDuri
         app.step(2);
         EXPECT_EQ(ex_nGold, 100 + kThreads * kRounds);
         app_native_end();
-        std::filesystem::copy(app.writableDir(), copy.path(), std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            app.writableDir(), copy.path(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
     AppHarness::Options options = AppHarness::Options::unlaunched();
     AppHarness next(options);
-    std::filesystem::copy(copy.path(), next.writableDir(), std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(
+        copy.path(), next.writableDir(),
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     next.launch();
     EXPECT_EQ(ex_nGold, 100 + kThreads * kRounds);
 }

@@ -59,7 +59,8 @@ public:
         if (::access("/usr/bin/Xvfb", X_OK) != 0) return;
         for (int n = 70; n < 100; ++n) {
             if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            m_pid = spawn("/usr/bin/Xvfb :" + std::to_string(n) + " -screen 0 800x1400x24 -nolisten tcp >/dev/null 2>&1");
+            m_pid = spawn("/usr/bin/Xvfb :" + std::to_string(n) +
+                          " -screen 0 800x1400x24 -nolisten tcp >/dev/null 2>&1");
             const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
             if (waitForFile(socket, std::chrono::seconds(5))) {
                 m_display = ":" + std::to_string(n);
@@ -92,10 +93,8 @@ struct Case {
 
 TEST(RunnerExits, EachWayOfEndingEndsTheRunSoonWithThePaintingSaved) {
     const Case cases[] = {
-        {"headless, SIGINT", false, SIGINT},
-        {"headless, SIGTERM", false, SIGTERM},
-        {"window, SIGINT", true, SIGINT},
-        {"window, SIGTERM", true, SIGTERM},
+        {"headless, SIGINT", false, SIGINT},    {"headless, SIGTERM", false, SIGTERM},
+        {"window, SIGINT", true, SIGINT},       {"window, SIGTERM", true, SIGTERM},
         {"window, the X server dies", true, 0},
     };
     for (const Case& c : cases) {
@@ -114,12 +113,12 @@ TEST(RunnerExits, EachWayOfEndingEndsTheRunSoonWithThePaintingSaved) {
             ADD_FAILURE() << "no virtual X display (Xvfb) could be started";
             continue;
         }
-        const std::string env =
-            c.window ? "env DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy " : std::string("env SDL_AUDIODRIVER=dummy ");
-        const pid_t game =
-            spawn(env + testsupport::quilloraCommand() + (c.window ? "" : " --headless") + " --writable " + writable +
-                  " --board img/1/1_400_001 --type 0 --script " + dir.path() + "run.txt --screenshots " +
-                  dir.path() + " --frames 100000000 >" + dir.path() + "out.txt 2>&1");
+        const std::string env = c.window ? "env DISPLAY=" + x.display() + " SDL_AUDIODRIVER=dummy "
+                                         : std::string("env SDL_AUDIODRIVER=dummy ");
+        const pid_t game = spawn(env + testsupport::quilloraCommand() + (c.window ? "" : " --headless") +
+                                 " --writable " + writable + " --board img/1/1_400_001 --type 0 --script " +
+                                 dir.path() + "run.txt --screenshots " + dir.path() +
+                                 " --frames 100000000 >" + dir.path() + "out.txt 2>&1");
         ASSERT_GT(game, 0);
         if (!waitForFile(dir.path() + "painted.png", std::chrono::seconds(30))) {
             ::kill(game, SIGKILL);
