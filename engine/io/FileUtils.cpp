@@ -34,13 +34,6 @@ std::string withTrailingSlash(std::string dir) {
     return dir;
 }
 
-struct FileCloser {
-    void operator()(FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
 // The injected fault of the test hook and the calls of each step seen since it was set.
 struct FaultState {
     std::mutex lock;
@@ -107,6 +100,51 @@ bool isOurTemporary(const std::string& name) {
 }
 
 }  // namespace
+
+FileUtils::File FileUtils::openRegularFile(const std::string& path, std::string* error, uint64_t* size) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = path + ": " + why;
+        return File(nullptr, &std::fclose);
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool dir = S_ISDIR(st.st_mode);
+        ::close(fd);
+        return fail(dir ? "is a directory, not a file" : "is not a regular file (a FIFO, socket or device)");
+    }
+    // Regular files never block; the flag only kept the open itself from waiting.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        const int err = errno;
+        ::close(fd);
+        return fail(std::strerror(err));
+    }
+    if (size) *size = uint64_t(st.st_size);
+    return File(f, &std::fclose);
+}
+
+bool FileUtils::readRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out,
+                                std::string& error) {
+    out.clear();
+    uint64_t size = 0;
+    File f = openRegularFile(path, &error, &size);
+    if (!f) return false;
+    if (size > maxBytes) {
+        error = path + ": is " + std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
+                " read here";
+        return false;
+    }
+    out.resize(size_t(size));
+    if (std::fread(out.data(), 1, out.size(), f.get()) != out.size() || std::ferror(f.get())) {
+        error = path + ": cannot be read whole";
+        out.clear();
+        return false;
+    }
+    return true;
+}
 
 void FileUtils::injectWriteFault(const WriteFault& fault) {
     FaultState& s = faultState();
@@ -227,24 +265,8 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name, size_t 
             logf(LogLevel::Warn, "FileUtils", "cannot read %s", error.c_str());
         return data;
     }
-    FilePtr f(std::fopen(path.c_str(), "rb"));
-    if (!f) {
-        logf(LogLevel::Warn, "FileUtils", "cannot open %s: %s", path.c_str(), std::strerror(errno));
-        return data;
-    }
-    struct stat st;
-    if (::fstat(fileno(f.get()), &st) != 0) return data;
-    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
-        logf(LogLevel::Warn, "FileUtils", "%s is %lld bytes, more than the limit of %zu", path.c_str(),
-             static_cast<long long>(st.st_size), maxBytes);
-        return data;
-    }
-    data.resize(static_cast<size_t>(st.st_size));
-    size_t got = std::fread(data.data(), 1, data.size(), f.get());
-    if (got != data.size() || std::ferror(f.get())) {
-        logf(LogLevel::Warn, "FileUtils", "short read of %s", path.c_str());
-        data.clear();
-    }
+    std::string error;
+    if (!readRegularFile(path, maxBytes, data, error)) logLine(LogLevel::Warn, "FileUtils", error);
     return data;
 }
 

@@ -16,6 +16,8 @@
 // again only after a success and a new failure. The host hears gold and
 // magic items once they are on disk, so that what it keeps (its display, a
 // cloud copy) never runs ahead of what the next launch will read.
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SaveWriter.h"
@@ -43,10 +46,14 @@ std::string g_strUuidInfoName;
 std::string g_strTypeName;
 std::string g_strAddIName;
 
-using File = std::unique_ptr<FILE, int (*)(FILE*)>;
-
-File openFile(const std::string& path, const char* mode) {
-    return File(std::fopen(path.c_str(), mode), &std::fclose);
+// A save, progress or import file, opened only when it is a regular file (a
+// FIFO put in its place would block the game). Missing is the usual case
+// and silent; anything else in its place is logged.
+eng::FileUtils::File openForReading(const std::string& path) {
+    std::string error;
+    eng::FileUtils::File f = eng::FileUtils::openRegularFile(path, &error);
+    if (!f && ::access(path.c_str(), F_OK) == 0) eng::logLine(eng::LogLevel::Warn, "save", error);
+    return f;
 }
 
 eng::SaveWriter* writer() {
@@ -68,7 +75,7 @@ int readUnsaved(const std::string& path, void* into, size_t length) {
 bool readSaveFile(std::string& path, const char* name, void* into, size_t length) {
     if (path.empty()) path = eng::FileUtils::getInstance()->getWritablePath() + name;
     if (readUnsaved(path, into, length) >= 0) return true;
-    File f = openFile(path, "rb");
+    eng::FileUtils::File f = openForReading(path);
     if (!f) return false;
     size_t got = std::fread(into, 1, length, f.get());
     (void)got;  // a short file is accepted as it is
@@ -286,14 +293,14 @@ bool ex_additemwrite() {
 bool ex_file_exist(const char* path) {
     if (!path) return false;
     if (writer()->unsaved(path)) return true;
-    return openFile(path, "rb") != nullptr;
+    return openForReading(path) != nullptr;
 }
 
 int ex_file_read(const char* path, void* buffer, int length) {
     if (!path || !buffer || length <= 0) return 0;
     const int unsavedCount = readUnsaved(path, buffer, size_t(length));
     if (unsavedCount >= 0) return unsavedCount;
-    File f = openFile(path, "rb");
+    eng::FileUtils::File f = openForReading(path);
     if (!f) return 0;
     auto* out = static_cast<unsigned char*>(buffer);
     int count = 0;
