@@ -212,14 +212,36 @@ std::string FileUtils::archiveOf(const std::string& path) {
 }
 
 bool FileUtils::checkContentSource(const std::string& path, std::string& error) {
+    const std::string noPack = "'" + path + "' holds no content pack (no " + std::string(kContentMark) + ")";
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return true;
+    if (std::filesystem::is_directory(path, ec)) {
+        if (::access(path.c_str(), R_OK | X_OK) != 0) {
+            error = "'" + path + "' cannot be used (permissions)";
+            return false;
+        }
+        std::string dir = withTrailingSlash(path);
+        if (!isRegularFile(dir + kContentMark) || ::access((dir + kContentMark).c_str(), R_OK) != 0) {
+            error = noPack;
+            return false;
+        }
+        return true;
+    }
     const std::string archive = archiveOf(path);
     if (archive.empty()) {
-        error = path + ": neither a folder nor a zip archive";
+        error = std::filesystem::exists(path, ec) ? path + ": neither a folder nor a zip archive"
+                                                  : "'" + path + "' does not exist";
         return false;
     }
-    return ZipArchive::open(archive, error) != nullptr;
+    // A zip archive, or a folder in one (an app package's "base.apk/assets").
+    const std::unique_ptr<ZipArchive> zip = ZipArchive::open(archive, error);
+    if (!zip) return false;
+    std::string inside = path.size() > archive.size() + 1 ? path.substr(archive.size() + 1) : "";
+    if (!inside.empty() && inside.back() != '/') inside += '/';
+    if (!zip->contains(inside + kContentMark)) {
+        error = noPack;
+        return false;
+    }
+    return true;
 }
 
 const ZipArchive* FileUtils::archiveFor(const std::string& fullPath, std::string& entry) const {

@@ -68,8 +68,10 @@ public:
     // part of `path` that is a regular file ("a/b.apk" of "a/b.apk/assets");
     // "" when the path is a folder or leads to nothing.
     static std::string archiveOf(const std::string& path);
-    // Whether `path` can serve as a search path for content: an existing folder,
-    // or a readable zip archive (or a folder in one). False with a reason.
+    // Whether `path` holds a content pack and can serve as a search path: a
+    // readable folder, a readable zip archive or a folder in one, holding the
+    // common atlas (kContentMark). False with a reason naming the path.
+    static constexpr const char* kContentMark = "gfx/common.plist";
     static bool checkContentSource(const std::string& path, std::string& error);
 
     // Opens `path` (used as given) for reading only when it is a regular

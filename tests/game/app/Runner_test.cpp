@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -270,4 +271,34 @@ TEST(Runner, TheContentPackMayBeAnArchiveAndABrokenOneIsNamed) {
     r = runQuillora(dir, "--headless --frames 90 --content " + lacking);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("atlas not found: gfx/mainmenu.plist"), std::string::npos) << r.err;
+}
+
+// Content that is no content pack is refused before the game starts, with
+// status 2 and the reason; a damaged common atlas is named with its reason.
+TEST(Runner, ContentThatIsNoPackIsRefusedAndADamagedAtlasIsNamed) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.path() + "empty");
+    int code = 0;
+    zip_t* archive = zip_open((dir.path() + "empty.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(archive, nullptr);
+    zip_file_add(archive, "readme.txt", zip_source_buffer(archive, "x", 1, 0), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+    for (const char* source : {"empty", "empty.zip"}) {
+        SCOPED_TRACE(source);
+        const RunResult r = runQuillora(dir, "--headless --frames 1 --content " + dir.path() + source);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("holds no content pack (no gfx/common.plist)"), std::string::npos) << r.err;
+    }
+
+    // A copy of the pack whose common atlas nests deeper than any atlas.
+    const std::string pack = dir.path() + "pack";
+    std::filesystem::copy(testsupport::contentDir(), pack, std::filesystem::copy_options::recursive);
+    std::string deep = "<?xml version=\"1.0\"?><plist><dict><key>frames</key>";
+    for (int i = 0; i < 100000; ++i) deep += "<array>";
+    for (int i = 0; i < 100000; ++i) deep += "</array>";
+    std::ofstream(pack + "/gfx/common.plist", std::ios::trunc) << deep << "</dict></plist>";
+    const RunResult r = runQuillora(dir, "--headless --frames 1 --content " + pack);
+    EXPECT_NE(r.err.find("atlas gfx/common.plist: malformed property list: nested more than"),
+              std::string::npos)
+        << r.err;
 }
