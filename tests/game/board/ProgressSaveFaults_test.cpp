@@ -49,26 +49,39 @@ void tapYes(AppHarness& app) {
     FAIL() << "no yes button";
 }
 
-// Opens the first picture of category 0 (it has a packaged default progress)
-// and paints its first paintable cells; returns the first painted cell.
-int openAndPaint(AppHarness& app, GameLayer*& board) {
+// The first painted cell: where its byte lies in the progress file, and its colour.
+struct Painted {
+    size_t at = 0;
+    uint8_t colour = 0;
+};
+
+// Opens the first picture of category 0 (it has a packaged default progress),
+// paints its first paintable cells and waits for the saves made so far.
+bool openAndPaint(AppHarness& app, Painted& painted) {
+    app.step();
     ex_bFirst = 0;  // no tutorial
     std::snprintf(ex_szGamefile, sizeof ex_szGamefile, "img/1/1_400_001");
     ex_cGameType = 0;
     eng::Director::getInstance()->replaceScene(GameLayer::createScene());
     app.step();
-    board = app.layer<GameLayer>();
-    if (!board) return -1;
+    GameLayer* board = app.layer<GameLayer>();
+    if (!board) return false;
     for (int i = 0; i < 200 && board->m_bLoading; ++i) app.step();
     const int N = board->gridSide();
-    int first = -1, painted = 0;
-    for (int i = 0; i < N * N && painted < 20; ++i) {
+    int count = 0;
+    for (int i = 0; i < N * N && count < 20; ++i) {
         if (board->pictureCell(i) == 32 || board->cellState(i) != 33) continue;
         board->cellState(i) = board->pictureCell(i);
-        if (first < 0) first = i;
-        ++painted;
+        if (count++ == 0) painted = {3 + 3 * size_t(board->paletteSize()) + size_t(i), board->pictureCell(i)};
     }
-    return first;
+    ex_flushSaveFiles();
+    return count > 0;
+}
+
+// The painted cell's byte in the progress file on disk, or -1 when the file does not reach it.
+int onDiskAt(const AppHarness& app, const Painted& painted) {
+    const std::vector<uint8_t> saved = onDisk(app.writablePath("1_400_001_1.tmp"));
+    return saved.size() > painted.at ? saved[painted.at] : -1;
 }
 
 const FileUtils::WriteStep kSteps[] = {FileUtils::WriteStep::Write, FileUtils::WriteStep::Fsync,
@@ -110,15 +123,8 @@ TEST_F(ProgressSaveFaults, APaintingSavedWhileTheDiskFailsIsOnDiskOnceItClears) 
                 SCOPED_TRACE(std::string(s.name) + " step " + std::to_string(int(step)) +
                              (persistent ? " until mended" : " once"));
                 AppHarness app;
-                app.step();
-                GameLayer* board = nullptr;
-                const int cell = openAndPaint(app, board);
-                ASSERT_GE(cell, 0);
-                const uint8_t colour = board->pictureCell(cell);
-                const std::string progress = app.writablePath("1_400_001_1.tmp");
-                const size_t cellAt = 3 + 3 * size_t(board->paletteSize()) + size_t(cell);
-                ex_flushSaveFiles();
-
+                Painted painted;
+                ASSERT_TRUE(openAndPaint(app, painted));
                 FileUtils::injectWriteFault({step, 1, EIO, persistent});
                 s.save(app);
                 if (s.toTitle) {
@@ -128,9 +134,7 @@ TEST_F(ProgressSaveFaults, APaintingSavedWhileTheDiskFailsIsOnDiskOnceItClears) 
                 }
                 FileUtils::clearWriteFault();
                 app.step(120);  // the retry lands
-                const std::vector<uint8_t> saved = onDisk(progress);
-                ASSERT_GT(saved.size(), cellAt);
-                EXPECT_EQ(saved[cellAt], colour);
+                EXPECT_EQ(onDiskAt(app, painted), painted.colour);
                 EXPECT_TRUE(eng::SaveWriter::getInstance()->unsavedFiles().empty());
             }
         }
@@ -139,16 +143,9 @@ TEST_F(ProgressSaveFaults, APaintingSavedWhileTheDiskFailsIsOnDiskOnceItClears) 
 
 TEST_F(ProgressSaveFaults, TheEndWritesTheOpenBoardsPaintingAndRetriesAFailedSave) {
     AppHarness app;
-    app.step();
-    GameLayer* board = nullptr;
-    const int cell = openAndPaint(app, board);
-    ASSERT_GE(cell, 0);
-    const uint8_t colour = board->pictureCell(cell);
-    const size_t cellAt = 3 + 3 * size_t(board->paletteSize()) + size_t(cell);
-    ex_flushSaveFiles();
+    Painted painted;
+    ASSERT_TRUE(openAndPaint(app, painted));
     FileUtils::injectWriteFault({FileUtils::WriteStep::Fsync, 1, ENOSPC, false});
     app_native_end();  // the first write fails, the end's retry lands
-    const std::vector<uint8_t> saved = onDisk(app.writablePath("1_400_001_1.tmp"));
-    ASSERT_GT(saved.size(), cellAt);
-    EXPECT_EQ(saved[cellAt], colour);
+    EXPECT_EQ(onDiskAt(app, painted), painted.colour);
 }
