@@ -171,7 +171,6 @@ void SaveWriter::run() {
         const bool ok =
             FileUtils::writeFileAtomically(m_current.path, m_current.bytes.data(), m_current.bytes.size());
         guard.lock();
-        // A newer write of the file, queued meanwhile, decides; otherwise a failure keeps the bytes.
         // A failure keeps the bytes until a later write of the file succeeds.
         if (ok) {
             m_failed.erase(m_current.path);

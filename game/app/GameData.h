@@ -65,12 +65,11 @@ void ex_clampSaveValues();
 // Writes are queued to the background writer and these functions answer
 // true when queued. A failed write keeps its bytes in the writer, which reads
 // of the file return meanwhile; they are written again a second later, at
-// the next change, at ex_retryFailedSaves and at the end, until the disk
+// the next change, in ex_flushSaveFiles (the background, the end), until the disk
 // takes them. After a few seconds of failing the player gets one toast
 // (message kMsgCannotSave), again only after a success and a new failure.
 // ex_itemSavePending() is true until the item values in memory are on disk.
 bool ex_itemSavePending();
-void ex_retryFailedSaves();
 // Engine thread: reports gold and magic items to the host (doGoldItemChanges)
 // once the item file holds them: at once when nothing is pending, else once
 // for all the changes of the frame, after them, when the write has landed

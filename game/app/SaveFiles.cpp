@@ -220,10 +220,6 @@ void ex_reportGoldItems() {
                                                            &g_watchTimer, 0, 0, 0, "goldReport");
 }
 
-void ex_retryFailedSaves() {
-    writer()->retryFailed();
-}
-
 bool ex_flushSaveFiles() {
     bool saved = writer()->flush();
     if (!saved && !writer()->failedFiles().empty()) {

@@ -170,7 +170,7 @@ TEST_F(ZipContent, BrokenArchivesAreRefusedWithTheirReason) {
         FileUtils::destroyInstance();
         writeBytes(zipPath(), c.bytes);
         std::string error;
-        EXPECT_EQ(FileUtils::checkContentSource(zipPath(), error), c.opens) << error;
+        EXPECT_EQ(eng::ZipArchive::open(zipPath(), error) != nullptr, c.opens) << error;
         fu()->setSearchPaths({zipPath()});
         std::vector<uint8_t> data = fu()->getDataFromFile("gfx/a.txt");
         EXPECT_TRUE(data.empty());
@@ -202,7 +202,7 @@ TEST_F(ZipContent, ContentSourcesAreCheckedBeforeUse) {
         {zipPath(), "holds no content pack (no gfx/common.plist)"},
         {m_dir.path() + "empty.zip", "holds no content pack (no gfx/common.plist)"},
         {nested, "holds no content pack (no gfx/common.plist)"},
-        {pack + "gfx/common.plist", "neither a folder nor a zip archive"},
+        {pack + "gfx/common.plist", "Not a zip archive"},
         {m_dir.path() + "nothing/here", "does not exist"},
     };
     for (const Case& c : cases) {
