@@ -43,6 +43,8 @@ void doAllAdOff();
 void doFullAdOn();  // does nothing while ex_bFirst is 1
 void doVibrator();
 void doExit();
+// An image file for the player to share (the replay of a finished picture).
+void doShareImage(const char* path);
 void ump_consentRequest();
 void ump_showPrivacyOptions();
 bool ump_getConsentOn();
@@ -82,3 +84,13 @@ inline constexpr int kMsgCannotSave = 17;  // the toast when saving keeps failin
 extern const char* const ex_cLangDesc[kLanguageCount * kMessageCount];
 // The message `id` in the current language ex_cLanguage.
 const char* ex_getLangDesc(int id);
+
+// ---- the board's hints, in the same 16 languages: ex_cHintDesc[language * kHintCount + id]
+enum HintMessage : int {
+    kHintZoomTouch = 0,  // a tap too small to paint: zoom with the buttons or two fingers
+    kHintZoomMouse = 1,  // the same where the pointer is a mouse: the buttons or the wheel
+    kHintCount = 2,
+};
+extern const char* const ex_cHintDesc[kLanguageCount * kHintCount];
+// The hint `id` in the current language ex_cLanguage ("" for an unknown id).
+const char* ex_getHintDesc(int id);

@@ -80,6 +80,7 @@ bool GameLayer::init() {
         scheduleOnce([this](float dt) { cb_refusedTimer(dt); }, 0, "refused");
         return true;
     }
+    paint_order_read();
 
     m_nHighlightPending.assign(tileCount(), 0);
     tile_make_pages();
@@ -136,6 +137,7 @@ bool GameLayer::init() {
     m_cTouchState = 0;
     m_fPressTime = 0;
     buildListeners();
+    finder_build();
     scheduleUpdate();
     return true;
 }
@@ -291,6 +293,8 @@ void GameLayer::update(float dt) {
     } else {
         long_press_step(dt);
         background_step();
+        finder_update(dt);
+        zoom_hint_update();
     }
     popup_update();
     item_update();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/action/Action.h"
 #include "engine/base/Log.h"
@@ -87,6 +88,12 @@ DesktopHost::DesktopHost(Options options) : m_options(std::move(options)) {
         if (sep != std::string::npos) m_options.country = m_options.language.substr(sep + 1, 3);
     }
     if (m_options.version.empty()) m_options.version = QUILLORA_VERSION;
+    if (m_options.shareDir.empty()) {
+        const char* home = std::getenv("HOME");
+        std::error_code ec;
+        if (home && *home && std::filesystem::is_directory(std::string(home) + "/Pictures", ec))
+            m_options.shareDir = std::string(home) + "/Pictures";
+    }
     if (m_options.deviceLanguage.empty()) {
         std::string locale, country;
         localeFromEnvironment(locale, country);
@@ -182,6 +189,8 @@ eng::CallResult DesktopHost::respond(const RecordedCall& call) {
             logHost("gallery: no photo picked");
             thread().post([] { galleryCancel(); }, delay);
         }
+    } else if (m == "doShareImage") {
+        shareImage(std::get<std::string>(call.args.at(0)));
     } else if (m == "doExit") {
         eng::Director::getInstance()->end();
     } else if (m == "doVibrator") {
@@ -205,6 +214,26 @@ eng::CallResult DesktopHost::respond(const RecordedCall& call) {
         if (m == "ump_getConsentProcessEnd" || m == "ump_getConsentOn") result.boolValue = m_consentEnded;
     }
     return result;
+}
+
+// A phone would open its share sheet; here the image is saved where the
+// player can find it, and a toast says where.
+void DesktopHost::shareImage(const std::string& path) {
+    std::string saved = path;
+    if (!m_options.shareDir.empty()) {
+        const std::filesystem::path target =
+            std::filesystem::path(m_options.shareDir) / std::filesystem::path(path).filename();
+        std::error_code ec;
+        std::filesystem::copy_file(path, target, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) {
+            logHost("share: cannot save " + path + " to " + target.string() + ": " + ec.message());
+            showToast("Could not save the image", 2.0f);
+            return;
+        }
+        saved = target.string();
+    }
+    logHost("share: image saved to " + saved);
+    showToast("Image saved: " + saved, 3.0f);
 }
 
 bool DesktopHost::photoDropped(const std::string& path) {

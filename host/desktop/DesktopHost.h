@@ -51,6 +51,9 @@ public:
         std::string deviceLanguage;  // what the agreement class reports, e.g. "ko"; empty: the locale's
         std::string photoFile;       // answers every gallery call (fitted); empty: the window or a cancel
         double answerDelay = 0.6;    // seconds before the store, rewards, sign-in and consent answer
+        // Where doShareImage saves the image it is given; empty: ~/Pictures
+        // when it exists, else the image stays where the game wrote it.
+        std::string shareDir;
     };
 
     explicit DesktopHost(Options options);
@@ -79,6 +82,7 @@ protected:
 private:
     eng::Node* overlay();
     void showToast(const std::string& text, float seconds);
+    void shareImage(const std::string& path);
     void showBanner(bool on);
     void showMiddleAd(bool on);
     void showGalleryPrompt(bool on);

@@ -222,3 +222,28 @@ TEST(DesktopLocale, TheLanguageComesFromTheEnvironment) {
             unsetenv(names[i]);
     }
 }
+
+TEST_F(Desktop, AnImageToShareIsSavedInTheShareFolderWithAToast) {
+    testsupport::TempDir shared;
+    desktop.reset();
+    host::DesktopHost::Options options;
+    options.deviceLanguage = "en";
+    options.answerDelay = 0.01;
+    options.shareDir = shared.path();
+    desktop = std::make_unique<host::DesktopHost>(options);
+
+    const std::string image = app.writablePath("1_400_001_replay.webp");
+    std::ofstream(image, std::ios::binary) << "RIFF....WEBP";
+    doShareImage(image.c_str());
+    app.step(1);
+    std::ifstream saved(shared.path() + "1_400_001_replay.webp", std::ios::binary);
+    ASSERT_TRUE(saved.good());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "RIFF....WEBP");
+    ASSERT_EQ(overlayTexts().size(), 1u);
+    EXPECT_EQ(overlayTexts()[0], "Image saved: " + shared.path() + "1_400_001_replay.webp");
+
+    // An image that cannot be saved says so.
+    doShareImage(app.writablePath("missing.webp").c_str());
+    app.step(1);
+    EXPECT_EQ(overlayTexts(), (std::vector<std::string>{"Could not save the image"}));
+}
