@@ -18,6 +18,9 @@
 #include <string>
 
 inline constexpr const char* kHostClass = "com/vantrel/quillora/QuilloraActivity";
+// The banner advertisement's place: a strip this many points high along the
+// top of the screen, which the board's layout leaves free for it.
+inline constexpr float kBannerStripHeight = 132;
 
 // ---- outbound calls (engine thread)
 void doGoldItemChanges();

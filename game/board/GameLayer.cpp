@@ -152,14 +152,14 @@ void GameLayer::buildStaticArt() {
 
     Sprite* topbar = ex_frameSprite("ingame_topbar.webp");
     topbar->setAnchorPoint(Vec2(0.5f, 1));
-    topbar->setPosition(C, top - 132);
+    topbar->setPosition(C, top - kBannerStripHeight);
     addChild(topbar, 5);
 
     // A dark strip over the top 132 points, which the board's layout leaves free.
     Sprite* strip = ex_frameSprite("pop_back.webp");
     strip->setAnchorPoint(Vec2(0.5f, 0));
     strip->setScale(22.5f, 4.15f);
-    strip->setPosition(C, top - 132);
+    strip->setPosition(C, top - kBannerStripHeight);
     addChild(strip, 4);
 
     Sprite* pallet = ex_frameSprite("pallet.webp");

@@ -173,7 +173,7 @@ void ResultPopup::create_image() {
     if (m_pImageSprite) m_pImageSprite->removeFromParent();
     m_pImageSprite = ex_createPatternedSprite(m_pImageBuf.data(), n);
     if (n > 0) m_pImageSprite->setScale(kPictureSide / (kStampSide * n));
-    ex_sharpenWhenEnlarged(m_pImageSprite);
+    ex_keepCellsSharp(m_pImageSprite);
     const Size& board = m_pBoard->getContentSize();
     m_pImageSprite->setPosition(board.width / 2, board.height / 2 + 100);
     m_pBoard->addChild(m_pImageSprite);
