@@ -172,13 +172,15 @@ TEST(Runner, OptionsAreCheckedAndExplained) {
 // with neither says why it cannot play and ends at once, instead of waiting
 // for ever. (timeout ends a run that would hang; its status is 124.)
 TEST(Runner, ARunWithNothingToDoWithoutAWindowSaysSoAndEnds) {
+    // A photo for the gallery is no game to play either (any image file will do).
+    const std::string photo = testsupport::contentDir() + "/etc/CI_vantrel.png";
     const struct {
-        const char* args;
+        std::string args;
         int status;
         const char* message;
     } cases[] = {
         {"--headless", 2, "--headless needs --script FILE or --frames N"},
-        {"--headless --photo /dev/null --device-language ko", 2,
+        {"--headless --photo " + photo + " --device-language ko", 2,
          "--headless needs --script FILE or --frames N"},
         {"--device-language ko", 3,
          "cannot open a window (no display: neither DISPLAY nor WAYLAND_DISPLAY is set)"},
@@ -187,7 +189,7 @@ TEST(Runner, ARunWithNothingToDoWithoutAWindowSaysSoAndEnds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         testsupport::TempDir dir;
-        const RunResult r = runQuillora(dir, std::string(c.args) + " --writable " + dir.path() + "save",
+        const RunResult r = runQuillora(dir, c.args + " --writable " + dir.path() + "save",
                                         "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 30");
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
