@@ -139,7 +139,7 @@ void lookAtSaves() {
         g_fFailingFor += kWatchPeriod;
         if (g_fFailingFor >= kToastAfter && !g_bToldCannotSave) {
             g_bToldCannotSave = true;
-            doToastMessage(ex_getLangDesc(kMsgCannotSave));
+            doToastMessage(ex_getGameDesc(kMsgCannotSave));
         }
         w->retryFailed();
     } else {

@@ -172,7 +172,7 @@ TEST_F(SaveRetryThreads, ThePlayerIsToldOnceWhileSavingKeepsFailing) {
     options.language = "de_DE";
     AppHarness app(options);
     app.step();  // the host's language has arrived
-    const std::string toast = std::string("doToastMessage \"") + ex_getLangDesc(kMsgCannotSave) + "\"";
+    const std::string toast = std::string("doToastMessage \"") + ex_getGameDesc(kMsgCannotSave) + "\"";
     EXPECT_EQ(toast, "doToastMessage \"Speichern nicht möglich: Speicher voll oder nicht beschreibbar\"");
     ex_flushSaveFiles();
     for (int round = 1; round <= 2; ++round) {
