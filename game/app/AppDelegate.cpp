@@ -33,21 +33,32 @@ void app_native_start() {
 }
 
 void app_native_end() {
+    if (!g_pAppDelegate) return;
+    // Nothing the player did is lost at the end: the open board's painting is
+    // queued and the saves are waited for, a failed one tried again (a bounded
+    // time: the engine's shut-down names what is left).
+    ex_saveOpenWork();
+    ex_flushSaveFiles();
+    eng::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("gfx/common.plist");
+    MoreManager::closeInstance();
     g_pAppDelegate.reset();
+}
+
+void ex_saveOpenWork() {
+    if (!eng::Director::hasInstance()) return;
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    if (!scene) return;
+    for (eng::Node* child : scene->getChildren())
+        if (auto* board = dynamic_cast<GameLayer*>(child)) board->saveProgressIfChanged();
 }
 
 AppDelegate* AppDelegate::getInstance() {
     return g_pAppDelegate.get();
 }
 
-AppDelegate::~AppDelegate() {
-    // Nothing the game saved is lost at the end: a failed item save gets one
-    // more try and every queued write reaches the disk.
-    ex_retryFailedSaves();
-    ex_flushSaveFiles();
-    eng::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("gfx/common.plist");
-    MoreManager::closeInstance();
-}
+// The end steps run in app_native_end, before the engine's shut-down; an
+// object left to the process's exit handlers touches nothing that may be gone.
+AppDelegate::~AppDelegate() = default;
 
 GLContextAttrs AppDelegate::initGLContextAttrs() const {
     return GLContextAttrs{8, 8, 8, 8, 24, 8, false};
@@ -111,10 +122,8 @@ void AppDelegate::applicationDidEnterBackground() {
 }
 
 void AppDelegate::saveForBackground() {
-    // The app may be killed from the background without another word: what
-    // was painted since the board opened must not wait for the player to leave it.
-    GameLayer::save_open_board();
-    ex_retryFailedSaves();
+    // The app may be killed from the background without another word.
+    ex_saveOpenWork();
     ex_flushSaveFiles();
 }
 

@@ -18,7 +18,7 @@ public:
     static constexpr const char* kViewName = "Quillora";
 
     AppDelegate() = default;
-    virtual ~AppDelegate();  // unloads the common atlas
+    virtual ~AppDelegate();
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
@@ -31,9 +31,9 @@ public:
     // Stops the frame loop and puts on disk whatever the player did
     // (saveForBackground): the process may be killed from the background.
     void applicationDidEnterBackground();
-    // The open board's progress is written, a failed item save is tried
-    // again, and every queued save reaches the disk before this returns.
-    // Also for a desktop window that loses focus or closes.
+    // The open board's progress is written (ex_saveOpenWork) and the queued
+    // saves reach the disk before this returns. Also for a desktop window
+    // that loses the focus or closes.
     void saveForBackground();
     void applicationWillEnterForeground();
     // The platform view now has (width, height) pixels.
@@ -46,5 +46,9 @@ public:
 // Native start hook: logs under "main" and installs a new application object,
 // deleting one that already existed.
 void app_native_start();
-// Deletes the application object (the app ends).
+// The app ends: the open work is saved and the saves waited for (bounded),
+// the common atlas is unloaded, the more-games catalogue closed and the
+// application object deleted. Call it before the engine shuts down.
 void app_native_end();
+// Queues what the running screen holds and has not saved (the board's painting).
+void ex_saveOpenWork();

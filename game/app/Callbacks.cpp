@@ -6,7 +6,7 @@
 // (EngineLock.h), and queue the item file's write there and then: no frame
 // may come for a long while (the app paused behind the store's screen, no
 // surface yet), and the process may be killed meanwhile. Their reports back
-// to the host go out from the engine thread, with the totals of the moment.
+// to the host go out from the engine thread once the totals are on disk.
 // The other callbacks hand their effect to the engine thread through the
 // director's work queue, where it runs at the start of the next frame.
 // Service messages are appended under g_MsgLock, and a picked photo is
@@ -46,12 +46,11 @@ void loadItemFileIfNeeded() {
     if (!ex_itemFileRead()) ex_itemgoldread();
 }
 
-// Saves the item file and reports the totals of this moment from the engine thread.
+// Queues the item file's write now; the host hears the totals from the
+// engine thread once they are on disk (ex_reportGoldItems).
 void saveAndReportItems() {
     ex_itemgoldwrite();
-    const int32_t gold = ex_nGold, items = ex_nMagicItem;
-    const signed char review = ex_cInfo[2];
-    onEngineThread([gold, items, review] { doGoldItemChangesWith(gold, items, review); });
+    onEngineThread([] { ex_reportGoldItems(); });
 }
 
 // Copies a host byte array of at most maxLength bytes into a zeroed buffer of

@@ -34,9 +34,6 @@ std::string text(const char* s) {
 void doGoldItemChanges() {
     callVoid("doGoldItemChanges", "(IIB)V", goldReport());
 }
-void doGoldItemChangesWith(int32_t gold, int32_t items, signed char review) {
-    callVoid("doGoldItemChanges", "(IIB)V", {gold, items, int8_t(review)});
-}
 void doPicDone() {
     callVoid("doPicDone", "(IIB)V", goldReport());
 }

@@ -80,7 +80,6 @@ bool GameLayer::init() {
         scheduleOnce([this](float dt) { cb_refusedTimer(dt); }, 0, "refused");
         return true;
     }
-    m_pSavedProgress = m_pProgress;
     paint_order_read();
 
     m_nHighlightPending.assign(tileCount(), 0);

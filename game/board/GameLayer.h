@@ -70,7 +70,6 @@ public:
     ~GameLayer() override;
 
     void update(float dt) override;
-    bool needsFrames() const override;
     void visit(eng::Renderer& renderer, const eng::AffineTransform& parentWorld,
                uint8_t parentOpacity) override;
 
@@ -78,12 +77,10 @@ public:
     // Builds the board model; false when the picture file is refused.
     bool quillora_file_read();
     void quillora_file_write();
-    // The app goes to the background (and may be killed there): the board's
-    // progress, when it changed since it was read or last written, is
-    // written now, not only when the player leaves.
-    void save_progress_for_background();
-    // The same for the board of the running scene, if one is open.
-    static void save_open_board();
+    // Writes the progress file when the board holds painting it does not
+    // have yet (going to the background, the app ending); a board that is
+    // being left has saved (or, after a reset, removed) it already.
+    void saveProgressIfChanged();
 
     // The paint order file beside the progress file (GameLayer_Order.cpp).
     std::string paintOrderFilePath() const;
@@ -174,9 +171,9 @@ public:
     // elsewhere) and the tests can read and drive it as the screen does.
 
     // Board model
-    std::vector<uint8_t> m_pPicture;        // the whole picture file
-    std::vector<uint8_t> m_pProgress;       // m_nProgressSize bytes, progress file layout
-    std::vector<uint8_t> m_pSavedProgress;  // what the progress file holds (as read or last written)
+    std::vector<uint8_t> m_pPicture;       // the whole picture file
+    std::vector<uint8_t> m_pProgress;      // m_nProgressSize bytes, progress file layout
+    std::vector<uint8_t> m_savedProgress;  // what the progress file was given last (or read)
     int16_t m_nProgressSize = 0;
     char m_szPicName[32] = {};
     std::vector<int16_t> m_pPainted;  // right cells per colour

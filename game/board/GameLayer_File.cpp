@@ -8,8 +8,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/Scene.h"
 #include "game/app/GameData.h"
 #include "game/board/GameLayer.h"
 
@@ -61,6 +59,7 @@ bool GameLayer::quillora_file_read() {
                 logf(LogLevel::Warn, "board", "progress %s: %d damaged cells set unpainted",
                      progressPath.c_str(), mended);
             memcpy(m_pProgress.data(), saved.data(), m_nProgressSize);
+            m_savedProgress = m_pProgress;
             for (int i = 0; i < N * N; ++i) {
                 const uint8_t v = pictureCell(i);
                 if (v == kCellBlank) continue;
@@ -85,6 +84,8 @@ bool GameLayer::quillora_file_read() {
             ++m_nCellTotal;
         }
     }
+    // Nothing painted yet is nothing to save: an unplayed picture stays unplayed.
+    m_savedProgress = m_pProgress;
     return true;
 }
 
@@ -96,20 +97,10 @@ void GameLayer::quillora_file_write() {
     if (m_pProgress.empty()) return;
     ex_file_write(progressFilePath().c_str(), m_pProgress.data(), m_nProgressSize);
     paint_order_write();  // the replay's order goes with every save of the progress
-    m_pSavedProgress = m_pProgress;
+    m_savedProgress = m_pProgress;
 }
 
-void GameLayer::save_progress_for_background() {
-    // A board being left has saved (or reset) its file already; an unchanged
-    // one writes nothing, so an unplayed picture stays without a file.
-    if (m_bLeaving || m_pProgress.empty() || m_pProgress == m_pSavedProgress) return;
+void GameLayer::saveProgressIfChanged() {
+    if (m_bLeaving || m_pProgress == m_savedProgress) return;
     quillora_file_write();
-}
-
-void GameLayer::save_open_board() {
-    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    if (!scene) return;
-    for (eng::Node* child : scene->getChildren()) {
-        if (auto* board = dynamic_cast<GameLayer*>(child)) board->save_progress_for_background();
-    }
 }

@@ -16,7 +16,6 @@
 #include "engine/base/Log.h"
 #include "engine/event/Event.h"
 #include "engine/io/FileUtils.h"
-#include "engine/io/ZipArchive.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextLayout.h"
 #include "engine/scene/Director.h"
@@ -88,28 +87,8 @@ std::string writableDirProblem(const std::string& dir) {
 
 std::string contentSourceProblem(const std::string& source) {
     if (source.empty()) return "is not given";
-    const std::string archive = FileUtils::archiveOf(source);
-    if (!archive.empty()) {
-        // A zip archive, or a folder in one (the app package's "base.apk/assets").
-        std::string error;
-        const std::unique_ptr<ZipArchive> zip = ZipArchive::open(archive, error);
-        if (!zip) return error;
-        std::string inside = source.size() > archive.size() + 1 ? source.substr(archive.size() + 1) : "";
-        if (!inside.empty() && inside.back() != '/') inside += '/';
-        if (!zip->contains(inside + "gfx/common.plist"))
-            return "'" + source + "' holds no content pack (no gfx/common.plist)";
-        return "";
-    }
-    struct stat st;
-    if (::stat(source.c_str(), &st) != 0) return "'" + source + "' does not exist";
-    const std::string problem = folderProblem(source, R_OK | X_OK);
-    if (!problem.empty()) return problem;
-    std::string atlas = source;
-    if (atlas.back() != '/') atlas += '/';
-    atlas += "gfx/common.plist";
-    if (::access(atlas.c_str(), R_OK) != 0)
-        return "'" + source + "' holds no content pack (no gfx/common.plist)";
-    return "";
+    std::string error;
+    return FileUtils::checkContentSource(source, error) ? "" : error;
 }
 
 bool init(const std::string& writableDir, const std::string& contentSource) {
@@ -256,15 +235,10 @@ void touches(int action, int count, const int* ids, const float* xs, const float
     Director* director = Director::getInstance();
     std::vector<std::pair<int, Vec2>> points;
     points.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) {
-        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) {
-            logf(LogLevel::Warn, kTag, "nativeTouch: pointer %d at a position that is not finite dropped",
-                 ids[i]);
-            continue;
-        }
-        points.emplace_back(ids[i], director->convertFrameToDesign(xs[i], ys[i]));
-    }
-    if (!points.empty()) director->getEventDispatcher()->dispatchTouches(phase, points);
+    // A position that is not finite stays so through the stretch; the
+    // dispatcher drops it (an end still ends its touch where it was).
+    for (int i = 0; i < count; ++i) points.emplace_back(ids[i], director->convertFrameToDesign(xs[i], ys[i]));
+    director->getEventDispatcher()->dispatchTouches(phase, points);
 }
 
 void backKey() {

@@ -57,11 +57,11 @@ void drawFrame();
 // once, -1 when only input or requestFrame brings one (nothing scheduled).
 int nextFrameMillis();
 // Surface pixels (origin top left); action 0 down, 1 up, 2 move, 3 cancel.
-// A point that is not finite is dropped (logged).
+// A point that is not finite is dropped by the dispatcher (logged).
 void touch(int action, int pointerId, float x, float y);
 // Every pointer of one motion event at once (a pinch moves in one step):
-// `count` ids and positions. Pointers with a position that is not finite
-// are dropped; the rest go through.
+// `count` ids and positions. Pointers at a position that is not finite are
+// dropped the same way; the rest go through.
 void touches(int action, int count, const int* ids, const float* xs, const float* ys);
 void backKey();
 void pause();
