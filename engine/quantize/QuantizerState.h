@@ -99,11 +99,38 @@ struct PaletteEntry {
     uint64_t weight;  // pixels of the bins whose centroid is nearest to this colour
 };
 
+// One distinct colour of the image and its pixels.
+struct ColourCount {
+    uint32_t rgb;  // 0xRRGGBB
+    uint64_t n;
+};
+
 // Builds at most maxColors colours (1..32) from a non-empty histogram: variance
-// cuts (Wu) for a start, then weighted k-means over the bin centroids in the
-// perceptual metric, ending on the least summed distance. The result has no
+// cuts (Wu) for a start, then weighted k-means over the image's distinct
+// colours (`distinct`, when it has them all) or else the bin centroids, in a
+// perceptual space, ending on the least summed distance. The result has no
 // duplicates and no colour without pixels, heaviest first.
-std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins, int maxColors);
+std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins, const std::vector<ColourCount>& distinct,
+                                        int maxColors);
+
+// The distinct colours of an image while there are at most kDistinctLimit
+// of them (a 600 x 600 mosaic of 8 x 8 blocks has at most 5625): an open
+// addressing table, one probe for most runs of pixels.
+class DistinctColours {
+public:
+    static constexpr size_t kDistinctLimit = 8192;
+    void add(uint32_t rgb, uint64_t n);
+    bool overflowed() const { return m_overflow; }
+    std::vector<ColourCount> list() const;
+
+private:
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;  // no 24-bit colour
+    static constexpr size_t kSlots = 2 * kDistinctLimit;
+    std::vector<uint32_t> m_keys = std::vector<uint32_t>(kSlots, kEmpty);
+    std::vector<uint64_t> m_counts = std::vector<uint64_t>(kSlots, 0);
+    size_t m_size = 0;
+    bool m_overflow = false;
+};
 
 // Nearest-colour lookup and ordered dithering (DitherMap.cpp). Each cell of
 // the colour cube that pixels fall into learns once which colours can be
@@ -151,6 +178,9 @@ struct Quantizer {
     // such an image keeps its exact colours.
     std::vector<std::pair<uint32_t, uint64_t>> exact;
     bool exactOverflow = false;
+    // All distinct colours, while there are not too many: the palette search
+    // then works on exact colours rather than bin centroids.
+    quant::DistinctColours distinct;
     std::vector<quant::Rgb> palette;
     // Filled lazily by quantizer_map; one quantizer is used by one thread at a time.
     mutable quant::ColourMapper mapper;
