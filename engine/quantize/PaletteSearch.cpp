@@ -466,6 +466,23 @@ std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins, const
             addPoint(double(bin.r) / n, double(bin.g) / n, double(bin.b) / n, bin.n);
         }
     }
+    // The cuts stop at single bins; where the exact colours allow more
+    // colours than boxes were made, the colour worst served starts the next.
+    while (centres.size() < size_t(maxColors)) {
+        size_t worst = 0;
+        float worstCost = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const Point& p = points[i];
+            float nearest = 1e30f;
+            for (const auto& c : centres) nearest = std::min(nearest, euclid2(p.x, p.y, p.z, c[0], c[1], c[2]));
+            if (nearest * p.w > worstCost) {
+                worstCost = nearest * p.w;
+                worst = i;
+            }
+        }
+        if (worstCost <= 0) break;
+        centres.push_back({points[worst].x, points[worst].y, points[worst].z});
+    }
     if (centres.size() > 1) {
         refine(points, centres);
         placeForMapping(metricPoints, points, centres);

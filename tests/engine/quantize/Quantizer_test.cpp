@@ -178,18 +178,38 @@ TEST(Quantizer, SeveralFeedsCountLikeOneAndTheResultIsRepeatable) {
 }
 
 TEST(Quantizer, SmoothPicturesAreReproducedClosely) {
-    // Guards the palette search: the figures it reaches on this picture, less
-    // a margin. The search minimises the perceptual error: a search for the
-    // least squared RGB error (the same cuts and k-means) reached a mean
-    // CIEDE2000 of 4.41 at 32 colours and 5.92 at 16 here. In RGB terms
-    // the picture stays close too; a uniform palette of 27 colours stays
-    // below 20 dB here.
+    // Guards the palette search: the figures it reaches on this picture
+    // (3.85 and 5.37), less a margin. The search minimises the perceptual
+    // error: a search for the least squared RGB error (the same cuts and
+    // k-means) reached a mean CIEDE2000 of 4.41 at 32 colours and 5.92 at 16
+    // here, and the search in the quadratic metric alone 3.89 and 5.50. In
+    // RGB terms the picture stays close too (29.3 and 26.1 dB: spreading the
+    // colours by what the eye sees gives up a little of the RGB error); a
+    // uniform palette of 27 colours stays below 20 dB here.
     const Image img = photoLike(300, 300, 4);
     const Result r32 = quantize(img, 32, 0.0f), r16 = quantize(img, 16, 0.0f);
-    EXPECT_LT(meanDeltaE(img, r32), 4.1);
-    EXPECT_LT(meanDeltaE(img, r16), 5.7);
+    EXPECT_LT(meanDeltaE(img, r32), 4.0);
+    EXPECT_LT(meanDeltaE(img, r16), 5.5);
     EXPECT_GT(psnr(img, r32), 29.0);
-    EXPECT_GT(psnr(img, r16), 26.5);
+    EXPECT_GT(psnr(img, r16), 25.7);
+}
+
+TEST(Quantizer, ColoursThatShareOneHistogramBinStillGetColoursOfTheirOwn) {
+    // A soft gradient whose 512 colours all fall in one bin of the coarse
+    // histogram (8 levels a channel), as in a smooth sky or a grey photo:
+    // the palette search works on the exact colours, so the gradient keeps
+    // its steps instead of becoming one flat colour.
+    Image img{64, 64, std::vector<uint8_t>(64 * 64 * 3)};
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const int i = y * 64 + x;
+            img.at(x, y)[0] = uint8_t(176 + (i & 7));
+            img.at(x, y)[1] = uint8_t(96 + ((i >> 3) & 7));
+            img.at(x, y)[2] = uint8_t(48 + ((i >> 6) & 7));
+        }
+    const Result r = quantize(img, 16, 0.0f);
+    EXPECT_EQ(r.palette.size(), 16u);
+    EXPECT_LT(meanDeltaE(img, r), 0.8);
 }
 
 // Dithering ----------------------------------------------------------------
@@ -299,7 +319,9 @@ TEST(QuantizerDither, EveryBlocksTopLeftPixelGetsItsNearestColourAndTheRestIsDit
                 else
                     notNearest += !nearest;
             }
-        EXPECT_GT(notNearest, img.width * img.height / 20);
+        // A palette of two far colours leaves the fewest pixels between them
+        // (some 4% here); without dithering none would move.
+        EXPECT_GT(notNearest, img.width * img.height / 30);
     }
 }
 
