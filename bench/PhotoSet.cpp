@@ -1,16 +1,16 @@
-// Decoding with libpng and libjpeg; a centre square crop, averaged down to the
-// side asked for (bilinear for the few photos smaller than that); the rule
-// that splits the set into its tuning and held-out halves.
+// The photo list, fitted by the stand-in gallery as a player's photo is; PNG
+// reading and writing with libpng; the rule that splits the set into its
+// tuning and held-out halves.
 #include "bench/PhotoSet.h"
 
-#include <jpeglib.h>
 #include <png.h>
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
-#include <memory>
+#include <fstream>
+#include <iterator>
+
+#include "host/common/Gallery.h"
 
 namespace benchsupport {
 
@@ -85,55 +85,6 @@ const PhotoFile kPhotoFiles[] = {
     {"/usr/share/backgrounds/mate/nature/YellowFlower.jpg", "flower", false},
 };
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-struct JpegError {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-};
-
-void jpegFail(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
-}
-
-// Decodes at 1/2, 1/4 or 1/8 of the size where the shorter side stays at
-// least `minSide`: libjpeg's scaled decode averages, and large wallpapers
-// decode several times faster.
-bool readJpeg(const std::string& path, int minSide, Photo& out) {
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file) return false;
-    jpeg_decompress_struct info;
-    JpegError err;
-    info.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegFail;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file.get());
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    const unsigned shorter = std::min(info.image_width, info.image_height);
-    info.scale_num = 1;
-    info.scale_denom = 1;
-    while (info.scale_denom < 8 && shorter / (info.scale_denom * 2) >= unsigned(minSide)) info.scale_denom *= 2;
-    jpeg_start_decompress(&info);
-    out.width = int(info.output_width);
-    out.height = int(info.output_height);
-    out.rgb.assign(size_t(out.width) * size_t(out.height) * 3, 0);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = out.rgb.data() + size_t(info.output_scanline) * size_t(out.width) * 3;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return true;
-}
-
 Photo blankPhoto(const std::string& name, int side) {
     Photo p;
     p.name = name;
@@ -142,78 +93,9 @@ Photo blankPhoto(const std::string& name, int side) {
     return p;
 }
 
-// One axis of a box filter: source pixels [first, first + count) with their
-// weights, covering the output pixel's footprint of `scale` source pixels.
-struct Footprint {
-    int first = 0;
-    std::vector<double> weights;
-};
-
-std::vector<Footprint> footprints(double origin, double scale, int side) {
-    std::vector<Footprint> out(static_cast<size_t>(side));
-    for (int i = 0; i < side; ++i) {
-        const double lo = origin + i * scale, hi = lo + scale;
-        Footprint& f = out[size_t(i)];
-        f.first = int(std::floor(lo));
-        for (int s = f.first; s < hi; ++s)
-            f.weights.push_back((std::min(hi, s + 1.0) - std::max(lo, double(s))) / scale);
-    }
-    return out;
-}
-
-Photo averageDown(const Photo& src, int side, int s, int x0, int y0) {
-    const double scale = double(s) / side;
-    const std::vector<Footprint> fx = footprints(x0, scale, side), fy = footprints(y0, scale, side);
-    // Rows first: every source row averaged across, then the columns.
-    std::vector<double> rows(size_t(src.height) * side * 3, 0.0);
-    for (int y = 0; y < src.height; ++y)
-        for (int x = 0; x < side; ++x)
-            for (size_t k = 0; k < fx[size_t(x)].weights.size(); ++k) {
-                const uint8_t* p = &src.rgb[(size_t(y) * src.width + size_t(fx[size_t(x)].first) + k) * 3];
-                double* d = &rows[(size_t(y) * side + x) * 3];
-                for (int c = 0; c < 3; ++c) d[c] += fx[size_t(x)].weights[k] * p[c];
-            }
-    Photo out = blankPhoto(src.name, side);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            for (int c = 0; c < 3; ++c) {
-                double v = 0;
-                for (size_t k = 0; k < fy[size_t(y)].weights.size(); ++k)
-                    v += fy[size_t(y)].weights[k] * rows[((size_t(fy[size_t(y)].first) + k) * side + x) * 3 + c];
-                out.rgb[(size_t(y) * side + x) * 3 + c] = uint8_t(std::lround(std::clamp(v, 0.0, 255.0)));
-            }
-    return out;
-}
-
-Photo bilinearUp(const Photo& src, int side, int s, double x0, double y0) {
-    Photo out = blankPhoto(src.name, side);
-    const double scale = double(s) / side;
-    for (int y = 0; y < side; ++y) {
-        const double sy = std::clamp(y0 + (y + 0.5) * scale - 0.5, 0.0, double(src.height - 1));
-        const int iy = std::min(int(sy), src.height - 2);
-        const double fy = sy - iy;
-        for (int x = 0; x < side; ++x) {
-            const double sx = std::clamp(x0 + (x + 0.5) * scale - 0.5, 0.0, double(src.width - 1));
-            const int ix = std::min(int(sx), src.width - 2);
-            const double fx = sx - ix;
-            for (int c = 0; c < 3; ++c) {
-                auto p = [&](int xx, int yy) {
-                    return double(src.rgb[(size_t(yy) * src.width + xx) * 3 + c]);
-                };
-                const double v = (p(ix, iy) * (1 - fx) + p(ix + 1, iy) * fx) * (1 - fy) +
-                                 (p(ix, iy + 1) * (1 - fx) + p(ix + 1, iy + 1) * fx) * fy;
-                out.rgb[(size_t(y) * side + x) * 3 + c] = uint8_t(std::lround(std::clamp(v, 0.0, 255.0)));
-            }
-        }
-    }
-    return out;
-}
-
-// The centre square of the photo at side x side pixels.
-Photo squareResize(const Photo& src, int side) {
-    const int s = std::min(src.width, src.height);
-    if (s > side) return averageDown(src, side, s, (src.width - s) / 2, (src.height - s) / 2);
-    return bilinearUp(src, side, s, (src.width - s) / 2.0, (src.height - s) / 2.0);
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A photo's name in the tables: its file name, the wallpaper's folder for a
@@ -273,17 +155,14 @@ std::vector<std::string> heldOutNames() {
     return out;
 }
 
-std::vector<Photo> loadPhotos(int side) {
+std::vector<Photo> loadPhotos() {
     const std::vector<std::string> heldOut = heldOutNames();
     std::vector<Photo> photos;
     for (const PhotoFile& f : kPhotoFiles) {
-        const std::string path = f.path;
-        Photo p;
-        const bool jpeg = path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0;
-        const bool ok = jpeg ? readJpeg(path, side, p) : readPng(path, p);
-        if (!ok || p.width < 2 || p.height < 2) continue;
-        p = squareResize(p, side);
-        p.name = photoName(path);
+        const std::vector<uint8_t> file = readFile(f.path);
+        Photo p = blankPhoto(photoName(f.path), host::kGalleryPhotoSide);
+        std::string error;
+        if (file.empty() || !host::fitPhotoPixels(file, p.rgb, error)) continue;
         p.kind = f.kind;
         p.heldOut = std::find(heldOut.begin(), heldOut.end(), p.name) != heldOut.end();
         photos.push_back(std::move(p));

@@ -17,9 +17,9 @@ struct Photo {
     bool heldOut = false;      // in the half that tuning never looks at
 };
 
-// The photos that are installed, each centre-cropped to a square and resized
-// to side x side pixels (the import's photos are 600 by 600).
-std::vector<Photo> loadPhotos(int side);
+// The photos that are installed, each fitted to 600 x 600 by the stand-in
+// gallery (host/common/Gallery.h), as the import receives a player's photo.
+std::vector<Photo> loadPhotos();
 
 // The held-out half, fixed once: the photos that were not tuned on before
 // the set grew, ordered by a hash of their names, every second one. The

@@ -129,7 +129,9 @@ void printHalfSummary(const std::vector<CellRow>& rows, bool heldOut) {
         ++count;
         wins += r.wins();
         if (!worstDe || r.ours - r.theirs > worstDe->ours - worstDe->theirs) worstDe = &r;
-        const auto ratio = [](const CellRow& c) { return double(c.oursIsolated) / std::max(1, c.theirsIsolated); };
+        const auto ratio = [](const CellRow& c) {
+            return double(c.oursIsolated) / std::max(1, c.theirsIsolated);
+        };
         if (!worstIsolated || ratio(r) > ratio(*worstIsolated)) worstIsolated = &r;
         if (!slowest || r.worstMs > slowest->worstMs) slowest = &r;
     }
@@ -144,7 +146,8 @@ void printHalfSummary(const std::vector<CellRow>& rows, bool heldOut) {
 
 void printCellTable(const std::vector<Photo>& photos, const std::string& dir) {
     std::printf(
-        "\n| image (75 x 75 cells, 16 colours) | kind | half | ours dE2000 | pngquant --nofs dE2000 | margin | "
+        "\n| image (75 x 75 cells, 16 colours) | kind | half | ours dE2000 | pngquant --nofs dE2000 | margin "
+        "| "
         "ours isolated | pngquant isolated | isolated ratio | ours ms (median) | ours ms (worst) |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::vector<CellRow> rows;
@@ -163,15 +166,17 @@ void printCellTable(const std::vector<Photo>& photos, const std::string& dir) {
         r.kind = p.kind;
         r.heldOut = p.heldOut;
         r.ours = benchsupport::compareImages(source.data(), ours.data(), source.size() / 3).meanDeltaE2000;
-        r.theirs = benchsupport::compareImages(source.data(), theirs.data(), source.size() / 3).meanDeltaE2000;
+        r.theirs =
+            benchsupport::compareImages(source.data(), theirs.data(), source.size() / 3).meanDeltaE2000;
         r.oursIsolated = isolatedCells(ours, side);
         r.theirsIsolated = isolatedCells(theirs, side);
         r.ms = run.seconds * 1000;
         r.worstMs = run.worstSeconds * 1000;
-        std::printf("| %s | %s | %s | %.3f | %.3f | %+.3f | %d | %d | %.3f | %.2f | %.2f |%s\n", r.name.c_str(),
-                    r.kind.c_str(), r.heldOut ? "held-out" : "tuning", r.ours, r.theirs, r.ours - r.theirs,
-                    r.oursIsolated, r.theirsIsolated, double(r.oursIsolated) / std::max(1, r.theirsIsolated),
-                    r.ms, r.worstMs, r.wins() ? "" : " loses");
+        std::printf("| %s | %s | %s | %.3f | %.3f | %+.3f | %d | %d | %.3f | %.2f | %.2f |%s\n",
+                    r.name.c_str(), r.kind.c_str(), r.heldOut ? "held-out" : "tuning", r.ours, r.theirs,
+                    r.ours - r.theirs, r.oursIsolated, r.theirsIsolated,
+                    double(r.oursIsolated) / std::max(1, r.theirsIsolated), r.ms, r.worstMs,
+                    r.wins() ? "" : " loses");
         std::fflush(stdout);
         rows.push_back(r);
     }
@@ -267,7 +272,7 @@ int main(int argc, char** argv) {
             args.push_back(argv[i]);
         }
     }
-    static std::vector<Photo> photos = benchsupport::loadPhotos(600);
+    static std::vector<Photo> photos = benchsupport::loadPhotos();
     if (tuningOnly)
         photos.erase(std::remove_if(photos.begin(), photos.end(), [](const Photo& p) { return p.heldOut; }),
                      photos.end());

@@ -413,8 +413,8 @@ uint8_t toByte(float v) {
 
 }  // namespace
 
-std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins, const std::vector<ColourCount>& distinct,
-                                        int maxColors) {
+std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins,
+                                        const std::vector<ColourCount>& distinct, int maxColors) {
     Moments m;
     buildMoments(bins, m);
 
@@ -442,7 +442,8 @@ std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins, const
         const Box& c = boxes[size_t(i)];
         const double w = volume(c, m.w);
         if (w <= 0) continue;
-        centres.push_back(perceptualSpace().fromRgb(volume(c, m.r) / w, volume(c, m.g) / w, volume(c, m.b) / w));
+        centres.push_back(
+            perceptualSpace().fromRgb(volume(c, m.r) / w, volume(c, m.g) / w, volume(c, m.b) / w));
     }
 
     // The k-means points: the exact colours where the image has few enough,
@@ -474,7 +475,8 @@ std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins, const
         for (size_t i = 0; i < points.size(); ++i) {
             const Point& p = points[i];
             float nearest = 1e30f;
-            for (const auto& c : centres) nearest = std::min(nearest, euclid2(p.x, p.y, p.z, c[0], c[1], c[2]));
+            for (const auto& c : centres)
+                nearest = std::min(nearest, euclid2(p.x, p.y, p.z, c[0], c[1], c[2]));
             if (nearest * p.w > worstCost) {
                 worstCost = nearest * p.w;
                 worst = i;

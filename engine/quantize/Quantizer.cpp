@@ -174,7 +174,8 @@ int quantizer_quantize(Quantizer* q, int maxColors) {
         }
         const std::vector<quant::ColourCount> distinct =
             q->distinct.overflowed() ? std::vector<quant::ColourCount>{} : q->distinct.list();
-        for (const auto& entry : quant::searchPalette(bins, distinct, limit)) q->palette.push_back(entry.colour);
+        for (const auto& entry : quant::searchPalette(bins, distinct, limit))
+            q->palette.push_back(entry.colour);
     }
     q->mapper.setPalette(q->palette);
     return int(q->palette.size());

@@ -110,8 +110,8 @@ struct ColourCount {
 // colours (`distinct`, when it has them all) or else the bin centroids, in a
 // perceptual space, ending on the least summed distance. The result has no
 // duplicates and no colour without pixels, heaviest first.
-std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins, const std::vector<ColourCount>& distinct,
-                                        int maxColors);
+std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins,
+                                        const std::vector<ColourCount>& distinct, int maxColors);
 
 // The distinct colours of an image while there are at most kDistinctLimit
 // of them (a 600 x 600 mosaic of 8 x 8 blocks has at most 5625): an open
