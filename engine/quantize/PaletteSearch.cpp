@@ -11,6 +11,7 @@
 #include <cmath>
 #include <numeric>
 #include <tuple>
+#include <unordered_map>
 
 #include "engine/quantize/QuantizerState.h"
 
@@ -350,21 +351,66 @@ const PerceptualSpace& perceptualSpace() {
     return space;
 }
 
-// The last rounds: each bin goes to the colour the mapping will give it
+// The block grids with each block as the index of its colour among the
+// points (the distinct colours, in their order), for counting the blocks
+// that the mapping leaves alone in their colour.
+struct PointGrid {
+    int width = 0, height = 0;
+    std::vector<uint32_t> points;
+};
+
+std::vector<PointGrid> pointGrids(const std::vector<BlockGrid>& grids,
+                                  const std::vector<ColourCount>& distinct) {
+    std::unordered_map<uint32_t, uint32_t> index;
+    index.reserve(distinct.size() * 2);
+    for (size_t i = 0; i < distinct.size(); ++i) index.emplace(distinct[i].rgb, uint32_t(i));
+    std::vector<PointGrid> out;
+    for (const BlockGrid& g : grids) {
+        PointGrid p{g.width, g.height, {}};
+        for (uint32_t c : g.colours) p.points.push_back(index.at(c));
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+// Blocks whose point's colour (`owner`) none of their four neighbours has.
+size_t loneBlocks(const std::vector<PointGrid>& grids, const std::vector<uint8_t>& owner) {
+    size_t lone = 0;
+    for (const PointGrid& g : grids)
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x) {
+                const size_t at = size_t(y) * size_t(g.width) + size_t(x);
+                const uint8_t mine = owner[g.points[at]];
+                const bool alone = !(x > 0 && owner[g.points[at - 1]] == mine) &&
+                                   !(x + 1 < g.width && owner[g.points[at + 1]] == mine) &&
+                                   !(y > 0 && owner[g.points[at - size_t(g.width)]] == mine) &&
+                                   !(y + 1 < g.height && owner[g.points[at + size_t(g.width)]] == mine);
+                lone += alone;
+            }
+    return lone;
+}
+
+// The last rounds: each point goes to the colour the mapping will give it
 // (nearest in the quadratic metric), and each colour moves toward the
-// point of least summed perceptual distance to its bins (one reweighted step a
-// round). The rounds need not lower that sum every time, so the best set
-// seen is kept.
+// point of least summed perceptual distance to its points (one reweighted
+// step a round). The rounds need not lower that sum every time, and the
+// sum is not all that shows: a block whose colour none of its four
+// neighbours has is a lone cell to paint, speckle where the photo has
+// fine texture or noise. Of the rounds' colour sets the one kept has the
+// least log(summed distance) + kLoneWeight * log(lone blocks + 1): a tenth
+// more lone blocks weigh as about 1% more error.
 void placeForMapping(const std::vector<Point>& metricPoints, const std::vector<Point>& points,
-                     std::vector<std::array<float, 3>>& centres) {
+                     const std::vector<PointGrid>& grids, std::vector<std::array<float, 3>>& centres) {
     const MetricSpace& space = metricSpace();
     const size_t k = centres.size();
-    constexpr int kRounds = 6;
+    constexpr int kRounds = 12;
     constexpr float kNearDistance = 0.5f;
+    constexpr double kLoneWeight = 0.1;
     std::vector<std::array<float, 3>> best = centres;
-    double bestCost = 1e300;
+    double bestScore = 1e300;
     std::vector<double> sx(k), sy(k), sz(k), sw(k);
     std::vector<std::array<float, 3>> inMetric(k);
+    std::vector<uint8_t> owner(points.size());
     for (int round = 0; round <= kRounds; ++round) {
         for (size_t c = 0; c < k; ++c) {
             const auto rgb = perceptualSpace().toRgb(centres[c]);
@@ -377,27 +423,30 @@ void placeForMapping(const std::vector<Point>& metricPoints, const std::vector<P
         double cost = 0;
         for (size_t i = 0; i < points.size(); ++i) {
             const Point& m = metricPoints[i];
-            size_t owner = 0;
+            size_t nearestColour = 0;
             float nearest = 1e30f;
             for (size_t c = 0; c < k; ++c) {
                 const float d = euclid2(m.x, m.y, m.z, inMetric[c][0], inMetric[c][1], inMetric[c][2]);
                 if (d < nearest) {
                     nearest = d;
-                    owner = c;
+                    nearestColour = c;
                 }
             }
+            owner[i] = uint8_t(nearestColour);
             const Point& p = points[i];
-            const float d =
-                std::sqrt(euclid2(p.x, p.y, p.z, centres[owner][0], centres[owner][1], centres[owner][2]));
+            const auto& c = centres[nearestColour];
+            const float d = std::sqrt(euclid2(p.x, p.y, p.z, c[0], c[1], c[2]));
             cost += double(p.w) * d;
             const double w = p.w / std::max(d, kNearDistance);
-            sx[owner] += double(p.x) * w;
-            sy[owner] += double(p.y) * w;
-            sz[owner] += double(p.z) * w;
-            sw[owner] += w;
+            sx[nearestColour] += double(p.x) * w;
+            sy[nearestColour] += double(p.y) * w;
+            sz[nearestColour] += double(p.z) * w;
+            sw[nearestColour] += w;
         }
-        if (cost < bestCost) {
-            bestCost = cost;
+        const double score =
+            std::log(std::max(cost, 1e-9)) + kLoneWeight * std::log(double(loneBlocks(grids, owner)) + 1.0);
+        if (score < bestScore) {
+            bestScore = score;
             best = centres;
         }
         if (round == kRounds) break;
@@ -414,7 +463,8 @@ uint8_t toByte(float v) {
 }  // namespace
 
 std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins,
-                                        const std::vector<ColourCount>& distinct, int maxColors) {
+                                        const std::vector<ColourCount>& distinct,
+                                        const std::vector<BlockGrid>& grids, int maxColors) {
     Moments m;
     buildMoments(bins, m);
 
@@ -487,7 +537,8 @@ std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins,
     }
     if (centres.size() > 1) {
         refine(points, centres);
-        placeForMapping(metricPoints, points, centres);
+        placeForMapping(metricPoints, points,
+                        distinct.empty() ? std::vector<PointGrid>{} : pointGrids(grids, distinct), centres);
     }
 
     // Round, then merge colours that became equal and drop those without pixels.

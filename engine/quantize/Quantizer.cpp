@@ -133,6 +133,15 @@ void quantizer_feed(Quantizer* q, const uint8_t* rgb, int width, int height) {
     if (!q || !rgb || width <= 0 || height <= 0) return;
     const size_t count = size_t(width) * size_t(height);
     countExactColours(*q, rgb, count);
+    quant::BlockGrid grid;
+    grid.width = (width + 7) / 8;
+    grid.height = (height + 7) / 8;
+    for (int y = 0; y < height; y += 8)
+        for (int x = 0; x < width; x += 8) {
+            const uint8_t* p = rgb + (size_t(y) * size_t(width) + size_t(x)) * 3;
+            grid.colours.push_back(pack(p[0], p[1], p[2]));
+        }
+    q->grids.push_back(std::move(grid));
     // The bins' 32-bit sums hold kFlushPixels pixels; larger feeds go in parts.
     size_t done = 0;
     while (done < count) {
@@ -141,6 +150,8 @@ void quantizer_feed(Quantizer* q, const uint8_t* rgb, int width, int height) {
         countBins(*q, rgb + 3 * done, part);
         done += part;
     }
+    // The grids serve only a search over the distinct colours.
+    if (q->distinct.overflowed()) q->grids.clear();
     q->pixels += count;
 }
 
@@ -174,7 +185,7 @@ int quantizer_quantize(Quantizer* q, int maxColors) {
         }
         const std::vector<quant::ColourCount> distinct =
             q->distinct.overflowed() ? std::vector<quant::ColourCount>{} : q->distinct.list();
-        for (const auto& entry : quant::searchPalette(bins, distinct, limit))
+        for (const auto& entry : quant::searchPalette(bins, distinct, q->grids, limit))
             q->palette.push_back(entry.colour);
     }
     q->mapper.setPalette(q->palette);
