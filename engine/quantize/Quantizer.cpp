@@ -115,6 +115,27 @@ void countBins(Quantizer& q, const uint8_t* rgb, size_t count) {
     q.binPixels += count;
 }
 
+// The top-left pixel of every 8x8 block. A feed of the same width that
+// follows one whose height is a multiple of 8 continues its grid, so that
+// an image fed in bands of rows has the grid of the whole.
+void addBlockCorners(Quantizer& q, const uint8_t* rgb, int width, int height) {
+    const bool continues =
+        !q.grids.empty() && q.grids.back().pixelWidth == width && q.grids.back().pixelHeight % 8 == 0;
+    if (!continues) {
+        q.grids.emplace_back();
+        q.grids.back().pixelWidth = width;
+        q.grids.back().width = (width + 7) / 8;
+    }
+    quant::BlockGrid& grid = q.grids.back();
+    for (int y = 0; y < height; y += 8)
+        for (int x = 0; x < width; x += 8) {
+            const uint8_t* p = rgb + (size_t(y) * size_t(width) + size_t(x)) * 3;
+            grid.colours.push_back(pack(p[0], p[1], p[2]));
+        }
+    grid.pixelHeight += height;
+    grid.height = (grid.pixelHeight + 7) / 8;
+}
+
 // Tracks the distinct colours, run by run, until there are too many.
 void countExactColours(Quantizer& q, const uint8_t* rgb, size_t count) {
     const uint8_t* p = rgb;
@@ -133,15 +154,7 @@ void quantizer_feed(Quantizer* q, const uint8_t* rgb, int width, int height) {
     if (!q || !rgb || width <= 0 || height <= 0) return;
     const size_t count = size_t(width) * size_t(height);
     countExactColours(*q, rgb, count);
-    quant::BlockGrid grid;
-    grid.width = (width + 7) / 8;
-    grid.height = (height + 7) / 8;
-    for (int y = 0; y < height; y += 8)
-        for (int x = 0; x < width; x += 8) {
-            const uint8_t* p = rgb + (size_t(y) * size_t(width) + size_t(x)) * 3;
-            grid.colours.push_back(pack(p[0], p[1], p[2]));
-        }
-    q->grids.push_back(std::move(grid));
+    addBlockCorners(*q, rgb, width, height);
     // The bins' 32-bit sums hold kFlushPixels pixels; larger feeds go in parts.
     size_t done = 0;
     while (done < count) {

@@ -106,11 +106,13 @@ struct ColourCount {
 };
 
 // The colours of the pixels that the mapping gives their nearest colour, the
-// top-left pixel of every 8x8 block, as a grid of one fed image: what the
-// image looks like kept at one pixel a block.
+// top-left pixel of every 8x8 block, as a grid of one fed image (or of
+// several fed as bands of one): what the image looks like kept at one
+// pixel a block.
 struct BlockGrid {
-    int width = 0, height = 0;
-    std::vector<uint32_t> colours;  // 0xRRGGBB, row-major
+    int width = 0, height = 0;            // in blocks
+    std::vector<uint32_t> colours;        // 0xRRGGBB, row-major
+    int pixelWidth = 0, pixelHeight = 0;  // of the image fed so far
 };
 
 // Builds at most maxColors colours (1..32) from a non-empty histogram: variance
