@@ -1,12 +1,14 @@
 // Palette search: variance cuts of the colour cube (Xiaolin Wu's method) give a
-// good start quickly; weighted k-means over the histogram's bin centroids then
-// moves each colour to the mean of the pixels nearest to it. The k-means runs
-// in a colour space whose straight distances follow CIEDE2000 (dark, grey
-// and vivid colours alike), so the colours are spread where the eye tells
-// them apart. The
-// image is mapped by the quadratic metric (QuantizerState.h), which is one
-// fixed form for the whole cube: the last rounds therefore assign every bin
-// as the mapping will and place each colour for the bins it will really get.
+// good start quickly; weighted k-means over the image's distinct colours (or,
+// for an image with too many, the histogram's bin centroids) then moves each
+// colour to the mean of the pixels nearest to it. The k-means runs in a
+// colour space whose straight distances follow CIEDE2000 (dark, grey and
+// vivid colours alike), so the colours are spread where the eye tells them
+// apart. The image is mapped by the quadratic metric (QuantizerState.h), one
+// fixed form for the whole cube: the last rounds therefore assign every
+// colour as the mapping will, place each palette colour for the pixels it
+// will really get, and keep the set of colours that leaves the fewest 8x8
+// blocks alone in their colour for its error.
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -367,7 +369,11 @@ std::vector<PointGrid> pointGrids(const std::vector<BlockGrid>& grids,
     std::vector<PointGrid> out;
     for (const BlockGrid& g : grids) {
         PointGrid p{g.width, g.height, {}};
-        for (uint32_t c : g.colours) p.points.push_back(index.at(c));
+        for (uint32_t c : g.colours) {
+            const auto it = index.find(c);
+            if (it == index.end()) return {};  // every fed colour is listed; no grid without them
+            p.points.push_back(it->second);
+        }
         out.push_back(std::move(p));
     }
     return out;

@@ -14,8 +14,10 @@
 // thresholds so that a flat area maps to its nearest palette colour; the
 // threshold matrix is placed so that the top-left pixel of every 8x8 block
 // sees a threshold of zero and gets its nearest colour, so that one pixel
-// kept per block gives clean areas. Not here: alpha, more than 32
-// colours. One quantizer serves one thread at a time (map fills a cache).
+// kept per block gives clean areas; the palette search also keeps down lone
+// blocks, whose kept pixel's colour no neighbouring block shares. Not here:
+// alpha, more than 32 colours. One quantizer serves one thread at a time
+// (map fills a cache).
 #pragma once
 
 #include <cstdint>

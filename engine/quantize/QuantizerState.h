@@ -96,7 +96,7 @@ struct Rgb {
 
 struct PaletteEntry {
     Rgb colour;
-    uint64_t weight;  // pixels of the bins whose centroid is nearest to this colour
+    uint64_t weight;  // pixels of the colours (or bin centroids) nearest to this colour
 };
 
 // One distinct colour of the image and its pixels.
@@ -194,7 +194,7 @@ struct Quantizer {
     // All distinct colours, while there are not too many: the palette search
     // then works on exact colours rather than bin centroids.
     quant::DistinctColours distinct;
-    std::vector<quant::BlockGrid> grids;  // one per feed
+    std::vector<quant::BlockGrid> grids;  // one per image fed (bands of one continue it)
     std::vector<quant::Rgb> palette;
     // Filled lazily by quantizer_map; one quantizer is used by one thread at a time.
     mutable quant::ColourMapper mapper;
