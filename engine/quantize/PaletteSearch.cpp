@@ -270,6 +270,10 @@ void refine(const std::vector<Point>& points, std::vector<std::array<float, 3>>&
 class PerceptualSpace {
 public:
     PerceptualSpace() {
+        for (int i = 0; i <= 256; ++i) {
+            const double c = std::min(i, 255) / 255.0;
+            m_linear[size_t(i)] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
         // Lightness: the integral of 1 / S_L over 0..100, in kSteps steps.
         m_lightness[0] = 0;
         for (int i = 1; i <= kSteps; ++i) {
@@ -314,9 +318,12 @@ private:
     static constexpr double kLightStep = 100.0 / kSteps;
     static constexpr double kChromaWeight = 0.045;
 
-    static double linear(double c) {
-        c /= 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    // sRGB's transfer curve from a table: colours are bytes, or means of
+    // bytes where linear steps between the bytes' values are close enough.
+    double linear(double c) const {
+        const double at = std::clamp(c, 0.0, 255.0);
+        const int i = int(at);
+        return m_linear[size_t(i)] + (at - i) * (m_linear[size_t(i + 1)] - m_linear[size_t(i)]);
     }
     static double gamma(double c) {
         c = std::clamp(c, 0.0, 1.0);
@@ -330,7 +337,7 @@ private:
     }
     // CIEDE2000's stretch of the a axis, 0.5 for greys, fading by chroma 25 and beyond.
     static double greyStretch(double chroma) {
-        const double c7 = std::pow(chroma, 7.0);
+        const double c2 = chroma * chroma, c7 = c2 * c2 * c2 * chroma;
         return 0.5 * (1.0 - std::sqrt(c7 / (c7 + 6103515625.0)));  // 25^7
     }
     double lightnessOf(double L) const {
@@ -346,6 +353,7 @@ private:
     }
 
     std::array<double, kSteps + 1> m_lightness{};
+    std::array<double, 257> m_linear{};  // the last repeats 255's, for interpolation
 };
 
 const PerceptualSpace& perceptualSpace() {
