@@ -17,14 +17,20 @@
 // zero-mean, so a flat area keeps its mean colour along the segment; shares
 // in a dead zone near either end round to that end, so a flat area of (or
 // close to) a palette colour stays that colour. The Bayer matrix is tiled
-// so that the top-left pixel of every 8x8 block sees a threshold of zero
-// and takes exactly its nearest colour: the import keeps only that pixel of
-// each block, and a picture to paint wants clean areas of one colour rather
-// than a dither pattern spread over its cells.
+// so that the top-left pixel of every 8x8 block sees a threshold of zero:
+// the import keeps only that pixel of each block, and a picture to paint
+// wants clean areas of one colour rather than a dither pattern spread over
+// its cells. That pixel is not dithered at all and takes the colour nearest
+// in the perceptual space (PerceptualSpace.h), which follows CIEDE2000 more
+// closely than the quadratic metric can over the whole cube (saturated
+// greens and blues most): one conversion per block, few enough. Without
+// dithering every pixel takes its colour so, one conversion per run of a
+// colour: the same colour always gets the same index.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "engine/quantize/PerceptualSpace.h"
 #include "engine/quantize/QuantizerState.h"
 
 namespace eng {
@@ -155,6 +161,8 @@ void ColourMapper::setPalette(const std::vector<Rgb>& palette) {
         }
         for (int a = 0; a < 3; ++a) m_soa[a][i] = v[size_t(a)];
     }
+    m_perceptual.clear();
+    for (const auto& c : m_colours) m_perceptual.push_back(perceptualSpace().fromRgb(c[0], c[1], c[2]));
     const size_t k = m_colours.size();
     m_pairLength.assign(k * k, 0);
     m_sides.assign(k * k, {});
@@ -324,6 +332,22 @@ void ColourMapper::nearestOf(uint32_t entry, int r, int g, int b, int& nearest, 
     partner = n2;
 }
 
+uint8_t ColourMapper::perceptualNearest(int r, int g, int b) const {
+    const std::array<float, 3> v = perceptualSpace().fromRgb(r, g, b);
+    uint8_t best = 0;
+    float nearest = 1e30f;
+    for (size_t c = 0; c < m_perceptual.size(); ++c) {
+        const float d0 = v[0] - m_perceptual[c][0], d1 = v[1] - m_perceptual[c][1],
+                    d2 = v[2] - m_perceptual[c][2];
+        const float d = d0 * d0 + d1 * d1 + d2 * d2;
+        if (d < nearest) {
+            nearest = d;
+            best = uint8_t(c);
+        }
+    }
+    return best;
+}
+
 void ColourMapper::map(const uint8_t* rgb, int width, int height, uint8_t* indices, float dither) {
     if (m_colours.empty()) return;
     const size_t k = m_colours.size();
@@ -340,9 +364,8 @@ void ColourMapper::map(const uint8_t* rgb, int width, int height, uint8_t* indic
     // gain) - 0.5. Per pair that limit is a linear function of c, kept in
     // fixed point (32 fraction bits; even at the least strength the
     // coefficients stay below 2^49 and the limit below 2^60). Without
-    // dithering, and at the blocks' top-left pixels, the limit is the exact
-    // integer 2 (c - a).(p - a) - |p - a|² against threshold 0: positive
-    // exactly when p is nearer.
+    // dithering the limit is the exact integer 2 (c - a).(p - a) - |p - a|²
+    // against threshold 0: positive exactly when p is nearer.
     constexpr int kFraction = 32;
     struct PairTerms {
         int64_t r, g, b, c;  // the limit: r * R + g * G + b * B + C
@@ -381,35 +404,45 @@ void ColourMapper::map(const uint8_t* rgb, int width, int height, uint8_t* indic
     int64_t limit = 0;
     const PairTerms* pair = terms.data();
     int64_t thresholds[8];
+    uint32_t lastSample = 0xFFFFFFFFu;
+    uint8_t sampleIndex = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < 8; ++x)
             thresholds[x] = dithering ? int64_t(kBayer[y & 7][(x + kSampleColumn) & 7]) << kFraction : 0;
-        // Rows through the blocks' top-left pixels decide those by nearness alone.
+        // Without dithering every pixel, and with it the blocks' top-left
+        // pixels, take their perceptually nearest colour.
         const bool sampleRow = (y & 7) == 0;
         const uint8_t* px = rgb + size_t(y) * size_t(width) * 3;
         uint8_t* out = indices + size_t(y) * size_t(width);
         for (int x = 0; x < width; ++x, px += 3) {
             const int r = px[0], g = px[1], b = px[2];
             const uint32_t colour = (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
-            if (colour != lastColour) {
-                lastColour = colour;
-                uint32_t entry = cells[cellIndex(r, g, b)];
-                if (entry == kUnknown) entry = cellEntry(r, g, b);
-                if (entry & kSplit) entry = subCellEntry(entry, r, g, b);
-                int a, p;
-                if (entry & kList) {
-                    nearestOf(entry, r, g, b, a, p);
-                } else {
-                    a = int(entry & 0xFF);
-                    p = int((entry >> 8) & 0xFF);
+            if (!dithering || (sampleRow && (x & 7) == 0)) {
+                if (colour != lastSample) {
+                    lastSample = colour;
+                    sampleIndex = perceptualNearest(r, g, b);
                 }
-                pair = &terms[size_t(a) * k + size_t(p)];
-                limit = r * pair->r + g * pair->g + b * pair->b + pair->c;
-                first = uint8_t(a);
-                second = uint8_t(p);
+                out[x] = sampleIndex;
+            } else {
+                if (colour != lastColour) {
+                    lastColour = colour;
+                    uint32_t entry = cells[cellIndex(r, g, b)];
+                    if (entry == kUnknown) entry = cellEntry(r, g, b);
+                    if (entry & kSplit) entry = subCellEntry(entry, r, g, b);
+                    int a, p;
+                    if (entry & kList) {
+                        nearestOf(entry, r, g, b, a, p);
+                    } else {
+                        a = int(entry & 0xFF);
+                        p = int((entry >> 8) & 0xFF);
+                    }
+                    pair = &terms[size_t(a) * k + size_t(p)];
+                    limit = r * pair->r + g * pair->g + b * pair->b + pair->c;
+                    first = uint8_t(a);
+                    second = uint8_t(p);
+                }
+                out[x] = thresholds[x & 7] < limit ? second : first;
             }
-            const bool sample = sampleRow && (x & 7) == 0;
-            out[x] = (sample ? 0 < pair->nearer(r, g, b) : thresholds[x & 7] < limit) ? second : first;
         }
     }
 }

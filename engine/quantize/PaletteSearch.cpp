@@ -4,17 +4,16 @@
 // colour to the mean of the pixels nearest to it. The k-means runs in a
 // colour space whose straight distances follow CIEDE2000 (dark, grey and
 // vivid colours alike), so the colours are spread where the eye tells them
-// apart. The image is mapped by the quadratic metric (QuantizerState.h), one
-// fixed form for the whole cube: the last rounds therefore assign every
-// colour as the mapping will, place each palette colour for the pixels it
-// will really get, and keep the set of colours that leaves the fewest 8x8
-// blocks alone in their colour for its error.
+// apart; the blocks' top-left pixels, the ones the import keeps, are mapped
+// by the same space. The last rounds keep the set of colours that leaves the
+// fewest 8x8 blocks alone in their colour for its error.
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <tuple>
 #include <unordered_map>
 
+#include "engine/quantize/PerceptualSpace.h"
 #include "engine/quantize/QuantizerState.h"
 
 namespace eng {
@@ -179,7 +178,7 @@ inline float euclid2(float r0, float g0, float b0, float r1, float g1, float b1)
     return dr * dr + dg * dg + db * db;
 }
 
-// Weighted k-means (Lloyd) over the bin centroids, in the metric's space.
+// Weighted k-means (Lloyd) over the points, in the perceptual space.
 // Each round assigns every point to its nearest centre and moves the centres
 // to their means; a centre that loses all its points takes the point worst
 // served by its centre. A point closer to its centre than half the distance
@@ -259,108 +258,6 @@ void refine(const std::vector<Point>& points, std::vector<std::array<float, 3>>&
     }
 }
 
-// sRGB (D65) to and from a colour space whose straight distances follow
-// CIEDE2000 for near colours: CIELAB with its lightness respaced by the
-// formula's lightness weight (differences count less toward black and
-// white), its a axis stretched near grey as the formula does, and its chroma
-// compressed by the chroma weight (differences between vivid colours count
-// less); hue differences shrink with the compressed chroma, about as the
-// formula's hue weight has them. Neither the hue-dependent terms nor the
-// blue rotation are followed: the space is one fixed map, cheap per colour.
-class PerceptualSpace {
-public:
-    PerceptualSpace() {
-        for (int i = 0; i <= 256; ++i) {
-            const double c = std::min(i, 255) / 255.0;
-            m_linear[size_t(i)] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        }
-        // Lightness: the integral of 1 / S_L over 0..100, in kSteps steps.
-        m_lightness[0] = 0;
-        for (int i = 1; i <= kSteps; ++i) {
-            const double mid = (i - 0.5) * kLightStep - 50.0;
-            const double weight = 1.0 + 0.015 * mid * mid / std::sqrt(20.0 + mid * mid);
-            m_lightness[size_t(i)] = m_lightness[size_t(i - 1)] + kLightStep / weight;
-        }
-    }
-
-    std::array<float, 3> fromRgb(double r8, double g8, double b8) const {
-        const double r = linear(r8), g = linear(g8), b = linear(b8);
-        const double fx = labF((0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047);
-        const double fy = labF(0.2126729 * r + 0.7151522 * g + 0.0721750 * b);
-        const double fz = labF((0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883);
-        const double L = 116.0 * fy - 16.0, A = 500.0 * (fx - fy), B = 200.0 * (fy - fz);
-        const double stretched = A * (1.0 + greyStretch(std::hypot(A, B)));
-        const double chroma = std::hypot(stretched, B);
-        const double scale = chroma > 0 ? std::log1p(kChromaWeight * chroma) / kChromaWeight / chroma : 1.0;
-        return {float(lightnessOf(L)), float(stretched * scale), float(B * scale)};
-    }
-
-    std::array<double, 3> toRgb(const std::array<float, 3>& v) const {
-        const double L = lOf(v[0]);
-        const double radius = std::hypot(double(v[1]), double(v[2]));
-        const double chroma = std::expm1(kChromaWeight * radius) / kChromaWeight;
-        const double scale = radius > 0 ? chroma / radius : 1.0;
-        const double stretched = v[1] * scale, B = v[2] * scale;
-        // Undo the stretch, which depends on the unstretched chroma: a few
-        // fixed-point steps settle it.
-        double A = stretched;
-        for (int i = 0; i < 4; ++i) A = stretched / (1.0 + greyStretch(std::hypot(A, B)));
-        const double fy = (L + 16.0) / 116.0;
-        const double x = labFInverse(fy + A / 500.0) * 0.95047, y = labFInverse(fy),
-                     z = labFInverse(fy - B / 200.0) * 1.08883;
-        return {gamma(3.2404542 * x - 1.5371385 * y - 0.4985314 * z),
-                gamma(-0.9692660 * x + 1.8760108 * y + 0.0415560 * z),
-                gamma(0.0556434 * x - 0.2040259 * y + 1.0572252 * z)};
-    }
-
-private:
-    static constexpr int kSteps = 400;
-    static constexpr double kLightStep = 100.0 / kSteps;
-    static constexpr double kChromaWeight = 0.045;
-
-    // sRGB's transfer curve from a table: colours are bytes, or means of
-    // bytes where linear steps between the bytes' values are close enough.
-    double linear(double c) const {
-        const double at = std::clamp(c, 0.0, 255.0);
-        const int i = int(at);
-        return m_linear[size_t(i)] + (at - i) * (m_linear[size_t(i + 1)] - m_linear[size_t(i)]);
-    }
-    static double gamma(double c) {
-        c = std::clamp(c, 0.0, 1.0);
-        return 255.0 * (c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055);
-    }
-    static double labF(double t) {
-        return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
-    }
-    static double labFInverse(double f) {
-        return f > 6.0 / 29.0 ? f * f * f : (116.0 * f - 16.0) * 27.0 / 24389.0;
-    }
-    // CIEDE2000's stretch of the a axis, 0.5 for greys, fading by chroma 25 and beyond.
-    static double greyStretch(double chroma) {
-        const double c2 = chroma * chroma, c7 = c2 * c2 * c2 * chroma;
-        return 0.5 * (1.0 - std::sqrt(c7 / (c7 + 6103515625.0)));  // 25^7
-    }
-    double lightnessOf(double L) const {
-        const double at = std::clamp(L, 0.0, 100.0) / kLightStep;
-        const int i = std::min(int(at), kSteps - 1);
-        return m_lightness[size_t(i)] + (at - i) * (m_lightness[size_t(i + 1)] - m_lightness[size_t(i)]);
-    }
-    double lOf(double lightness) const {
-        const auto it = std::upper_bound(m_lightness.begin(), m_lightness.end(), lightness);
-        const int i = std::clamp(int(it - m_lightness.begin()) - 1, 0, kSteps - 1);
-        const double span = m_lightness[size_t(i + 1)] - m_lightness[size_t(i)];
-        return std::clamp((i + (lightness - m_lightness[size_t(i)]) / span) * kLightStep, 0.0, 100.0);
-    }
-
-    std::array<double, kSteps + 1> m_lightness{};
-    std::array<double, 257> m_linear{};  // the last repeats 255's, for interpolation
-};
-
-const PerceptualSpace& perceptualSpace() {
-    static const PerceptualSpace space;
-    return space;
-}
-
 // The block grids with each block as the index of its colour among the
 // points (the distinct colours, in their order), for counting the blocks
 // that the mapping leaves alone in their colour.
@@ -404,18 +301,16 @@ size_t loneBlocks(const std::vector<PointGrid>& grids, const std::vector<uint8_t
     return lone;
 }
 
-// The last rounds: each point goes to the colour the mapping will give it
-// (nearest in the quadratic metric), and each colour moves toward the
-// point of least summed perceptual distance to its points (one reweighted
-// step a round). The rounds need not lower that sum every time, and the
-// sum is not all that shows: a block whose colour none of its four
-// neighbours has is a lone cell to paint, speckle where the photo has
-// fine texture or noise. Of the rounds' colour sets the one kept has the
-// least log(summed distance) + kLoneWeight * log(lone blocks + 1): a tenth
-// more lone blocks weigh as about 1% more error.
-void placeForMapping(const std::vector<Point>& metricPoints, const std::vector<Point>& points,
-                     const std::vector<PointGrid>& grids, std::vector<std::array<float, 3>>& centres) {
-    const MetricSpace& space = metricSpace();
+// The last rounds move each colour toward the point of least summed
+// distance to its points, as k-means' own last rounds do, and weigh what
+// the sum leaves out: a block whose colour none of its four neighbours has
+// is a lone cell to paint, speckle where the photo has fine texture or
+// noise. The rounds need not lower the sum every time either; of their
+// colour sets the one kept has the least log(summed distance) +
+// kLoneWeight * log(lone blocks + 1): a tenth more lone blocks weigh as
+// about 1% more error.
+void placeForBlocks(const std::vector<Point>& points, const std::vector<PointGrid>& grids,
+                    std::vector<std::array<float, 3>>& centres) {
     const size_t k = centres.size();
     constexpr int kRounds = 12;
     constexpr float kNearDistance = 0.5f;
@@ -423,33 +318,26 @@ void placeForMapping(const std::vector<Point>& metricPoints, const std::vector<P
     std::vector<std::array<float, 3>> best = centres;
     double bestScore = 1e300;
     std::vector<double> sx(k), sy(k), sz(k), sw(k);
-    std::vector<std::array<float, 3>> inMetric(k);
     std::vector<uint8_t> owner(points.size());
     for (int round = 0; round <= kRounds; ++round) {
-        for (size_t c = 0; c < k; ++c) {
-            const auto rgb = perceptualSpace().toRgb(centres[c]);
-            inMetric[c] = space.toSpace(rgb[0], rgb[1], rgb[2]);
-        }
         std::fill(sx.begin(), sx.end(), 0.0);
         std::fill(sy.begin(), sy.end(), 0.0);
         std::fill(sz.begin(), sz.end(), 0.0);
         std::fill(sw.begin(), sw.end(), 0.0);
         double cost = 0;
         for (size_t i = 0; i < points.size(); ++i) {
-            const Point& m = metricPoints[i];
+            const Point& p = points[i];
             size_t nearestColour = 0;
             float nearest = 1e30f;
             for (size_t c = 0; c < k; ++c) {
-                const float d = euclid2(m.x, m.y, m.z, inMetric[c][0], inMetric[c][1], inMetric[c][2]);
+                const float d = euclid2(p.x, p.y, p.z, centres[c][0], centres[c][1], centres[c][2]);
                 if (d < nearest) {
                     nearest = d;
                     nearestColour = c;
                 }
             }
             owner[i] = uint8_t(nearestColour);
-            const Point& p = points[i];
-            const auto& c = centres[nearestColour];
-            const float d = std::sqrt(euclid2(p.x, p.y, p.z, c[0], c[1], c[2]));
+            const float d = std::sqrt(nearest);
             cost += double(p.w) * d;
             const double w = p.w / std::max(d, kNearDistance);
             sx[nearestColour] += double(p.x) * w;
@@ -500,7 +388,6 @@ std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins,
         if (spread[size_t(next)] <= 0.0) break;
     }
 
-    const MetricSpace& space = metricSpace();
     std::vector<std::array<float, 3>> centres;
     for (int i = 0; i < made; ++i) {
         const Box& c = boxes[size_t(i)];
@@ -513,14 +400,12 @@ std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins,
     // The k-means points: the exact colours where the image has few enough,
     // else the bin centroids (a bin spans 8 levels a channel, too coarse for
     // the smooth gradients of a sky or a grey photo).
-    std::vector<Point> points, metricPoints;
+    std::vector<Point> points;
     std::vector<uint64_t> pixels;  // exact, where a Point's float weight is not
     const auto addPoint = [&](double r, double g, double b, uint64_t n) {
         pixels.push_back(n);
         const auto v = perceptualSpace().fromRgb(r, g, b);
         points.push_back({v[0], v[1], v[2], float(n)});
-        const auto u = space.toSpace(r, g, b);
-        metricPoints.push_back({u[0], u[1], u[2], float(n)});
     };
     if (!distinct.empty()) {
         for (const ColourCount& c : distinct)
@@ -551,8 +436,8 @@ std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins,
     }
     if (centres.size() > 1) {
         refine(points, centres);
-        placeForMapping(metricPoints, points,
-                        distinct.empty() ? std::vector<PointGrid>{} : pointGrids(grids, distinct), centres);
+        placeForBlocks(points, distinct.empty() ? std::vector<PointGrid>{} : pointGrids(grids, distinct),
+                       centres);
     }
 
     // Round, then merge colours that became equal and drop those without pixels.
@@ -568,10 +453,10 @@ std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins,
                     [](const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }),
         rounded.end());
     std::vector<std::array<float, 3>> placed;
-    for (const Rgb& c : rounded) placed.push_back(space.toSpace(c.r, c.g, c.b));
+    for (const Rgb& c : rounded) placed.push_back(perceptualSpace().fromRgb(c.r, c.g, c.b));
     std::vector<uint64_t> weight(rounded.size(), 0);
-    for (size_t i = 0; i < metricPoints.size(); ++i) {
-        const Point& p = metricPoints[i];
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Point& p = points[i];
         size_t best = 0;
         float bestD = 1e30f;
         for (size_t c = 0; c < placed.size(); ++c) {

@@ -163,6 +163,9 @@ private:
     uint32_t subCellEntry(uint32_t split, int r, int g, int b);
     // Nearest colour among a cell's candidate list, and its partner.
     void nearestOf(uint32_t entry, int r, int g, int b, int& nearest, int& partner) const;
+    // The colour nearest in the perceptual space (PerceptualSpace.h): what a
+    // block's top-left pixel gets.
+    uint8_t perceptualNearest(int r, int g, int b) const;
 
     std::vector<std::array<int, 3>> m_colours;
     std::vector<int64_t> m_pairLength;  // metric length of b - a per ordered pair, K x K
@@ -171,13 +174,14 @@ private:
         int64_t r, g, b, offset;
     };
     std::vector<Side> m_sides;
-    std::vector<uint32_t> m_parents;   // per histogram cell (8 levels a side): candidate list
-    std::vector<uint32_t> m_cells;     // per lookup cell (4 levels a side): pair, list or split
-    std::vector<uint32_t> m_subCells;  // eight per split cell (2 levels a side): pair or list
-    std::vector<uint32_t> m_subLists;  // per split cell, the list its eighths are made from
-    std::vector<uint8_t> m_pool;       // candidate lists
-    std::vector<uint8_t> m_all;        // 0 .. K-1
-    float m_soa[3][32] = {};           // the palette in the metric's space by channel
+    std::vector<uint32_t> m_parents;                 // per histogram cell (8 levels a side): candidate list
+    std::vector<uint32_t> m_cells;                   // per lookup cell (4 levels a side): pair, list or split
+    std::vector<uint32_t> m_subCells;                // eight per split cell (2 levels a side): pair or list
+    std::vector<uint32_t> m_subLists;                // per split cell, the list its eighths are made from
+    std::vector<uint8_t> m_pool;                     // candidate lists
+    std::vector<uint8_t> m_all;                      // 0 .. K-1
+    float m_soa[3][32] = {};                         // the palette in the metric's space by channel
+    std::vector<std::array<float, 3>> m_perceptual;  // the palette in the perceptual space
 };
 
 }  // namespace quant
