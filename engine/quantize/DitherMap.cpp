@@ -23,12 +23,15 @@
 // its cells. That pixel is not dithered at all and takes the colour nearest
 // in the perceptual space (PerceptualSpace.h), which follows CIEDE2000 more
 // closely than the quadratic metric can over the whole cube (saturated
-// greens and blues most): one conversion per block, few enough. Without
+// greens and blues most): one conversion per block, few enough. A block
+// whose colour none of its four neighbours would share takes a neighbour's
+// colour instead when that is nearly as near (blockCorners). Without
 // dithering every pixel takes its colour so, one conversion per run of a
 // colour: the same colour always gets the same index.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "engine/quantize/PerceptualSpace.h"
 #include "engine/quantize/QuantizerState.h"
@@ -348,6 +351,60 @@ uint8_t ColourMapper::perceptualNearest(int r, int g, int b) const {
     return best;
 }
 
+std::vector<uint8_t> ColourMapper::blockCorners(const uint8_t* rgb, int width, int height) const {
+    const int columns = (width + 7) / 8, rows = (height + 7) / 8;
+    std::vector<std::array<float, 3>> colour(size_t(columns) * size_t(rows));
+    std::vector<uint8_t> index(colour.size());
+    const auto distance = [&](size_t at, size_t c) {
+        const float d0 = colour[at][0] - m_perceptual[c][0], d1 = colour[at][1] - m_perceptual[c][1],
+                    d2 = colour[at][2] - m_perceptual[c][2];
+        return d0 * d0 + d1 * d1 + d2 * d2;
+    };
+    for (int by = 0; by < rows; ++by)
+        for (int bx = 0; bx < columns; ++bx) {
+            const uint8_t* px = rgb + (size_t(by) * 8 * size_t(width) + size_t(bx) * 8) * 3;
+            const size_t at = size_t(by) * size_t(columns) + size_t(bx);
+            colour[at] = perceptualSpace().fromRgb(px[0], px[1], px[2]);
+            float nearest = 1e30f;
+            for (size_t c = 0; c < m_perceptual.size(); ++c) {
+                const float d = distance(at, c);
+                if (d < nearest) {
+                    nearest = d;
+                    index[at] = uint8_t(c);
+                }
+            }
+        }
+    // A block that would stand alone in its colour takes the colour of a
+    // neighbouring block instead where that is at most kLoneSlack times as
+    // far: a lone cell costs the player a touch of its own, and a colour that
+    // near was almost the block's nearest anyway. Blocks are settled in order,
+    // so a pair of blocks does not swap colours and stay alone.
+    constexpr float kLoneSlack = 1.2f;
+    for (int by = 0; by < rows; ++by)
+        for (int bx = 0; bx < columns; ++bx) {
+            const size_t at = size_t(by) * size_t(columns) + size_t(bx);
+            std::array<uint8_t, 4> around{};
+            int n = 0;
+            if (bx > 0) around[size_t(n++)] = index[at - 1];
+            if (bx + 1 < columns) around[size_t(n++)] = index[at + 1];
+            if (by > 0) around[size_t(n++)] = index[at - size_t(columns)];
+            if (by + 1 < rows) around[size_t(n++)] = index[at + size_t(columns)];
+            if (n == 0 || std::find(around.begin(), around.begin() + n, index[at]) != around.begin() + n)
+                continue;
+            uint8_t best = index[at];
+            float bestDistance = kLoneSlack * kLoneSlack * distance(at, index[at]);
+            for (int a = 0; a < n; ++a) {
+                const float d = distance(at, around[size_t(a)]);
+                if (d <= bestDistance) {
+                    bestDistance = d;
+                    best = around[size_t(a)];
+                }
+            }
+            index[at] = best;
+        }
+    return index;
+}
+
 void ColourMapper::map(const uint8_t* rgb, int width, int height, uint8_t* indices, float dither) {
     if (m_colours.empty()) return;
     const size_t k = m_colours.size();
@@ -406,6 +463,9 @@ void ColourMapper::map(const uint8_t* rgb, int width, int height, uint8_t* indic
     int64_t thresholds[8];
     uint32_t lastSample = 0xFFFFFFFFu;
     uint8_t sampleIndex = 0;
+    const std::vector<uint8_t> corners =
+        dithering ? blockCorners(rgb, width, height) : std::vector<uint8_t>{};
+    const size_t cornerColumns = size_t(width + 7) / 8;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < 8; ++x)
             thresholds[x] = dithering ? int64_t(kBayer[y & 7][(x + kSampleColumn) & 7]) << kFraction : 0;
@@ -417,7 +477,9 @@ void ColourMapper::map(const uint8_t* rgb, int width, int height, uint8_t* indic
         for (int x = 0; x < width; ++x, px += 3) {
             const int r = px[0], g = px[1], b = px[2];
             const uint32_t colour = (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
-            if (!dithering || (sampleRow && (x & 7) == 0)) {
+            if (dithering && sampleRow && (x & 7) == 0) {
+                out[x] = corners[size_t(y / 8) * cornerColumns + size_t(x / 8)];
+            } else if (!dithering) {
                 if (colour != lastSample) {
                     lastSample = colour;
                     sampleIndex = perceptualNearest(r, g, b);

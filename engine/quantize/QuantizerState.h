@@ -166,6 +166,9 @@ private:
     // The colour nearest in the perceptual space (PerceptualSpace.h): what a
     // block's top-left pixel gets.
     uint8_t perceptualNearest(int r, int g, int b) const;
+    // The colours of the blocks' top-left pixels, block by block: the
+    // nearest, or a neighbouring block's where the nearest would stand alone.
+    std::vector<uint8_t> blockCorners(const uint8_t* rgb, int width, int height) const;
 
     std::vector<std::array<int, 3>> m_colours;
     std::vector<int64_t> m_pairLength;  // metric length of b - a per ordered pair, K x K

@@ -111,6 +111,29 @@ bool isPerceptuallyNearest(const uint8_t* px, const std::vector<Rgb>& palette, u
     return distance(palette[index]) == best;
 }
 
+float perceptualDistance(const uint8_t* px, const Rgb& c) {
+    const auto& space = eng::quant::perceptualSpace();
+    const auto v = space.fromRgb(px[0], px[1], px[2]), w = space.fromRgb(c[0], c[1], c[2]);
+    return std::sqrt((v[0] - w[0]) * (v[0] - w[0]) + (v[1] - w[1]) * (v[1] - w[1]) +
+                     (v[2] - w[2]) * (v[2] - w[2]));
+}
+
+// A block's top-left pixel at (x, y) that has the colour of a neighbouring
+// block's and is at most a fifth farther from it than from its nearest.
+bool takesANeighboursNearlyAsNearColour(const Image& img, const Result& r, int x, int y) {
+    const size_t at = size_t(y) * img.width + x;
+    const uint8_t* px = &img.rgb[3 * at];
+    float nearest = 1e30f;
+    for (const Rgb& c : r.palette) nearest = std::min(nearest, perceptualDistance(px, c));
+    bool neighbours = false;
+    for (const auto& [dx, dy] : {std::pair{-8, 0}, {8, 0}, {0, -8}, {0, 8}}) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx >= 0 && ny >= 0 && nx < img.width && ny < img.height)
+            neighbours |= r.indices[size_t(ny) * img.width + nx] == r.indices[at];
+    }
+    return neighbours && perceptualDistance(px, r.palette[r.indices[at]]) <= 1.2f * nearest * 1.0001f;
+}
+
 // 1 when `colour` is nearer `b` than `a` in CIEDE2000, else 0.
 double nearerInDeltaE(const Rgb& colour, const Rgb& a, const Rgb& b) {
     return benchsupport::deltaE2000(colour.data(), b.data()) <
@@ -334,8 +357,8 @@ TEST(QuantizerDither, ColoursBetweenTwoEntriesMixByPositionWhileBlockCornersTake
 
 TEST(QuantizerDither, EveryBlocksTopLeftPixelGetsItsNearestColourAndTheRestIsDithered) {
     // Random colours, a quantized palette, full dithering: the pixels on the
-    // 8-pixel grid are decided by (perceptual) nearness alone, the others are
-    // dithered by the metric.
+    // 8-pixel grid are decided by (perceptual) nearness alone, or take a
+    // neighbouring block's nearly as near colour; the others are dithered.
     const Image img = randomImage(160, 120, 11);
     for (int maxColours : {2, 5, 16, 32}) {
         SCOPED_TRACE(maxColours);
@@ -345,7 +368,8 @@ TEST(QuantizerDither, EveryBlocksTopLeftPixelGetsItsNearestColourAndTheRestIsDit
             for (int x = 0; x < img.width; ++x) {
                 const size_t i = size_t(y) * img.width + x;
                 if (x % 8 == 0 && y % 8 == 0)
-                    ASSERT_TRUE(isPerceptuallyNearest(&img.rgb[3 * i], r.palette, r.indices[i]))
+                    ASSERT_TRUE(isPerceptuallyNearest(&img.rgb[3 * i], r.palette, r.indices[i]) ||
+                                takesANeighboursNearlyAsNearColour(img, r, x, y))
                         << x << "," << y;
                 else
                     notNearest += !isNearest(&img.rgb[3 * i], r.palette, r.indices[i]);
@@ -353,6 +377,44 @@ TEST(QuantizerDither, EveryBlocksTopLeftPixelGetsItsNearestColourAndTheRestIsDit
         // A palette of two far colours leaves the fewest pixels between them
         // (some 4% here); without dithering none would move.
         EXPECT_GT(notNearest, img.width * img.height / 30);
+    }
+}
+
+TEST(QuantizerDither, ABlockAloneInItsColourTakesItsNeighboursWhenThatIsNearlyAsNear) {
+    // A flat mosaic of grey 100 blocks with one block of another grey, the
+    // palette the two greys 100 and 140: the odd block keeps the colour
+    // nearest to it unless it would stand alone in it while its neighbours'
+    // colour is at most a fifth farther. Two odd blocks side by side keep it.
+    QuantizerPtr q = withPalette({{100, 100, 100}, {140, 140, 140}});
+    struct Case {
+        uint8_t grey;
+        bool pair;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {100, false, 0},  // the area's own colour
+        {121, false, 0},  // nearer 140, but 100 is nearly as near: joins its neighbours
+        {124, false, 1},  // clearly nearer 140: a lone cell it is
+        {121, true, 1},   // two blocks nearer 140 are not alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.grey) << (c.pair ? " pair" : ""));
+        Image img = flat(64, 64, {100, 100, 100});
+        for (int bx : c.pair ? std::vector<int>{3, 4} : std::vector<int>{3})
+            for (int y = 24; y < 32; ++y)
+                for (int x = bx * 8; x < bx * 8 + 8; ++x) std::fill_n(img.at(x, y), 3, c.grey);
+        const Rgb odd{c.grey, c.grey, c.grey};
+        const float toArea = perceptualDistance(odd.data(), {100, 100, 100}),
+                    toOther = perceptualDistance(odd.data(), {140, 140, 140});
+        // The cases stand where they say: 121 nearer 140 by less than a fifth, 124 by more.
+        if (c.grey == 121) {
+            ASSERT_TRUE(toOther < toArea && toArea < 1.2f * toOther);
+        } else if (c.grey == 124) {
+            ASSERT_GT(toArea, 1.2f * toOther);
+        }
+        std::vector<uint8_t> out(64 * 64);
+        eng::quantizer_map(q.get(), img.rgb.data(), 64, 64, out.data());
+        EXPECT_EQ(out[24 * 64 + 24], c.expected);
     }
 }
 
