@@ -4,14 +4,12 @@
 // colour to the mean of the pixels nearest to it. The k-means runs in a
 // colour space whose straight distances follow CIEDE2000 (dark, grey and
 // vivid colours alike), so the colours are spread where the eye tells them
-// apart; the blocks' top-left pixels, the ones the import keeps, are mapped
-// by the same space. The last rounds keep the set of colours that leaves the
-// fewest 8x8 blocks alone in their colour for its error.
+// apart; the pixels that take their nearest colour (DitherMap.cpp) are mapped
+// in the same space.
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <tuple>
-#include <unordered_map>
 
 #include "engine/quantize/PerceptualSpace.h"
 #include "engine/quantize/QuantizerState.h"
@@ -258,97 +256,43 @@ void refine(const std::vector<Point>& points, std::vector<std::array<float, 3>>&
     }
 }
 
-// The block grids with each block as the index of its colour among the
-// points (the distinct colours, in their order), for counting the blocks
-// that the mapping leaves alone in their colour.
-struct PointGrid {
-    int width = 0, height = 0;
-    std::vector<uint32_t> points;
-};
-
-std::vector<PointGrid> pointGrids(const std::vector<BlockGrid>& grids,
-                                  const std::vector<ColourCount>& distinct) {
-    std::unordered_map<uint32_t, uint32_t> index;
-    index.reserve(distinct.size() * 2);
-    for (size_t i = 0; i < distinct.size(); ++i) index.emplace(distinct[i].rgb, uint32_t(i));
-    std::vector<PointGrid> out;
-    for (const BlockGrid& g : grids) {
-        PointGrid p{g.width, g.height, {}};
-        for (uint32_t c : g.colours) {
-            const auto it = index.find(c);
-            if (it == index.end()) return {};  // every fed colour is listed; no grid without them
-            p.points.push_back(it->second);
-        }
-        out.push_back(std::move(p));
-    }
-    return out;
-}
-
-// Blocks whose point's colour (`owner`) none of their four neighbours has.
-size_t loneBlocks(const std::vector<PointGrid>& grids, const std::vector<uint8_t>& owner) {
-    size_t lone = 0;
-    for (const PointGrid& g : grids)
-        for (int y = 0; y < g.height; ++y)
-            for (int x = 0; x < g.width; ++x) {
-                const size_t at = size_t(y) * size_t(g.width) + size_t(x);
-                const uint8_t mine = owner[g.points[at]];
-                const bool alone = !(x > 0 && owner[g.points[at - 1]] == mine) &&
-                                   !(x + 1 < g.width && owner[g.points[at + 1]] == mine) &&
-                                   !(y > 0 && owner[g.points[at - size_t(g.width)]] == mine) &&
-                                   !(y + 1 < g.height && owner[g.points[at + size_t(g.width)]] == mine);
-                lone += alone;
-            }
-    return lone;
-}
-
 // The last rounds move each colour toward the point of least summed
-// distance to its points, as k-means' own last rounds do, and weigh what
-// the sum leaves out: a block whose colour none of its four neighbours has
-// is a lone cell to paint, speckle where the photo has fine texture or
-// noise. The rounds need not lower the sum every time either; of their
-// colour sets the one kept has the least log(summed distance) +
-// kLoneWeight * log(lone blocks + 1): a tenth more lone blocks weigh as
-// about 1% more error.
-void placeForBlocks(const std::vector<Point>& points, const std::vector<PointGrid>& grids,
-                    std::vector<std::array<float, 3>>& centres) {
+// distance to its points, as k-means' own last rounds do, with a smaller
+// floor under the distances; a round need not lower the sum, so the colour
+// set with the least sum is kept.
+void settle(const std::vector<Point>& points, std::vector<std::array<float, 3>>& centres) {
     const size_t k = centres.size();
     constexpr int kRounds = 12;
     constexpr float kNearDistance = 0.5f;
-    constexpr double kLoneWeight = 0.1;
     std::vector<std::array<float, 3>> best = centres;
-    double bestScore = 1e300;
+    double bestCost = 1e300;
     std::vector<double> sx(k), sy(k), sz(k), sw(k);
-    std::vector<uint8_t> owner(points.size());
     for (int round = 0; round <= kRounds; ++round) {
         std::fill(sx.begin(), sx.end(), 0.0);
         std::fill(sy.begin(), sy.end(), 0.0);
         std::fill(sz.begin(), sz.end(), 0.0);
         std::fill(sw.begin(), sw.end(), 0.0);
         double cost = 0;
-        for (size_t i = 0; i < points.size(); ++i) {
-            const Point& p = points[i];
-            size_t nearestColour = 0;
+        for (const Point& p : points) {
+            size_t owner = 0;
             float nearest = 1e30f;
             for (size_t c = 0; c < k; ++c) {
                 const float d = euclid2(p.x, p.y, p.z, centres[c][0], centres[c][1], centres[c][2]);
                 if (d < nearest) {
                     nearest = d;
-                    nearestColour = c;
+                    owner = c;
                 }
             }
-            owner[i] = uint8_t(nearestColour);
             const float d = std::sqrt(nearest);
             cost += double(p.w) * d;
             const double w = p.w / std::max(d, kNearDistance);
-            sx[nearestColour] += double(p.x) * w;
-            sy[nearestColour] += double(p.y) * w;
-            sz[nearestColour] += double(p.z) * w;
-            sw[nearestColour] += w;
+            sx[owner] += double(p.x) * w;
+            sy[owner] += double(p.y) * w;
+            sz[owner] += double(p.z) * w;
+            sw[owner] += w;
         }
-        const double score =
-            std::log(std::max(cost, 1e-9)) + kLoneWeight * std::log(double(loneBlocks(grids, owner)) + 1.0);
-        if (score < bestScore) {
-            bestScore = score;
+        if (cost < bestCost) {
+            bestCost = cost;
             best = centres;
         }
         if (round == kRounds) break;
@@ -365,8 +309,7 @@ uint8_t toByte(float v) {
 }  // namespace
 
 std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins,
-                                        const std::vector<ColourCount>& distinct,
-                                        const std::vector<BlockGrid>& grids, int maxColors) {
+                                        const std::vector<ColourCount>& distinct, int maxColors) {
     Moments m;
     buildMoments(bins, m);
 
@@ -436,8 +379,7 @@ std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins,
     }
     if (centres.size() > 1) {
         refine(points, centres);
-        placeForBlocks(points, distinct.empty() ? std::vector<PointGrid>{} : pointGrids(grids, distinct),
-                       centres);
+        settle(points, centres);
     }
 
     // Round, then merge colours that became equal and drop those without pixels.

@@ -115,27 +115,6 @@ void countBins(Quantizer& q, const uint8_t* rgb, size_t count) {
     q.binPixels += count;
 }
 
-// The top-left pixel of every 8x8 block. A feed of the same width that
-// follows one whose height is a multiple of 8 continues its grid, so that
-// an image fed in bands of rows has the grid of the whole.
-void addBlockCorners(Quantizer& q, const uint8_t* rgb, int width, int height) {
-    const bool continues =
-        !q.grids.empty() && q.grids.back().pixelWidth == width && q.grids.back().pixelHeight % 8 == 0;
-    if (!continues) {
-        q.grids.emplace_back();
-        q.grids.back().pixelWidth = width;
-        q.grids.back().width = (width + 7) / 8;
-    }
-    quant::BlockGrid& grid = q.grids.back();
-    for (int y = 0; y < height; y += 8)
-        for (int x = 0; x < width; x += 8) {
-            const uint8_t* p = rgb + (size_t(y) * size_t(width) + size_t(x)) * 3;
-            grid.colours.push_back(pack(p[0], p[1], p[2]));
-        }
-    grid.pixelHeight += height;
-    grid.height = (grid.pixelHeight + 7) / 8;
-}
-
 // Tracks the distinct colours, run by run, until there are too many.
 void countExactColours(Quantizer& q, const uint8_t* rgb, size_t count) {
     const uint8_t* p = rgb;
@@ -154,7 +133,6 @@ void quantizer_feed(Quantizer* q, const uint8_t* rgb, int width, int height) {
     if (!q || !rgb || width <= 0 || height <= 0) return;
     const size_t count = size_t(width) * size_t(height);
     countExactColours(*q, rgb, count);
-    addBlockCorners(*q, rgb, width, height);
     // The bins' 32-bit sums hold kFlushPixels pixels; larger feeds go in parts.
     size_t done = 0;
     while (done < count) {
@@ -163,8 +141,6 @@ void quantizer_feed(Quantizer* q, const uint8_t* rgb, int width, int height) {
         countBins(*q, rgb + 3 * done, part);
         done += part;
     }
-    // The grids serve only a search over the distinct colours.
-    if (q->distinct.overflowed()) q->grids.clear();
     q->pixels += count;
 }
 
@@ -198,7 +174,7 @@ int quantizer_quantize(Quantizer* q, int maxColors) {
         }
         const std::vector<quant::ColourCount> distinct =
             q->distinct.overflowed() ? std::vector<quant::ColourCount>{} : q->distinct.list();
-        for (const auto& entry : quant::searchPalette(bins, distinct, q->grids, limit))
+        for (const auto& entry : quant::searchPalette(bins, distinct, limit))
             q->palette.push_back(entry.colour);
     }
     q->mapper.setPalette(q->palette);

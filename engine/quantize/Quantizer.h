@@ -18,7 +18,7 @@
 // PerceptualSpace.h), for those pixels and for every pixel mapped without
 // dithering. A block whose colour no neighbouring block would share (a lone
 // cell) takes a neighbour's colour instead where that is at most a fifth
-// farther, and the palette search keeps such blocks down too. Not here:
+// farther. Not here:
 // alpha, more than 32 colours. One quantizer serves one thread at a time
 // (map fills a cache).
 #pragma once

@@ -105,26 +105,13 @@ struct ColourCount {
     uint64_t n;
 };
 
-// The colours of the pixels that the mapping gives their nearest colour, the
-// top-left pixel of every 8x8 block, as a grid of one fed image (or of
-// several fed as bands of one): what the image looks like kept at one
-// pixel a block.
-struct BlockGrid {
-    int width = 0, height = 0;            // in blocks
-    std::vector<uint32_t> colours;        // 0xRRGGBB, row-major
-    int pixelWidth = 0, pixelHeight = 0;  // of the image fed so far
-};
-
 // Builds at most maxColors colours (1..32) from a non-empty histogram: variance
 // cuts (Wu) for a start, then weighted k-means over the image's distinct
 // colours (`distinct`, when it has them all) or else the bin centroids, in a
-// perceptual space, ending on the least summed distance; with the distinct
-// colours, the block grids keep down the blocks that end up a colour none of
-// their neighbours has. The result has no duplicates and no colour without
-// pixels, heaviest first.
+// perceptual space, ending on the least summed distance. The result has no
+// duplicates and no colour without pixels, heaviest first.
 std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins,
-                                        const std::vector<ColourCount>& distinct,
-                                        const std::vector<BlockGrid>& grids, int maxColors);
+                                        const std::vector<ColourCount>& distinct, int maxColors);
 
 // The distinct colours of an image while there are at most kDistinctLimit
 // of them (a 600 x 600 mosaic of 8 x 8 blocks has at most 5625): an open
@@ -201,7 +188,6 @@ struct Quantizer {
     // All distinct colours, while there are not too many: the palette search
     // then works on exact colours rather than bin centroids.
     quant::DistinctColours distinct;
-    std::vector<quant::BlockGrid> grids;  // one per image fed (bands of one continue it)
     std::vector<quant::Rgb> palette;
     // Filled lazily by quantizer_map; one quantizer is used by one thread at a time.
     mutable quant::ColourMapper mapper;
