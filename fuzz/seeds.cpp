@@ -4,14 +4,17 @@
 // clang-format off
 // clang-format on
 #include <webp/encode.h>
+#include <zip.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/image/Image.h"
+#include "game/board/PaintOrder.h"
 #include "tests/support/JpegEncode.h"
 
 namespace {
@@ -51,6 +54,25 @@ Bytes pictureAndProgress(int N, int K) {
     return picture;
 }
 
+// A zip archive of (name, text, stored) entries, made with libzip in a scratch file.
+Bytes zipOf(const std::vector<std::tuple<std::string, std::string, bool>>& entries) {
+    const std::string path = g_dir + "/.seed.zip";
+    int code = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!zip) std::abort();
+    for (const auto& [name, text, stored] : entries) {
+        zip_source_t* src = zip_source_buffer(zip, text.data(), text.size(), 0);
+        const zip_int64_t index = zip_file_add(zip, name.c_str(), src, 0);
+        if (index < 0) std::abort();
+        zip_set_file_compression(zip, zip_uint64_t(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+    }
+    if (zip_close(zip) != 0) std::abort();
+    std::ifstream in(path, std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    return bytes;
+}
+
 Bytes rgbPixels(int w, int h, int channels) {
     Bytes px;
     for (int y = 0; y < h; ++y)
@@ -86,6 +108,16 @@ int main(int argc, char** argv) {
 
     put("picture_file", "5x5", pictureAndProgress(5, 2));
     put("picture_file", "10x10", pictureAndProgress(10, 7));
+
+    {
+        // The fuzz target's 10 x 10 picture: row 0 blank; its half-painted
+        // progress has cells 10..49 right.
+        board::PaintOrder finished, half;
+        for (int i = 10; i < 100; ++i) finished.record(i);
+        for (int i = 49; i >= 10; --i) half.record(i);
+        put("paint_order", "finished", finished.bytes(10, 3));
+        put("paint_order", "half", half.bytes(10, 3));
+    }
 
     put("image", "rgba.png", eng::Image(8, 6, 4, rgbPixels(8, 6, 4)).encodePNG(true));
     put("image", "rgb.png", eng::Image(5, 5, 3, rgbPixels(5, 5, 3)).encodePNG(false));
@@ -131,6 +163,30 @@ int main(int argc, char** argv) {
         "# a short road\nframes 30\nscreenshot logo\ntap 360 640\ndrag 1 100 100 300 300 4\n"
         "down 0 10 10\nmove 0 20 20\nup 0 20 20\nback\nsettle\n"
         "host setCharge 500\nhost setGooPlayMessage \"g\\u0001\"\nanswer ump_getConsentOn true\n");
+
+    put("zip_archive", "pack.zip",
+        zipOf({{"gfx/common.plist", "<plist><dict/></plist>", true},
+               {"gfx/ingame.plist", std::string(3000, 'x') + "<plist/>", false},
+               {"snd/", "", true},
+               {"default/1_400_001_1.tmp", std::string(40, '\x21'), false}}));
+    put("zip_archive", "empty.zip", zipOf({}));
+
+    put("fonts_xml", "fonts.xml",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<familyset version=\"23\">\n"
+        "<family name=\"sans-serif\">\n<font weight=\"400\" style=\"normal\">Roboto-Regular.ttf</font>\n"
+        "<font weight=\"700\" style=\"normal\">Roboto-Bold.ttf</font>\n"
+        "<font weight=\"400\" style=\"italic\">Roboto-Italic.ttf</font>\n</family>\n"
+        "<alias name=\"arial\" to=\"sans-serif\" />\n<alias name=\"sans-serif-bold\" to=\"sans-serif\" "
+        "weight=\"700\" />\n"
+        "<family lang=\"und-Thai\" variant=\"compact\">\n<font weight=\"400\" "
+        "style=\"normal\">NotoSansThai-Regular.ttf</font>\n</family>\n"
+        "<family lang=\"und-Thai\" variant=\"elegant\">\n<font weight=\"400\" "
+        "style=\"normal\">NotoSerifThai-Regular.ttf</font>\n</family>\n"
+        "<family lang=\"zh-Hans\">\n<font weight=\"400\" style=\"normal\" index=\"2\">NotoSansCJK-Regular.ttc"
+        "</font>\n</family>\n<family lang=\"zh-Hant,zh-Bopo\">\n<font weight=\"400\" style=\"normal\" "
+        "index=\"3\">/system/fonts/NotoSansCJK-Regular.ttc</font>\n</family>\n"
+        "<family lang=\"ja\">\n<font weight=\"400\" style=\"normal\" index=\"0\">NotoSansCJK-Regular.ttc"
+        "</font>\n</family>\n</familyset>\n");
 
     put("prices", "six", "$0.99|$1.99|$4.99|$9.99|$19.99|$49.99");
     put("prices", "odd", "|1,100 won||" + std::string(40, '9') + "|x|");

@@ -1,9 +1,9 @@
-// The localised message table: 16 languages (in language-index order) by 17
+// The localised message table: 16 languages (in language-index order) by 18
 // messages. Message 16 is a format with one "%d", the number of cells.
 //
 //   0 exit?   1 save and exit?   2 review   3 not enough gold
 //   4-7 tutorial titles   8-11 tutorial texts   12 current colour   13 new colour
-//   14 reset?   15 brush   16 spray (%d cells)
+//   14 reset?   15 brush   16 spray (%d cells)   17 cannot save (a toast)
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
 
@@ -27,6 +27,7 @@ const char* const ex_cLangDesc[kLanguageCount * kMessageCount] = {
     "초기화하시겠습니까?",
     "넓은 영역을 한 가지 색으로 채웁니다.",
     "%d개 블록의 모든 색을\n채웁니다.",
+    "저장할 수 없습니다: 저장 공간이 가득 찼거나 쓸 수 없습니다",
     // 1 English
     "Are you sure you want\nto close the game?",
     "Do you want to save data\nand exit the game?",
@@ -45,6 +46,7 @@ const char* const ex_cLangDesc[kLanguageCount * kMessageCount] = {
     "Do you want to reset?",
     "It fills the large area with a color.",
     "Fills all the colors for\n%d blocks.",
+    "cannot save: storage full or not writable",
     // 2 Japanese
     "ゲームを終了しても\nよろしいですか？",
     "データを保存して\nゲームを終了しますか？",
@@ -63,6 +65,7 @@ const char* const ex_cLangDesc[kLanguageCount * kMessageCount] = {
     "リセットしますか？",
     "広い範囲を一色で塗りつぶします。",
     "%dブロックのすべての色を\n塗りつぶします。",
+    "保存できません: ストレージがいっぱいか、書き込みできません",
     // 3 Chinese, traditional
     "您確定要\n關閉遊戲嗎？",
     "要儲存資料\n並結束遊戲嗎？",
@@ -81,6 +84,7 @@ const char* const ex_cLangDesc[kLanguageCount * kMessageCount] = {
     "確定要重設嗎？",
     "用一種顏色填滿大片區域。",
     "為 %d 個方塊\n填上所有顏色。",
+    "無法儲存：儲存空間已滿或無法寫入",
     // 4 Spanish
     "¿Seguro que quieres\ncerrar el juego?",
     "¿Quieres guardar los datos\ny salir del juego?",
@@ -99,6 +103,7 @@ const char* const ex_cLangDesc[kLanguageCount * kMessageCount] = {
     "¿Quieres reiniciar?",
     "Rellena una zona grande\ncon un color.",
     "Rellena todos los colores\nde %d bloques.",
+    "no se puede guardar: almacenamiento lleno o no se puede escribir",
     // 5 Russian
     "Вы действительно хотите\nзакрыть игру?",
     "Сохранить данные\nи выйти из игры?",
@@ -117,6 +122,7 @@ const char* const ex_cLangDesc[kLanguageCount * kMessageCount] = {
     "Сбросить прогресс?",
     "Заливает большую\nобласть одним цветом.",
     "Закрашивает все цвета\nв блоках: %d.",
+    "не удаётся сохранить: память заполнена или недоступна для записи",
     // 6 Portuguese
     "Tem certeza de que deseja\nfechar o jogo?",
     "Deseja salvar os dados\ne sair do jogo?",
@@ -135,6 +141,7 @@ const char* const ex_cLangDesc[kLanguageCount * kMessageCount] = {
     "Deseja reiniciar?",
     "Preenche uma área\ngrande com uma cor.",
     "Preenche todas as cores\nde %d blocos.",
+    "não é possível salvar: armazenamento cheio ou sem permissão de gravação",
     // 7 French
     "Voulez-vous vraiment\nquitter le jeu ?",
     "Voulez-vous enregistrer\net quitter le jeu ?",
@@ -153,6 +160,7 @@ const char* const ex_cLangDesc[kLanguageCount * kMessageCount] = {
     "Voulez-vous réinitialiser ?",
     "Remplit une grande\nzone d'une couleur.",
     "Remplit toutes les couleurs\nde %d blocs.",
+    "impossible d'enregistrer : stockage plein ou non inscriptible",
     // 8 German
     "Möchtest du das Spiel\nwirklich beenden?",
     "Möchtest du die Daten speichern\nund das Spiel beenden?",
@@ -171,6 +179,7 @@ const char* const ex_cLangDesc[kLanguageCount * kMessageCount] = {
     "Möchtest du zurücksetzen?",
     "Füllt eine große Fläche\nmit einer Farbe.",
     "Füllt alle Farben\nvon %d Blöcken.",
+    "Speichern nicht möglich: Speicher voll oder nicht beschreibbar",
     // 9 Chinese, simplified
     "您确定要\n关闭游戏吗？",
     "要保存数据\n并退出游戏吗？",
@@ -189,6 +198,7 @@ const char* const ex_cLangDesc[kLanguageCount * kMessageCount] = {
     "确定要重置吗？",
     "用一种颜色填满大片区域。",
     "为 %d 个方块\n填上所有颜色。",
+    "无法保存：存储空间已满或不可写入",
     // 10 Italian
     "Sei sicuro di voler\nchiudere il gioco?",
     "Vuoi salvare i dati\ne uscire dal gioco?",
@@ -207,6 +217,7 @@ const char* const ex_cLangDesc[kLanguageCount * kMessageCount] = {
     "Vuoi ricominciare da capo?",
     "Riempie una vasta area\ncon un colore.",
     "Riempie tutti i colori\ndi %d blocchi.",
+    "impossibile salvare: memoria piena o non scrivibile",
     // 11 Thai
     "คุณแน่ใจหรือไม่ว่า\nต้องการปิดเกม?",
     "ต้องการบันทึกข้อมูล\nและออกจากเกมหรือไม่?",
@@ -225,6 +236,7 @@ const char* const ex_cLangDesc[kLanguageCount * kMessageCount] = {
     "ต้องการรีเซ็ตหรือไม่?",
     "เติมสีเดียวในพื้นที่ขนาดใหญ่",
     "เติมสีทั้งหมด\nให้ %d บล็อก",
+    "บันทึกไม่ได้: พื้นที่เก็บข้อมูลเต็มหรือเขียนไม่ได้",
     // 12 Indonesian
     "Apakah kamu yakin ingin\nmenutup game?",
     "Simpan data\ndan keluar dari game?",
@@ -243,6 +255,7 @@ const char* const ex_cLangDesc[kLanguageCount * kMessageCount] = {
     "Apakah kamu ingin mengatur ulang?",
     "Mengisi area luas\ndengan satu warna.",
     "Mengisi semua warna\nuntuk %d blok.",
+    "tidak dapat menyimpan: penyimpanan penuh atau tidak dapat ditulis",
     // 13 Vietnamese
     "Bạn có chắc muốn\nđóng trò chơi không?",
     "Bạn có muốn lưu dữ liệu\nvà thoát trò chơi không?",
@@ -261,6 +274,7 @@ const char* const ex_cLangDesc[kLanguageCount * kMessageCount] = {
     "Bạn có muốn đặt lại không?",
     "Tô kín một vùng rộng\nbằng một màu.",
     "Tô tất cả các màu\ncho %d ô.",
+    "không thể lưu: bộ nhớ đầy hoặc không ghi được",
     // 14 Hindi
     "क्या आप सच में\nगेम बंद करना चाहते हैं?",
     "क्या आप डेटा सेव करके\nगेम से बाहर निकलना चाहते हैं?",
@@ -279,6 +293,7 @@ const char* const ex_cLangDesc[kLanguageCount * kMessageCount] = {
     "क्या आप रीसेट करना चाहते हैं?",
     "यह बड़े हिस्से को एक रंग से भर देता है।",
     "%d ब्लॉक के सभी रंग\nभर देता है।",
+    "सहेजा नहीं जा सका: स्टोरेज भरा है या उसमें लिखा नहीं जा सकता",
     // 15 Turkish
     "Oyunu kapatmak\nistediğinden emin misin?",
     "Verileri kaydedip\noyundan çıkmak istiyor musun?",
@@ -297,6 +312,7 @@ const char* const ex_cLangDesc[kLanguageCount * kMessageCount] = {
     "Sıfırlamak istiyor musun?",
     "Geniş bir alanı tek renkle doldurur.",
     "%d blok için tüm renkleri\ndoldurur.",
+    "kaydedilemiyor: depolama dolu veya yazılamıyor",
 };
 // clang-format on
 
@@ -304,4 +320,65 @@ const char* ex_getLangDesc(int id) {
     if (id < 0 || id >= kMessageCount) return "";
     int language = (ex_cLanguage >= 0 && ex_cLanguage < kLanguageCount) ? ex_cLanguage : 1;
     return ex_cLangDesc[language * kMessageCount + id];
+}
+
+// The board's hints, by language index like the table above: for each
+// language the touch text, then the mouse text.
+// clang-format off
+const char* const ex_cHintDesc[kLanguageCount * kHintCount] = {
+    // 0 Korean
+    "확대해야 색칠할 수 있어요.\n+를 누르거나 두 손가락을 벌리세요.",
+    "확대해야 색칠할 수 있어요.\n+를 클릭하거나 마우스 휠을 돌리세요.",
+    // 1 English
+    "Zoom in to color:\ntap + or spread two fingers.",
+    "Zoom in to color:\nclick + or turn the mouse wheel.",
+    // 2 Japanese
+    "拡大すると塗れます。\n＋を押すか、2本の指で広げてください。",
+    "拡大すると塗れます。\n＋をクリックするか、ホイールを回してください。",
+    // 3 Chinese, traditional
+    "放大後才能上色：\n點按＋或用兩指張開。",
+    "放大後才能上色：\n點擊＋或轉動滑鼠滾輪。",
+    // 4 Spanish
+    "Amplía para colorear:\ntoca + o separa dos dedos.",
+    "Amplía para colorear:\nhaz clic en + o gira la rueda del ratón.",
+    // 5 Russian
+    "Увеличьте, чтобы раскрасить:\nнажмите + или разведите два пальца.",
+    "Увеличьте, чтобы раскрасить:\nнажмите + или прокрутите колесо мыши.",
+    // 6 Portuguese
+    "Amplie para colorir:\ntoque em + ou afaste dois dedos.",
+    "Amplie para colorir:\nclique em + ou gire a roda do mouse.",
+    // 7 French
+    "Zoomez pour colorier :\ntouchez + ou écartez deux doigts.",
+    "Zoomez pour colorier :\ncliquez sur + ou tournez la molette.",
+    // 8 German
+    "Zum Malen vergrößern:\n+ tippen oder zwei Finger spreizen.",
+    "Zum Malen vergrößern:\n+ klicken oder das Mausrad drehen.",
+    // 9 Chinese, simplified
+    "放大后才能上色：\n点按＋或用两指张开。",
+    "放大后才能上色：\n点击＋或转动鼠标滚轮。",
+    // 10 Italian
+    "Ingrandisci per colorare:\ntocca + o allarga due dita.",
+    "Ingrandisci per colorare:\nfai clic su + o gira la rotellina.",
+    // 11 Thai
+    "ขยายก่อนจึงจะระบายสีได้\nแตะ + หรือถ่างสองนิ้วออก",
+    "ขยายก่อนจึงจะระบายสีได้\nคลิก + หรือหมุนล้อเมาส์",
+    // 12 Indonesian
+    "Perbesar untuk mewarnai:\nketuk + atau renggangkan dua jari.",
+    "Perbesar untuk mewarnai:\nklik + atau putar roda mouse.",
+    // 13 Vietnamese
+    "Phóng to để tô màu:\nchạm + hoặc tách hai ngón tay.",
+    "Phóng to để tô màu:\nnhấp + hoặc xoay con lăn chuột.",
+    // 14 Hindi
+    "रंग भरने के लिए ज़ूम करें:\n+ दबाएँ या दो उँगलियाँ फैलाएँ।",
+    "रंग भरने के लिए ज़ूम करें:\n+ पर क्लिक करें या माउस व्हील घुमाएँ।",
+    // 15 Turkish
+    "Boyamak için yakınlaştır:\n+ simgesine dokun ya da iki parmağını aç.",
+    "Boyamak için yakınlaştır:\n+ simgesine tıkla ya da fare tekerleğini çevir.",
+};
+// clang-format on
+
+const char* ex_getHintDesc(int id) {
+    if (id < 0 || id >= kHintCount) return "";
+    const int language = (ex_cLanguage >= 0 && ex_cLanguage < kLanguageCount) ? ex_cLanguage : 1;
+    return ex_cHintDesc[language * kHintCount + id];
 }

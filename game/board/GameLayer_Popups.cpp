@@ -87,7 +87,10 @@ BasePopup* GameLayer::make_popup(int kind) {
             return EmptyPopup::createPopup();
         case kPopupResult: {
             ResultPopup* popup = ResultPopup::createPopup();
-            if (popup) popup->setImageData(m_pProgress.data());
+            if (popup) {
+                popup->setImageData(m_pProgress.data());
+                popup->setReplayFile(progressFilePath());
+            }
             return popup;
         }
         case kPopupBrush:
@@ -135,6 +138,8 @@ void GameLayer::cb_popupbtn_touched(Ref* item) {
                 case kPopupInit:
                     buttonSound();
                     ex_file_remove(progressFilePath().c_str());
+                    ex_file_remove(paintOrderFilePath().c_str());
+                    ex_file_remove(board::replayImagePathOf(progressFilePath()).c_str());
                     close_popup();
                     pre_replaceScene();
                     break;
@@ -239,7 +244,7 @@ void GameLayer::shop_magic_purchase(int package) {
     ex_nGold -= price;
     ex_nMagicItem = ex_addSaturating(ex_nMagicItem, count);
     ex_itemgoldwrite();
-    doGoldItemChanges();
+    ex_reportGoldItems();
     if (topKind() == kPopupShop) static_cast<ShopPopup*>(PopupStack::top())->refesh_gold();
     view_magicitem_num();
 }
@@ -291,7 +296,7 @@ void GameLayer::popup_update() {
 void GameLayer::pre_replaceScene(bool fullAd) {
     if (m_bLeaving) return;
     m_bLeaving = true;
-    doGoldItemChanges();
+    ex_reportGoldItems();
     PopupStack::clearAll();
 
     // The board's buffers go now; the tile and preview sprites keep what they

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
-#include <fstream>
 
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
+#include "engine/io/FileUtils.h"
 #include "game/app/Platform.h"
 
 namespace host {
@@ -29,13 +29,9 @@ struct Pixels {
 
 // The whole file, or nothing when it cannot be read or is larger than a photo can be.
 std::vector<uint8_t> readPhotoFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return {};
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || size_t(size) > kMaxPhotoFileBytes) return {};
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!eng::FileUtils::readRegularFile(path, kMaxPhotoFileBytes, bytes, error)) return {};
     return bytes;
 }
 
@@ -225,6 +221,10 @@ std::vector<uint8_t> fitSquare(const Pixels& src, int side) {
 bool fitPhotoPixels(const std::vector<uint8_t>& file, std::vector<uint8_t>& rgb, std::string& error) {
     Pixels photo;
     std::vector<uint8_t> cmykRow;
+    if (!isJpeg(file) && !eng::Image::isPNGOrWebP(file.data(), file.size())) {
+        error = "not a PNG, JPEG or WebP image";
+        return false;
+    }
     if (!(isJpeg(file) ? decodeJpeg(file, photo, cmykRow, error) : decodeOther(file, photo, error)))
         return false;
     rgb = fitSquare(photo, kGalleryPhotoSide);
@@ -242,11 +242,19 @@ bool fitPhoto(const std::vector<uint8_t>& file, std::vector<uint8_t>& png, std::
     return true;
 }
 
-void deliverGalleryPhoto(int slot, const std::string& path) {
+bool loadPhoto(const std::string& path, std::vector<uint8_t>& png, std::string& error) {
     const std::vector<uint8_t> file = readPhotoFile(path);
+    if (file.empty()) {
+        error = "cannot read the file";
+        return false;
+    }
+    return fitPhoto(file, png, error);
+}
+
+void deliverGalleryPhoto(int slot, const std::string& path) {
     std::vector<uint8_t> png;
-    std::string error = file.empty() ? "cannot read the file" : "";
-    if (!file.empty() && fitPhoto(file, png, error)) {
+    std::string error;
+    if (loadPhoto(path, png, error)) {
         eng::logLine(eng::LogLevel::Info, "host", "gallery: picked " + path);
         setPicImage(slot, png.data(), int(png.size()));
         return;

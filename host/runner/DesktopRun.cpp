@@ -12,7 +12,7 @@
 #include "engine/scene/Director.h"
 #include "game/app/AppDelegate.h"
 #include "host/desktop/DesktopHost.h"
-#include "host/runner/HeadlessRun.h"
+#include "host/runner/ExitGuard.h"
 #include "host/runner/Session.h"
 #include "platform/desktop/Desktop.h"
 
@@ -83,6 +83,8 @@ bool runDesktop(const RunnerConfig& config, const std::string& scriptText, std::
     eng::DesktopPlatform desktop;
     eng::DesktopPlatform::Options options;
     options.title = AppDelegate::kViewName;
+    options.windowWidth = config.windowWidth;
+    options.windowHeight = config.windowHeight;
     options.onEnterBackground = [] {
         if (AppDelegate* app = AppDelegate::getInstance()) app->applicationDidEnterBackground();
         eng::AudioEngine::getInstance()->pauseAll();
@@ -126,8 +128,12 @@ bool runDesktop(const RunnerConfig& config, const std::string& scriptText, std::
         host.setGalleryWindow(true);
         galleryHost = &host;
         DesktopTarget target(desktop);
-        status = runSession(
-            Session{config, scriptText, host, target, [&] { host.start(); }, [&] { desktop.run(); }});
+        status = runSession(Session{config, scriptText, host, target, [&] { host.start(); },
+                                    [&] {
+                                        desktop.run([&] {
+                                            if (interrupted()) desktop.stop();
+                                        });
+                                    }});
         galleryHost = nullptr;
     }
     return true;

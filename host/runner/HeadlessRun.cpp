@@ -2,12 +2,10 @@
 
 #include <stdlib.h>
 
-#include <chrono>
-#include <csignal>
 #include <filesystem>
-#include <thread>
 
 #include "engine/scene/Director.h"
+#include "host/runner/ExitGuard.h"
 #include "host/runner/Session.h"
 #include "host/test/TestHost.h"
 #include "platform/headless/Headless.h"
@@ -15,12 +13,6 @@
 namespace runner {
 
 namespace {
-
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void onInterrupt(int) {
-    g_interrupted = 1;
-}
 
 // A writable directory of its own for a headless run, removed at the end.
 class ScratchDir {
@@ -68,13 +60,7 @@ private:
 
 }  // namespace
 
-bool interrupted() {
-    return g_interrupted != 0;
-}
-
 int runHeadless(const RunnerConfig& config, const std::string& scriptText) {
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
     ScratchDir scratch;
     const std::string writable = config.writableDir.empty() ? scratch.path() : config.writableDir;
     if (writable.empty()) {
@@ -91,16 +77,9 @@ int runHeadless(const RunnerConfig& config, const std::string& scriptText) {
         host::TestHost host;
         HeadlessTarget target(platform);
         const std::string language = config.language.empty() ? "en_US" : config.language;
-        status = runSession(Session{config, scriptText, host, target, [&] { sendLanguage(host, language); },
-                                    [&] {
-                                        // Free play without a window: real-time frames until the game ends.
-                                        auto next = std::chrono::steady_clock::now();
-                                        while (!target.ended()) {
-                                            target.step(1);
-                                            next += std::chrono::microseconds(16667);
-                                            std::this_thread::sleep_until(next);
-                                        }
-                                    }});
+        // No free play: the runner starts a headless run only with a script or a number of frames.
+        status = runSession(
+            Session{config, scriptText, host, target, [&] { sendLanguage(host, language); }, [] {}});
     }
     return status;
 }

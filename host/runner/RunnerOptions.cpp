@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "engine/io/FileUtils.h"
 #include "engine/render/TextLayout.h"
@@ -78,12 +77,26 @@ const std::vector<RunnerOption>& runnerOptions() {
              c.frames = n;
              return true;
          }},
+        {"--window", "WxH", "the desktop window's size in pixels, e.g. 1080x1920 (default: 405x720)",
+         [](C& c, const std::string& v, std::string& e) {
+             int w = 0, h = 0;
+             char rest = 0;
+             if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 1 || h < 1 || w > 8192 ||
+                 h > 8192) {
+                 e = "--window needs a size such as 1080x1920, not '" + v + "'";
+                 return false;
+             }
+             c.windowWidth = w;
+             c.windowHeight = h;
+             return true;
+         }},
         {"--photo", "FILE",
          "the photo (PNG, JPEG or WebP) the gallery gives the game's next import, fitted to 600 x 600 "
          "as a phone's gallery does",
          [](C& c, const std::string& v, std::string& e) {
-             if (v.empty() || !std::ifstream(v, std::ios::binary)) {
-                 e = "--photo: cannot read '" + v + "'";
+             std::string why;
+             if (v.empty() || !eng::FileUtils::openRegularFile(v, &why)) {
+                 e = "--photo: cannot read '" + v + "'" + (why.empty() ? "" : " (" + why + ")");
                  return false;
              }
              c.onHost.push_back([v](host::Host& h) { h.answerNextGallery(v); });

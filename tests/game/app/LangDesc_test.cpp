@@ -18,7 +18,7 @@ int countOf(const std::string& text, const std::string& part) {
 
 }  // namespace
 
-TEST(MessageTable, EveryLanguageHasAllSeventeenMessages) {
+TEST(MessageTable, EveryLanguageHasAllEighteenMessages) {
     for (int lang = 0; lang < kLanguageCount; ++lang) {
         int sameAsEnglish = 0;
         for (int id = 0; id < kMessageCount; ++id) {
@@ -44,6 +44,7 @@ TEST(MessageTable, EnglishTextsAreTheGamesOwn) {
     EXPECT_STREQ(en[3], "Not enough gold.\nWould you like to go\nand purchase gold?");
     EXPECT_STREQ(en[7], "Color Continuously");
     EXPECT_STREQ(en[16], "Fills all the colors for\n%d blocks.");
+    EXPECT_STREQ(en[kMsgCannotSave], "cannot save: storage full or not writable");
     char spray[128];
     std::snprintf(spray, sizeof spray, en[16], 25);
     EXPECT_STREQ(spray, "Fills all the colors for\n25 blocks.");
@@ -56,7 +57,30 @@ TEST(MessageTable, MessagesFollowTheCurrentLanguage) {
     EXPECT_STREQ(ex_getLangDesc(14), ex_cLangDesc[14]);
     ex_cLanguage = 15;
     EXPECT_STREQ(ex_getLangDesc(5), ex_cLangDesc[15 * kMessageCount + 5]);
-    EXPECT_STREQ(ex_getLangDesc(17), "");
+    EXPECT_STREQ(ex_getLangDesc(kMessageCount), "");
     EXPECT_STREQ(ex_getLangDesc(-1), "");
+    ex_resetGlobals();
+}
+
+TEST(MessageTable, EveryLanguageHasBothZoomHintsInTwoLines) {
+    for (int lang = 0; lang < kLanguageCount; ++lang) {
+        for (int id = 0; id < kHintCount; ++id) {
+            const char* text = ex_cHintDesc[lang * kHintCount + id];
+            ASSERT_NE(text, nullptr) << lang << "/" << id;
+            const std::string s = text;
+            EXPECT_EQ(countOf(s, "\n"), 1) << lang << "/" << id << ": " << s;
+            EXPECT_EQ(countOf(s, "%"), 0) << lang << "/" << id << ": " << s;
+            if (lang != 1) {
+                EXPECT_NE(s, ex_cHintDesc[1 * kHintCount + id]) << lang << "/" << id;
+            }
+        }
+        EXPECT_NE(std::string(ex_cHintDesc[lang * kHintCount + kHintZoomTouch]),
+                  ex_cHintDesc[lang * kHintCount + kHintZoomMouse]);
+    }
+    ex_resetGlobals();
+    EXPECT_STREQ(ex_getHintDesc(kHintZoomTouch), "Zoom in to color:\ntap + or spread two fingers.");
+    ex_cLanguage = 7;
+    EXPECT_STREQ(ex_getHintDesc(kHintZoomMouse), ex_cHintDesc[7 * kHintCount + kHintZoomMouse]);
+    EXPECT_STREQ(ex_getHintDesc(kHintCount), "");
     ex_resetGlobals();
 }

@@ -4,9 +4,11 @@
 #include "tools/contentgen/StudioPictures.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -282,6 +284,18 @@ TEST_F(StudioFolderTest, AOneColourFirstPictureGetsADefaultProgressThatIsNotComp
     EXPECT_EQ(painted, 99);
     EXPECT_EQ(open, 1);
     EXPECT_EQ(thumb.width, 200);
+}
+
+// A FIFO would block the build and a link to a device never end: both are
+// named as problems without being read.
+TEST_F(StudioFolderTest, AFifoOrALinkToADeviceIsNamedWithoutBeingRead) {
+    ASSERT_EQ(::mkfifo(path("2_400_001.png").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", path("2_400_002.png"));
+    png("2_400_003.png", threeColours());
+    const StudioFolder folder = read();
+    ASSERT_EQ(folder.problems.size(), 2u);
+    EXPECT_EQ(folder.problems[0], path("2_400_001.png: is not a regular file"));
+    EXPECT_EQ(folder.problems[1], path("2_400_002.png: is not a regular file"));
 }
 
 }  // namespace
