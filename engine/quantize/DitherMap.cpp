@@ -1,6 +1,8 @@
 // Mapping pixels to the palette.
 //
-// Nearness is that of the perceptual metric (QuantizerState.h).
+// Nearness is that of the quadratic metric (QuantizerState.h) for the
+// dithering, and that of the perceptual space (PerceptualSpace.h) for the
+// pixels that take their nearest colour (see below).
 //
 // Lookup: the colour cube is cut into cells of 4 levels a side. The first
 // pixel that falls into a cell works out which colours can be nearest to some
@@ -31,7 +33,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 #include "engine/quantize/PerceptualSpace.h"
 #include "engine/quantize/QuantizerState.h"
@@ -420,18 +421,12 @@ void ColourMapper::map(const uint8_t* rgb, int width, int height, uint8_t* indic
     // chosen where the threshold t (0..63) lies below 64 * (0.5 + (s - 0.5) *
     // gain) - 0.5. Per pair that limit is a linear function of c, kept in
     // fixed point (32 fraction bits; even at the least strength the
-    // coefficients stay below 2^49 and the limit below 2^60). Without
-    // dithering the limit is the exact integer 2 (c - a).(p - a) - |p - a|²
-    // against threshold 0: positive exactly when p is nearer.
+    // coefficients stay below 2^49 and the limit below 2^60). A pair of one
+    // colour keeps the exact integer 2 (c - a).(p - a) - |p - a|², which
+    // picks that colour either way.
     constexpr int kFraction = 32;
     struct PairTerms {
         int64_t r, g, b, c;  // the limit: r * R + g * G + b * B + C
-        int64_t dr, dg, db;  // the metric applied to p - a
-        int64_t base;        // a.(p - a)
-        int64_t length;      // |p - a|²
-        int64_t nearer(int64_t r0, int64_t g0, int64_t b0) const {
-            return 2 * (r0 * dr + g0 * dg + b0 * db - base) - length;
-        }
     };
     std::vector<PairTerms> terms(k * k);
     for (size_t a = 0; a < k; ++a)
@@ -445,7 +440,7 @@ void ColourMapper::map(const uint8_t* rgb, int width, int height, uint8_t* indic
             PairTerms& t = terms[a * k + p];
             const int64_t base = A[0] * d[0] + A[1] * d[1] + A[2] * d[2];
             const int64_t length = m_pairLength[a * k + p];
-            t = {2 * d[0], 2 * d[1], 2 * d[2], -2 * base - length, d[0], d[1], d[2], base, length};
+            t = {2 * d[0], 2 * d[1], 2 * d[2], -2 * base - length};
             if (dithering && length > 0) {
                 const double scale = std::ldexp(64.0 * gain / double(length), kFraction);
                 t.r = std::llround(double(d[0]) * scale);

@@ -39,15 +39,16 @@ struct BinTotal {
     uint64_t sq = 0;
 };
 
-// Colour differences are measured in a perceptual metric: a quadratic form
+// The dithering measures colour differences in a perceptual metric (the
+// palette search and the nearest colours use PerceptualSpace.h, which
+// follows CIEDE2000 more closely but costs more per colour): a quadratic form
 // on the RGB bytes, d'Qd, fitted by least squares to CIEDE2000 over the
 // colours of natural photographs and differences of some 8 levels
 // (bench/fit_metric.py). Per level, it weighs green against blue most and
 // an equal change of all three channels least (about six times less). It
 // is the squared distance of a linear colour space (MetricSpace below): a
 // norm, so the triangle inequality holds, and means taken in RGB are means
-// in that space. In 1/256 units, integral so that nearest-colour decisions
-// are exact.
+// in that space. In 1/256 units, integral so that its decisions are exact.
 constexpr int kMetric[3][3] = {{101, -50, 16}, {-50, 256, -130}, {16, -130, 132}};
 constexpr float kMetricScale = 1.0f / 256.0f;
 
@@ -60,7 +61,7 @@ inline int64_t metricLength(int64_t dr, int64_t dg, int64_t db) {
 
 // The metric as the squared Euclidean distance of a linear colour space:
 // space = u rgb, u upper triangular with u'u the metric (its Cholesky
-// factor). The palette search works there; the lookup bounds boxes there.
+// factor). The lookup bounds boxes there.
 struct MetricSpace {
     double u[3][3] = {};
     MetricSpace() {
