@@ -164,8 +164,8 @@ bool cutBox(Box& a, Box& b, const Moments& m) {
     return true;
 }
 
-// A bin centroid in the metric's linear space, where distances are plain
-// Euclidean ones, and its pixel count.
+// A distinct colour (or bin centroid) in the perceptual space, where
+// distances are plain Euclidean ones, and its pixel count.
 struct Point {
     float x, y, z;
     float w;
