@@ -156,13 +156,11 @@ void Director::setNeedsRedraw() {
 
 void Director::post(std::function<void()> fn) {
     if (!fn) return;
-    std::function<void()> wake;
     {
         std::lock_guard<std::mutex> guard(m_postLock);
         m_posted.push_back(std::move(fn));
-        wake = m_wake;
     }
-    if (wake) wake();
+    wake();
 }
 
 void Director::wake() {

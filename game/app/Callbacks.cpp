@@ -15,6 +15,7 @@
 // wakes the engine (Director::wake), so that a view drawing on demand runs
 // the frame that notices it.
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -47,10 +48,15 @@ void loadItemFileIfNeeded() {
 }
 
 // Queues the item file's write now; the host hears the totals from the
-// engine thread once they are on disk (ex_reportGoldItems).
+// engine thread once they are on disk (ex_reportGoldItems), in one report
+// for all the callbacks that came before the next frame.
 void saveAndReportItems() {
     ex_itemgoldwrite();
-    onEngineThread([] { ex_reportGoldItems(); });
+    if (ex_bGoldReportPosted.exchange(true)) return;
+    onEngineThread([] {
+        ex_bGoldReportPosted = false;
+        ex_reportGoldItems();
+    });
 }
 
 // Copies a host byte array of at most maxLength bytes into a zeroed buffer of

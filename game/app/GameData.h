@@ -38,8 +38,9 @@ extern signed char ex_cRewardAdLoad;
 extern signed char ex_cReview;
 extern signed char ex_cLogin;
 extern unsigned char ex_cServiceMsg[2];
-extern signed char ex_bExitSent;              // doExit was called in this run
-extern const int32_t ex_nMagicBuyGold[4][2];  // (items granted, price in gold)
+extern std::atomic<bool> ex_bGoldReportPosted;  // a callback's gold report waits for the next frame
+extern signed char ex_bExitSent;                // doExit was called in this run
+extern const int32_t ex_nMagicBuyGold[4][2];    // (items granted, price in gold)
 
 // Restores every global above to its compiled-in default and forgets the
 // save-file paths (tests start each case from a fresh process state).

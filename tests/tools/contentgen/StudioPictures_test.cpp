@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/quantize/QuantizerState.h"
+#include "engine/quantize/PerceptualSpace.h"
 #include "tests/support/TempDir.h"
 #include "tools/contentgen/PictureGrid.h"
 
@@ -135,7 +135,7 @@ TEST_F(StudioFolderTest, PixelArtAndReducedImagesGiveTheirPictureFiles) {
 }
 
 // Layout and invariants of a picture file; every cell's colour is the palette
-// colour nearest to `want(cell)` in the quantizer's colour metric (so the
+// colour nearest to `want(cell)` in the quantizer's perceptual space (so the
 // cells were mapped without dithering).
 void expectCleanPicture(const std::vector<uint8_t>& f, int n, const std::function<Rgba(int)>& want) {
     ASSERT_GE(f.size(), 3u);
@@ -158,8 +158,12 @@ void expectCleanPicture(const std::vector<uint8_t>& f, int n, const std::functio
         }
         ASSERT_LT(v, k) << "cell " << i;
         ++counts[v];
+        const auto& space = eng::quant::perceptualSpace();
+        const auto target = space.fromRgb(w[0], w[1], w[2]);
         auto dist = [&](const Rgb& p) {
-            return eng::quant::metricLength(int(p[0]) - w[0], int(p[1]) - w[1], int(p[2]) - w[2]);
+            const auto v = space.fromRgb(p[0], p[1], p[2]);
+            return (v[0] - target[0]) * (v[0] - target[0]) + (v[1] - target[1]) * (v[1] - target[1]) +
+                   (v[2] - target[2]) * (v[2] - target[2]);
         };
         for (const Rgb& p : palette) ASSERT_LE(dist(palette[v]), dist(p)) << "cell " << i << " not nearest";
     }
