@@ -22,7 +22,10 @@
 // Then the time from the launch to a title that answers touches, the road's
 // peak memory, and whether the progress file holds what was painted.
 //
-//     taskset -c 12,13 build/bench/road_bench [--paced] [--cgroup DIR]
+// With --slow MS every frame over MS ms is listed on stderr with its window
+// on the monotonic clock, to be found in a profile.
+//
+//     taskset -c 12,13 build/bench/road_bench [--paced] [--cgroup DIR] [--slow MS]
 //     bench/road.sh                     # the whole table, 2 cores and 1 core
 #include <GLES2/gl2.h>
 #include <unistd.h>
@@ -43,6 +46,8 @@
 
 #include "bench/BenchPictures.h"
 #include "engine/event/Event.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Menu.h"
@@ -105,6 +110,7 @@ struct Road {
     std::unique_ptr<host::TestHost> host;
     std::string dir;
     bool paced = false;
+    double slowMs = 0;  // frames over this are reported on stderr (--slow)
     Clock::time_point tick;
 
     // The moment being measured.
@@ -140,10 +146,29 @@ void endMoment() {
     const double rss = statusMB("VmHWM:"), charge = cgroupPeakMB();
     r.peakRSS = std::max(r.peakRSS, rss);
     r.peakCharge = std::max(r.peakCharge, charge);
-    if (getenv("ROAD_DEBUG_MEM")) fprintf(stderr, "%s: anon %.1f file %.1f\n", r.moment.c_str(), statusMB("RssAnon:"), statusMB("RssFile:"));
     printf("%s\t%zu\t%.2f\t%.2f\t%d\t%d\t%.1f\t%.1f\n", r.moment.c_str(), r.drawn.size(), median(r.drawn),
            r.worst, r.over, r.overTwice, rss, charge);
     fflush(stdout);
+}
+
+template <class T>
+T* runningLayer() {
+    eng::Scene* s = eng::Director::getInstance()->getRunningScene();
+    if (!s || s->getChildren().empty()) return nullptr;
+    return dynamic_cast<T*>(s->getChildren().front());
+}
+
+// A frame over --slow: its moment, time, window on the monotonic clock (as
+// `perf record -k CLOCK_MONOTONIC` stamps samples, for `perf report --time`),
+// the board's scale and the frame's draw calls.
+void reportSlow(double ms) {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    const double end = double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    const GameLayer* board = runningLayer<GameLayer>();
+    const float scale = board && board->m_pBoardNode ? board->m_pBoardNode->getScale() : 0.0f;
+    fprintf(stderr, "slow frame\t%s\t%.1f ms\t%.6f,%.6f\tscale %.3f\t%d draw calls\n", road().moment.c_str(), ms,
+            end - ms / 1000, end, scale, road().platform->renderer()->getDrawCalls());
 }
 
 // One frame: `input` (delivered as the platform delivers touches, at the
@@ -159,6 +184,7 @@ void frame(const std::function<void()>& input = {}) {
     if (input) input();
     r.platform->step();
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    if (r.slowMs > 0 && ms > r.slowMs) reportSlow(ms);
     if (eng::Director::getInstance()->lastFrameDrawn()) r.drawn.push_back(ms);
     r.worst = std::max(r.worst, ms);
     if (ms > kBudget) ++r.over;
@@ -171,13 +197,6 @@ void frames(int count) {
 
 eng::EventDispatcher* dispatcher() {
     return eng::Director::getInstance()->getEventDispatcher();
-}
-
-template <class T>
-T* runningLayer() {
-    eng::Scene* s = eng::Director::getInstance()->getRunningScene();
-    if (!s || s->getChildren().empty()) return nullptr;
-    return dynamic_cast<T*>(s->getChildren().front());
 }
 
 Vec2 centreOf(const eng::Node* node) {
@@ -429,6 +448,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--paced") == 0) r.paced = true;
         if (std::strcmp(argv[i], "--cgroup") == 0 && i + 1 < argc) g_cgroup = argv[++i];
+        if (std::strcmp(argv[i], "--slow") == 0 && i + 1 < argc) r.slowMs = std::atof(argv[++i]);
     }
     r.dir = (std::filesystem::temp_directory_path() / ("quillora-road-" + std::to_string(::getpid())) / "")
                 .string();

@@ -438,7 +438,8 @@ bool GameLayer::hasBackgroundWork() const {
 }
 
 // A few milliseconds a frame go to the preview's postponed upload and to
-// the tiles of the ring around the screen, so that a pan finds them ready.
+// the tiles of the ring around the screen (not during a pinch), so that a
+// pan finds them ready.
 // The time is the game's clock: a test that fixes it makes the whole ring in
 // one frame, the same on every machine.
 void GameLayer::background_step() {
@@ -453,6 +454,9 @@ void GameLayer::background_step() {
     };
     const int64_t deadline = microsNow() + kBackgroundMicros;
     if (m_pPreview && m_pPreview->hasPendingUpload()) m_pPreview->flushUpload();
+    // While two fingers change the scale, the ring waits: each frame may
+    // want another level, and the frame has the screen's tiles to draw.
+    if (m_cTouchState == 4) return;
     const int level = tile_wanted_level();
     for (int t = 0; t < int(m_pTileSprites.size()) && microsNow() < deadline; ++t) {
         if (tile_needs_texture(t, level) && tile_in_view(t, 1)) tile_make_resident(t, level);
