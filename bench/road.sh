@@ -52,8 +52,9 @@ for rep in $(seq "$REPS"); do
     cg=$(make_cgroup "$b-$rep")
     if [ -n "$cg" ]; then
       # The process moves itself into the cgroup, then becomes the road.
-      taskset -c "$CORE1" sh -c 'echo $$ >"$1/cgroup.procs" && shift && exec "$@"' sh "$cg" \
-        "$build/bench/road_bench" --cgroup "$cg" 2>/dev/null >"$out/$b.limit.$rep" || true
+      # (A subshell, so that a kill is not announced on the terminal.)
+      (taskset -c "$CORE1" sh -c 'echo $$ >"$1/cgroup.procs" && shift && exec "$@"' sh "$cg" \
+        "$build/bench/road_bench" --cgroup "$cg" >"$out/$b.limit.$rep") 2>/dev/null || true
       # Killed by the kernel: the run ends without its summary.
       grep -q '^road finished' "$out/$b.limit.$rep" || echo "killed under the limit" >>"$out/$b.limit.$rep"
       rmdir "$cg" 2>/dev/null || true
