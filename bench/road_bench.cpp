@@ -13,7 +13,8 @@
 // time for workers between them); with --paced each frame starts on a
 // 60 Hz tick, as on a phone. One line per moment, tab separated:
 //
-//     moment  frames drawn  median drawn (ms)  worst (ms)  over 16.7  over 33.3  peak RSS (MB)  peak charge (MB)
+//     moment  frames drawn  median drawn (ms)  worst (ms)  over 16.7  over 33.3  peak RSS (MB)  peak charge
+//     (MB)
 //
 // The median is over drawn frames (a frame skipped because nothing changed
 // costs nothing to show); the worst and the counts over budget are over
@@ -167,8 +168,8 @@ void reportSlow(double ms) {
     const double end = double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
     const GameLayer* board = runningLayer<GameLayer>();
     const float scale = board && board->m_pBoardNode ? board->m_pBoardNode->getScale() : 0.0f;
-    fprintf(stderr, "slow frame\t%s\t%.1f ms\t%.6f,%.6f\tscale %.3f\t%d draw calls\n", road().moment.c_str(), ms,
-            end - ms / 1000, end, scale, road().platform->renderer()->getDrawCalls());
+    fprintf(stderr, "slow frame\t%s\t%.1f ms\t%.6f,%.6f\tscale %.3f\t%d draw calls\n", road().moment.c_str(),
+            ms, end - ms / 1000, end, scale, road().platform->renderer()->getDrawCalls());
 }
 
 // One frame: `input` (delivered as the platform delivers touches, at the
@@ -265,12 +266,14 @@ bool titleUntilAnswering(int limit) {
 void pinch(float from, float to, int steps) {
     const Vec2 home(360, 693), dir(0.6f, 0.8f);
     frame([&] {
-        dispatcher()->dispatchTouches(eng::TouchPhase::Began, {{0, home - dir * (from / 2)}, {1, home + dir * (from / 2)}});
+        dispatcher()->dispatchTouches(eng::TouchPhase::Began,
+                                      {{0, home - dir * (from / 2)}, {1, home + dir * (from / 2)}});
     });
     for (int i = 1; i <= steps; ++i) {
         const float d = from + (to - from) * float(i) / float(steps);
         frame([&] {
-            dispatcher()->dispatchTouches(eng::TouchPhase::Moved, {{0, home - dir * (d / 2)}, {1, home + dir * (d / 2)}});
+            dispatcher()->dispatchTouches(eng::TouchPhase::Moved,
+                                          {{0, home - dir * (d / 2)}, {1, home + dir * (d / 2)}});
         });
     }
     frame([&] { dispatcher()->dispatchTouches(eng::TouchPhase::Ended, {{0, home}, {1, home}}); });

@@ -505,8 +505,7 @@ void GameLayer::visit(Renderer& renderer, const AffineTransform& parentWorld, ui
         }
         tile->setProgram(tileProgram);
         const bool tooFine = tile_is_resident(t) && tileLevel(t) < level && bytes > kTileBudgetBytes;
-        if ((tile_needs_texture(t, level) || tooFine) &&
-            tile_work_bytes() - workBefore < kTileBytesPerDraw) {
+        if ((tile_needs_texture(t, level) || tooFine) && tile_work_bytes() - workBefore < kTileBytesPerDraw) {
             tile_make_resident(t, level);
             bytes = tile_resident_bytes();
         } else if (tile_is_resident(t) && m_nHighlightPending[t]) {

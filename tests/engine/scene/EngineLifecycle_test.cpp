@@ -1,4 +1,6 @@
 // The engine's set-up: what it makes of the process before any screen runs.
+#include "engine/scene/EngineLifecycle.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/EngineLifecycle.h"
 #include "tests/support/TempDir.h"
 
 namespace {
