@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/image/Image.h"
+#include "game/board/PaintOrder.h"
 #include "tests/support/JpegEncode.h"
 
 namespace {
@@ -86,6 +87,16 @@ int main(int argc, char** argv) {
 
     put("picture_file", "5x5", pictureAndProgress(5, 2));
     put("picture_file", "10x10", pictureAndProgress(10, 7));
+
+    {
+        // The fuzz target's 10 x 10 picture: row 0 blank; its half-painted
+        // progress has cells 10..49 right.
+        board::PaintOrder finished, half;
+        for (int i = 10; i < 100; ++i) finished.record(i);
+        for (int i = 49; i >= 10; --i) half.record(i);
+        put("paint_order", "finished", finished.bytes(10, 3));
+        put("paint_order", "half", half.bytes(10, 3));
+    }
 
     put("image", "rgba.png", eng::Image(8, 6, 4, rgbPixels(8, 6, 4)).encodePNG(true));
     put("image", "rgb.png", eng::Image(5, 5, 3, rgbPixels(5, 5, 3)).encodePNG(false));

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs each for
-# SECONDS (default 60) on its seed corpus, JOBS targets at a time (default 2).
+# SECONDS (default 60) on its seed corpus. JOBS=N limits the build to N jobs
+# (default: every core) and runs N targets at a time (default 2).
 # A crash stops with its input saved as build-fuzz/fuzz/crash-<target>-*.
 # Corpora grow in build-fuzz/fuzz/corpus/<target>; a summary line per target
 # gives the executions and the coverage reached.
@@ -11,6 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-60}
+BUILD_JOBS=${JOBS:-$(nproc)}
 JOBS=${JOBS:-2}
 BUILD=${FUZZ_BUILD_DIR:-build-fuzz}
 
@@ -21,13 +23,14 @@ fi
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_FUZZ=ON \
   -DQUILLORA_TESTS=OFF -DQUILLORA_BENCH=OFF -DQUILLORA_DESKTOP=OFF -DQUILLORA_BUILD_CONTENT=OFF \
   -DQUILLORA_WERROR=ON >/dev/null
-cmake --build "$BUILD" -j "$(nproc)" --target fuzz_all
+cmake --build "$BUILD" -j "$BUILD_JOBS" --target fuzz_all
 
 OUT="$BUILD/fuzz"
 run_one() {
   local target=$1
   local corpus="$OUT/corpus/$target"
   mkdir -p "$corpus"
+  echo "fuzz $target: running for ${SECONDS_EACH}s"
   # -rss_limit_mb: the decoders may take a few hundred MB for a large photo, never gigabytes.
   if "$OUT/fuzz_$target" "$corpus" "$OUT/seeds/$target" -max_total_time="$SECONDS_EACH" \
       -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 -artifact_prefix="$OUT/crash-$target-" \
@@ -43,7 +46,7 @@ run_one() {
   fi
 }
 
-targets=(picture_file image plist policy_json more_json save_files script prices)
+targets=(picture_file paint_order image plist policy_json more_json save_files script prices)
 status=0
 pids=()
 for target in "${targets[@]}"; do

@@ -132,6 +132,10 @@ bool Image::initWithImageData(const uint8_t* data, size_t size) {
     return false;
 }
 
+bool Image::isPNGOrWebP(const uint8_t* data, size_t size) {
+    return isPNG(data, size) || isWebP(data, size);
+}
+
 bool Image::peekSize(const uint8_t* data, size_t size, int& width, int& height) {
     width = height = 0;
     if (!data) return false;

@@ -31,6 +31,8 @@ public:
     // decode to, without decoding it. False when the data is neither format
     // or its header is malformed.
     static bool peekSize(const uint8_t* data, size_t size, int& width, int& height);
+    // True when the data starts with a PNG or WebP signature (the formats initWithImageData takes).
+    static bool isPNGOrWebP(const uint8_t* data, size_t size);
 
     // Writes PNG; RGBA when keepAlpha, else RGB. Replaces the file atomically.
     bool saveToPNG(const std::string& path, bool keepAlpha) const;

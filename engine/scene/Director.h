@@ -60,6 +60,10 @@ public:
     // (y up): the exact-fit stretch the frame is drawn with, undone.
     Vec2 convertFrameToDesign(float x, float y) const;
     void setHasView(bool has) { m_hasView = has; }
+    // The view's pointer is a mouse with a wheel (the desktop window), not
+    // fingers: hints then name the wheel.
+    void setMousePointer(bool mouse) { m_mousePointer = mouse; }
+    bool hasMousePointer() const { return m_mousePointer; }
 
     void setAnimationInterval(double seconds) { m_animationInterval = seconds; }
     double getAnimationInterval() const { return m_animationInterval; }
@@ -124,6 +128,7 @@ private:
     Size m_designSize{720, 1280};
     Size m_frameSize;
     bool m_hasView = false;
+    bool m_mousePointer = false;
     double m_animationInterval = 1.0 / 60;
     bool m_displayStats = false;
     bool m_animating = true;

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/base/Log.h"
 #include "engine/host/StaticCall.h"
 #include "engine/io/JsonDocument.h"
 #include "engine/io/Settings.h"
 #include "engine/net/HttpClient.h"
 #include "game/app/GameData.h"
+#include "game/app/Platform.h"
 
 namespace {
 
@@ -225,15 +227,20 @@ std::string AgreeManager::get_nowTimeString() const {
 // ---- policy pages
 
 void AgreeManager::click_service_policy() {
-    open_policy_page("terms");
+    open_policy_page("terms", "지금은 서비스 이용약관을 열 수 없습니다");
 }
 void AgreeManager::click_personal_policy() {
-    open_policy_page("personal");
+    open_policy_page("personal", "지금은 개인정보 처리방침을 열 수 없습니다");
 }
 
-void AgreeManager::open_policy_page(const char* page) {
-    // Without a policy site there is no page to open; a bare relative address would only confuse the host.
-    if (g_strPolicySiteAddress.empty()) return;
+void AgreeManager::open_policy_page(const char* page, const char* unavailable) {
+    // Without a policy site there is no page to open (a bare relative address
+    // would only confuse the host): the player is told, not left with a dead button.
+    if (g_strPolicySiteAddress.empty()) {
+        eng::logf(eng::LogLevel::Warn, "agree", "no policy site is set: the %s page cannot be opened", page);
+        doToastMessage(unavailable);
+        return;
+    }
     std::string url = g_strPolicySiteAddress + page + "?game=" + agm_urlEncode(m_strPackageName) +
                       "&lang=ko&os=" + agm_urlEncode(m_strOsName);
     agm_openUrl(url);

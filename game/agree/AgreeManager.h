@@ -47,6 +47,7 @@ public:
     void json_proc(const std::string& document);
     void cdn_data_save();
     std::string get_nowTimeString() const;
+    // Open the terms or the privacy page; without a policy site they tell the player it cannot be opened.
     void click_service_policy();
     void click_personal_policy();
 
@@ -61,7 +62,8 @@ public:
     ~AgreeManager() override;
 
 private:
-    void open_policy_page(const char* page);
+    // Opens the policy site's page; without a site, toasts `unavailable` instead.
+    void open_policy_page(const char* page, const char* unavailable);
 
     std::string m_strPackageName;
     std::string m_strOsName = "aos";

@@ -305,3 +305,64 @@ const char* ex_getLangDesc(int id) {
     int language = (ex_cLanguage >= 0 && ex_cLanguage < kLanguageCount) ? ex_cLanguage : 1;
     return ex_cLangDesc[language * kMessageCount + id];
 }
+
+// The board's hints, by language index like the table above: for each
+// language the touch text, then the mouse text.
+// clang-format off
+const char* const ex_cHintDesc[kLanguageCount * kHintCount] = {
+    // 0 Korean
+    "확대해야 색칠할 수 있어요.\n+를 누르거나 두 손가락을 벌리세요.",
+    "확대해야 색칠할 수 있어요.\n+를 클릭하거나 마우스 휠을 돌리세요.",
+    // 1 English
+    "Zoom in to color:\ntap + or spread two fingers.",
+    "Zoom in to color:\nclick + or turn the mouse wheel.",
+    // 2 Japanese
+    "拡大すると塗れます。\n＋を押すか、2本の指で広げてください。",
+    "拡大すると塗れます。\n＋をクリックするか、ホイールを回してください。",
+    // 3 Chinese, traditional
+    "放大後才能上色：\n點按＋或用兩指張開。",
+    "放大後才能上色：\n點擊＋或轉動滑鼠滾輪。",
+    // 4 Spanish
+    "Amplía para colorear:\ntoca + o separa dos dedos.",
+    "Amplía para colorear:\nhaz clic en + o gira la rueda del ratón.",
+    // 5 Russian
+    "Увеличьте, чтобы раскрасить:\nнажмите + или разведите два пальца.",
+    "Увеличьте, чтобы раскрасить:\nнажмите + или прокрутите колесо мыши.",
+    // 6 Portuguese
+    "Amplie para colorir:\ntoque em + ou afaste dois dedos.",
+    "Amplie para colorir:\nclique em + ou gire a roda do mouse.",
+    // 7 French
+    "Zoomez pour colorier :\ntouchez + ou écartez deux doigts.",
+    "Zoomez pour colorier :\ncliquez sur + ou tournez la molette.",
+    // 8 German
+    "Zum Malen vergrößern:\n+ tippen oder zwei Finger spreizen.",
+    "Zum Malen vergrößern:\n+ klicken oder das Mausrad drehen.",
+    // 9 Chinese, simplified
+    "放大后才能上色：\n点按＋或用两指张开。",
+    "放大后才能上色：\n点击＋或转动鼠标滚轮。",
+    // 10 Italian
+    "Ingrandisci per colorare:\ntocca + o allarga due dita.",
+    "Ingrandisci per colorare:\nfai clic su + o gira la rotellina.",
+    // 11 Thai
+    "ขยายก่อนจึงจะระบายสีได้\nแตะ + หรือถ่างสองนิ้วออก",
+    "ขยายก่อนจึงจะระบายสีได้\nคลิก + หรือหมุนล้อเมาส์",
+    // 12 Indonesian
+    "Perbesar untuk mewarnai:\nketuk + atau renggangkan dua jari.",
+    "Perbesar untuk mewarnai:\nklik + atau putar roda mouse.",
+    // 13 Vietnamese
+    "Phóng to để tô màu:\nchạm + hoặc tách hai ngón tay.",
+    "Phóng to để tô màu:\nnhấp + hoặc xoay con lăn chuột.",
+    // 14 Hindi
+    "रंग भरने के लिए ज़ूम करें:\n+ दबाएँ या दो उँगलियाँ फैलाएँ।",
+    "रंग भरने के लिए ज़ूम करें:\n+ पर क्लिक करें या माउस व्हील घुमाएँ।",
+    // 15 Turkish
+    "Boyamak için yakınlaştır:\n+ simgesine dokun ya da iki parmağını aç.",
+    "Boyamak için yakınlaştır:\n+ simgesine tıkla ya da fare tekerleğini çevir.",
+};
+// clang-format on
+
+const char* ex_getHintDesc(int id) {
+    if (id < 0 || id >= kHintCount) return "";
+    const int language = (ex_cLanguage >= 0 && ex_cLanguage < kLanguageCount) ? ex_cLanguage : 1;
+    return ex_cHintDesc[language * kHintCount + id];
+}

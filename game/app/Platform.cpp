@@ -110,6 +110,9 @@ void doVibrator() {
 void doExit() {
     callVoid("doExit", "()V");
 }
+void doShareImage(const char* path) {
+    callVoid("doShareImage", "(Ljava/lang/String;)V", {text(path)});
+}
 void ump_consentRequest() {
     callVoid("ump_consentRequest", "()V");
 }

@@ -18,6 +18,9 @@
 #include <string>
 
 inline constexpr const char* kHostClass = "com/vantrel/quillora/QuilloraActivity";
+// The banner advertisement's place: a strip this many points high along the
+// top of the screen, which the board's layout leaves free for it.
+inline constexpr float kBannerStripHeight = 132;
 
 // ---- outbound calls (engine thread)
 void doGoldItemChanges();
@@ -43,6 +46,8 @@ void doAllAdOff();
 void doFullAdOn();  // does nothing while ex_bFirst is 1
 void doVibrator();
 void doExit();
+// An image file for the player to share (the replay of a finished picture).
+void doShareImage(const char* path);
 void ump_consentRequest();
 void ump_showPrivacyOptions();
 bool ump_getConsentOn();
@@ -81,3 +86,13 @@ inline constexpr int kMessageCount = 17;
 extern const char* const ex_cLangDesc[kLanguageCount * kMessageCount];
 // The message `id` in the current language ex_cLanguage.
 const char* ex_getLangDesc(int id);
+
+// ---- the board's hints, in the same 16 languages: ex_cHintDesc[language * kHintCount + id]
+enum HintMessage : int {
+    kHintZoomTouch = 0,  // a tap too small to paint: zoom with the buttons or two fingers
+    kHintZoomMouse = 1,  // the same where the pointer is a mouse: the buttons or the wheel
+    kHintCount = 2,
+};
+extern const char* const ex_cHintDesc[kLanguageCount * kHintCount];
+// The hint `id` in the current language ex_cLanguage ("" for an unknown id).
+const char* ex_getHintDesc(int id);

@@ -32,9 +32,8 @@ int32_t ex_addSaturating(int32_t have, int32_t add) {
     return int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
-void ex_sharpenWhenEnlarged(eng::Sprite* sprite) {
-    if (!sprite || !sprite->getTexture()) return;
-    if (std::max(sprite->getScaleX(), sprite->getScaleY()) > 1) sprite->getTexture()->setAliasTexParameters();
+void ex_keepCellsSharp(eng::Sprite* sprite) {
+    if (sprite && sprite->getTexture()) sprite->getTexture()->setAliasTexParameters();
 }
 
 void ex_getCommaNumberString(int value, char* buffer) {

@@ -24,9 +24,12 @@ void ex_getCommaNumberString(int value, char* buffer);
 eng::Program* ex_getGLProgram();
 // The board's cross-fade program (game/board/CrossFade.h), shared the same way.
 eng::Program* ex_getCrossFadeProgram();
-// Pictures of cells drawn enlarged (scale above 1) keep sharp squares:
-// nearest filtering for the sprite's texture. Smaller ones keep smooth filtering.
-void ex_sharpenWhenEnlarged(eng::Sprite* sprite);
+// Pictures of cells (thumbnails, patterned images) keep sharp cells at any
+// size, as the board's preview does: nearest filtering for the sprite's
+// texture. Smooth filtering would blend neighbouring cells wherever a cell
+// is not a whole number of pixels wide, and a window or a screen larger
+// than the design enlarges those ramps further.
+void ex_keepCellsSharp(eng::Sprite* sprite);
 // Sprites of atlas frames, for every screen and popup. A frame missing from the
 // content pack never fails a set-up: the engine logs its name and the sprite is
 // empty (no texture, no size), so the screen or popup still opens and simply

@@ -80,6 +80,7 @@ bool GameLayer::init() {
         scheduleOnce([this](float dt) { cb_refusedTimer(dt); }, 0, "refused");
         return true;
     }
+    paint_order_read();
 
     m_nHighlightPending.assign(tileCount(), 0);
     tile_make_pages();
@@ -136,6 +137,7 @@ bool GameLayer::init() {
     m_cTouchState = 0;
     m_fPressTime = 0;
     buildListeners();
+    finder_build();
     scheduleUpdate();
     return true;
 }
@@ -150,14 +152,14 @@ void GameLayer::buildStaticArt() {
 
     Sprite* topbar = ex_frameSprite("ingame_topbar.webp");
     topbar->setAnchorPoint(Vec2(0.5f, 1));
-    topbar->setPosition(C, top - 132);
+    topbar->setPosition(C, top - kBannerStripHeight);
     addChild(topbar, 5);
 
     // A dark strip over the top 132 points, which the board's layout leaves free.
     Sprite* strip = ex_frameSprite("pop_back.webp");
     strip->setAnchorPoint(Vec2(0.5f, 0));
     strip->setScale(22.5f, 4.15f);
-    strip->setPosition(C, top - 132);
+    strip->setPosition(C, top - kBannerStripHeight);
     addChild(strip, 4);
 
     Sprite* pallet = ex_frameSprite("pallet.webp");
@@ -291,6 +293,8 @@ void GameLayer::update(float dt) {
     } else {
         long_press_step(dt);
         background_step();
+        finder_update(dt);
+        zoom_hint_update();
     }
     popup_update();
     item_update();

@@ -12,12 +12,15 @@
 // The layer's methods are split over several files by sub-area:
 //   GameLayer.cpp          [SECTION] construction, loading, per-frame update
 //   GameLayer_File.cpp     [SECTION] picture and progress files (board model)
+//   GameLayer_Order.cpp    [SECTION] the paint order file beside the progress file
 //   GameLayer_Tiles.cpp    [SECTION] cell images, tiles, preview
 //   GameLayer_Touch.cpp    [SECTION] touch states, painting, counting, finishing
 //   GameLayer_Zoom.cpp     [SECTION] scales, clamp, pan, pinch, zoom buttons
 //   GameLayer_Palette.cpp  [SECTION] colour buttons, highlight, colour change
 //   GameLayer_Popups.cpp   [SECTION] board popups, game and popup buttons, back key, leaving
 //   GameLayer_Items.cpp    [SECTION] magic item, brush, spray, item animation
+//   GameLayer_Finder.cpp   [SECTION] remaining-cell finder (arrow, glide, ring)
+//   GameLayer_Hint.cpp     [SECTION] zoom hint
 //
 // Use: set ex_szGamefile and ex_cGameType, then
 //     Director::getInstance()->replaceScene(GameLayer::createScene());
@@ -33,6 +36,7 @@
 #include "engine/event/Event.h"
 #include "engine/render/LayerColor.h"
 #include "engine/ui/Widget.h"
+#include "game/board/PaintOrder.h"
 #include "game/board/PictureFile.h"
 #include "game/board/PixelSprite.h"
 #include "game/board/TileLevels.h"
@@ -73,6 +77,10 @@ public:
     // Builds the board model; false when the picture file is refused.
     bool quillora_file_read();
     void quillora_file_write();
+
+    // The paint order file beside the progress file (GameLayer_Order.cpp).
+    std::string paintOrderFilePath() const;
+    const board::PaintOrder& paintOrder() const { return m_paintOrder; }
 
     // ---- [SECTION] cell images, tiles, preview
     eng::Sprite* getMatchColorGrid(char index);
@@ -123,6 +131,22 @@ public:
     bool is_brush_touch_enable(const eng::Vec2& point) const;
     void brush_touch_proc(const eng::Vec2& point);
     void sprayitem_proc(char index);
+
+    // ---- [SECTION] remaining-cell finder and zoom hint
+    static constexpr const char* kFinderRingName = "finder_ring";  // the ring round a found cell
+    void finder_update(float dt);
+    void finder_touched();
+    // The cell the finder's arrow points at; -1 while it is hidden.
+    int finderCell() const { return m_nFinderCell; }
+    // The part of the screen the board shows, between the palette and the top bar.
+    eng::Rect finderView() const;
+    eng::Sprite* m_pFinderArrow = nullptr;
+    // A tap that could not paint because the cells are too small: the first
+    // of a board opening shows the zoom hint.
+    void zoom_hint_tap(const eng::Vec2& point);
+    void zoom_hint_remove();
+    eng::Node* m_pZoomHint = nullptr;  // shown, or null
+    bool m_bZoomHintShown = false;     // once per board opening
 
     // ---- refused picture
     // A picture file that fails its checks builds no board: the layer shows
@@ -305,6 +329,26 @@ private:
     void zoomInButton();
     void keepCentreAndClamp();
     void setGameItemEnabled(int tag, bool enabled);
+
+    // paint order
+    void paint_order_read();
+    void paint_order_write();
+    board::PaintOrder m_paintOrder;  // cells in the order they became right
+
+    // finder and hint
+    void finder_build();
+    int finder_target() const;
+    void finder_glide_step(float dt);
+    void finder_ring(int cell);
+    void zoom_hint_update();
+    int m_nFinderCell = -1;
+    int m_nGlideCell = -1;
+    float m_fGlideTime = -1;  // seconds into the finder's glide; below 0 when none
+    float m_fGlideFromScale = 0;
+    float m_fGlideToScale = 0;
+    float m_fGlideLastScale = 0;  // the scale the glide's last step left
+    eng::Vec2 m_ptGlideFrom;      // board points kept under the home position
+    eng::Vec2 m_ptGlideTo;
 
     // popups and leaving
     BasePopup* make_popup(int kind);

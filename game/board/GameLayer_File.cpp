@@ -93,4 +93,5 @@ bool GameLayer::quillora_file_read() {
 void GameLayer::quillora_file_write() {
     if (m_pProgress.empty()) return;
     ex_file_write(progressFilePath().c_str(), m_pProgress.data(), m_nProgressSize);
+    paint_order_write();  // the replay's order goes with every save of the progress
 }

@@ -173,6 +173,7 @@ void GameLayer::brush_touch_proc(const Vec2& point) {
                 const uint8_t v = pictureCell(cell);
                 if (v == kCellBlank || cellState(cell) == v) continue;
                 cellState(cell) = v;
+                m_paintOrder.record(cell);
                 tile_write_cell(cell);
                 tiles.insert(j / 5 + (i / 5) * D);
                 previewimg_colored(uint8_t(j), uint8_t(i), v, false);
@@ -248,6 +249,7 @@ void GameLayer::sprayitem_proc(char index) {
                 // Unpainted cells of this number and those painted wrong.
                 if (pictureCell(cell) != colour || state == kCellBlank || state == colour) continue;
                 cellState(cell) = uint8_t(colour);
+                m_paintOrder.record(cell);
                 tile_write_cell(cell);
                 previewimg_colored(uint8_t(col0 + j), uint8_t(row0 + i), uint8_t(colour), false);
                 checkMatchGrid(index);

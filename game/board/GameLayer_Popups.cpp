@@ -87,7 +87,10 @@ BasePopup* GameLayer::make_popup(int kind) {
             return EmptyPopup::createPopup();
         case kPopupResult: {
             ResultPopup* popup = ResultPopup::createPopup();
-            if (popup) popup->setImageData(m_pProgress.data());
+            if (popup) {
+                popup->setImageData(m_pProgress.data());
+                popup->setReplayFile(progressFilePath());
+            }
             return popup;
         }
         case kPopupBrush:
@@ -135,6 +138,8 @@ void GameLayer::cb_popupbtn_touched(Ref* item) {
                 case kPopupInit:
                     buttonSound();
                     ex_file_remove(progressFilePath().c_str());
+                    ex_file_remove(paintOrderFilePath().c_str());
+                    ex_file_remove(board::replayImagePathOf(progressFilePath()).c_str());
                     close_popup();
                     pre_replaceScene();
                     break;

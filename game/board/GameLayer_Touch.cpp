@@ -109,6 +109,7 @@ void GameLayer::onTouchesEnded(const std::vector<Touch*>& touches, Event*) {
         if (m_cTouchState == 1) {
             gridColorChange(touch->getLocation());
             if (m_cColor == kMagicColor && ex_nMagicItem == 0) cursor_blink();
+            zoom_hint_tap(touch->getLocation());  // a tap too small to paint says how to zoom
         }
         m_ptTouch1 = kFingerUp;
     }
@@ -179,10 +180,12 @@ void GameLayer::gridColorChange(const Vec2& point) {
 
     if (m_cColor == v) {
         cellState(cell) = v;
+        m_paintOrder.record(cell);
         checkMatchGrid(char(v));
     } else if (m_cColor == kMagicColor) {
         // The magic item always paints the right colour.
         cellState(cell) = v;
+        m_paintOrder.record(cell);
         --ex_nMagicItem;
         view_magicitem_num();
         checkMatchGrid(char(v));

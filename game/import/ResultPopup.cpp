@@ -4,13 +4,19 @@
 #include <cstdio>
 
 #include "engine/action/Action.h"
+#include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/event/Event.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "engine/ui/Menu.h"
+#include "game/app/GameData.h"
+#include "game/app/Platform.h"
 #include "game/app/Utils.h"
+#include "game/board/PaintOrder.h"
 #include "game/board/PictureFile.h"
+#include "game/import/PaintReplay.h"
 
 using namespace eng;
 
@@ -46,7 +52,12 @@ bool ResultPopup::init() {
     MenuItemSprite* share = createButton("result_btn_share.webp", kTagShare, Vec2(20, H - 50), Vec2(0, 0.5f));
     MenuItemSprite* remove =
         createButton("result_btn_remove.webp", kTagRemove, Vec2(W - 20, H - 50), Vec2(1, 0.5f));
-    m_pMenu = createMenu(board, {ok, share, remove});
+    // Between share and remove; shown only for a picture whose paint order is known.
+    m_pReplayItem = createButton("result_btn_play.webp", kTagReplay, Vec2(W / 2 - 60, H - 50));
+    m_pExportItem = createButton("result_btn_export.webp", kTagExport, Vec2(W / 2 + 60, H - 50));
+    m_pReplayItem->setVisible(false);
+    m_pExportItem->setVisible(false);
+    m_pMenu = createMenu(board, {ok, share, remove, m_pReplayItem, m_pExportItem});
     if (!m_pMenu) return false;
 
     m_pShapeStrip = Node::create();
@@ -149,6 +160,7 @@ void ResultPopup::scroll_refresh() {
 
 void ResultPopup::create_image() {
     if (!m_pProgress) return;
+    m_fReplayTime = -1;  // a new shape shows the whole picture at once
     const int n = m_pProgress[0];
     m_cColorNum = m_pProgress[2];
 
@@ -161,7 +173,7 @@ void ResultPopup::create_image() {
     if (m_pImageSprite) m_pImageSprite->removeFromParent();
     m_pImageSprite = ex_createPatternedSprite(m_pImageBuf.data(), n);
     if (n > 0) m_pImageSprite->setScale(kPictureSide / (kStampSide * n));
-    ex_sharpenWhenEnlarged(m_pImageSprite);
+    ex_keepCellsSharp(m_pImageSprite);
     const Size& board = m_pBoard->getContentSize();
     m_pImageSprite->setPosition(board.width / 2, board.height / 2 + 100);
     m_pBoard->addChild(m_pImageSprite);
@@ -208,7 +220,85 @@ void ResultPopup::cb_autoscroll_done() {
     if (m_pMenu->isEnabled()) m_pTouchListener->setEnabled(true);
 }
 
-void ResultPopup::update(float) {
+void ResultPopup::update(float dt) {
+    replay_step(dt);
+    export_step();
     if (m_cAutoScroll != 0) scroll_refresh();
     if (m_cAutoScroll == 2) m_cAutoScroll = 0;
+}
+
+// ---------------------------------------------------------------------------
+// The replay and its export
+// ---------------------------------------------------------------------------
+
+bool ResultPopup::setReplayFile(const std::string& progressPath) {
+    m_vReplayOrder.clear();
+    if (m_pProgress) {
+        // One byte more than the largest sound file, so that a longer one shows as damaged.
+        std::vector<uint8_t> file(board::kMaxPaintOrderFile + 1);
+        const int count =
+            ex_file_read(board::paintOrderPathOf(progressPath).c_str(), file.data(), int(file.size()));
+        if (count <= 0 || !board::parsePaintOrder(file.data(), size_t(count), m_pProgress, m_vReplayOrder))
+            m_vReplayOrder.clear();
+    }
+    const bool known = !m_vReplayOrder.empty();
+    m_sReplayImagePath = known ? board::replayImagePathOf(progressPath) : std::string();
+    m_pReplayItem->setVisible(known);
+    m_pExportItem->setVisible(known);
+    return known;
+}
+
+void ResultPopup::cb_popupmenu_touched(Ref* item) {
+    const int tag = static_cast<Node*>(item)->getTag();
+    if (tag == kTagReplay) {
+        playEffect("snd/button.mp3");
+        replay_start();
+    } else if (tag == kTagExport) {
+        playEffect("snd/button.mp3");
+        replay_export();
+    }
+    BasePopup::cb_popupmenu_touched(item);  // the screens ignore these two tags
+}
+
+void ResultPopup::replay_start() {
+    if (m_vReplayOrder.empty() || !m_pImageSprite) return;
+    m_fReplayTime = 0;
+    replay_draw(0);
+}
+
+void ResultPopup::replay_step(float dt) {
+    if (m_fReplayTime < 0) return;
+    m_fReplayTime += dt;
+    const size_t shown = replayCellsAt(m_vReplayOrder.size(), m_fReplayTime);
+    if (shown != m_nReplayShown) replay_draw(shown);
+    if (m_fReplayTime >= kReplaySeconds) m_fReplayTime = -1;
+}
+
+// The picture with the first `shown` cells of the order, into the shown texture.
+void ResultPopup::replay_draw(size_t shown) {
+    std::vector<uint8_t> moment;
+    replayProgress(m_pProgress, m_vReplayOrder, shown, moment);
+    ex_drawPatternedImage(moment.data(), m_ppShapeColor, m_pImageBuf.data());
+    const int side = m_pProgress[0] * kStampSide;
+    if (m_pImageSprite && m_pImageSprite->getTexture())
+        m_pImageSprite->getTexture()->updateSubData(0, 0, side, side, m_pImageBuf.data());
+    m_nReplayShown = shown;
+}
+
+bool ResultPopup::replay_export() {
+    if (m_vReplayOrder.empty() || m_sReplayImagePath.empty() || m_pExportJob) return false;
+    m_pExportJob = ReplayExportJob::start(m_pProgress, m_vReplayOrder, m_ppShapeColor, m_sReplayImagePath);
+    m_pExportItem->setEnabled(false);  // one export at a time
+    return true;
+}
+
+void ResultPopup::export_step() {
+    if (!m_pExportJob || !m_pExportJob->done()) return;
+    if (m_pExportJob->ok()) {
+        doShareImage(m_pExportJob->path().c_str());
+    } else {
+        logf(LogLevel::Warn, "popup", "cannot export the replay to %s", m_pExportJob->path().c_str());
+    }
+    m_pExportJob.reset();
+    m_pExportItem->setEnabled(true);
 }

@@ -50,4 +50,6 @@ enum PopupTag : int {
     kTagShare = 20,
     kTagRemove = 21,  // the result popup's remove (reset the picture)
     kTagLast = 21,    // screens ignore tags outside kTagYes..kTagLast
+    kTagReplay = 22,  // the result popup's replay, handled by the popup
+    kTagExport = 23,  // the result popup's export of the replay, handled by the popup
 };

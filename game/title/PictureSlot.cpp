@@ -40,7 +40,7 @@ void ex_addGrayThumbnail(ui::Button* button, const std::string& path, Program* g
     if (!thumb) return;
     thumb->setProgram(gray);
     thumb->setScale(kThumbnailScale);
-    ex_sharpenWhenEnlarged(thumb);
+    ex_keepCellsSharp(thumb);
     thumb->setPosition(kPictureSlotCentre, kPictureSlotCentre);
     button->addChild(thumb, z);
 }
@@ -48,7 +48,7 @@ void ex_addGrayThumbnail(ui::Button* button, const std::string& path, Program* g
 void ex_addPatternedImage(ui::Button* button, Sprite* image, int n) {
     if (!image) return;
     if (n > 0) image->setScale(kPictureSlotSide / (8.0f * float(n)));
-    ex_sharpenWhenEnlarged(image);
+    ex_keepCellsSharp(image);
     image->setPosition(kPictureSlotCentre, kPictureSlotCentre);
     button->addChild(image, 1);
 }

@@ -14,6 +14,7 @@
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
 #include "game/app/Utils.h"
+#include "game/board/PaintOrder.h"
 #include "game/board/TutPopup.h"
 #include "game/import/ImportPopup.h"
 #include "game/import/PatternedImage.h"
@@ -120,7 +121,11 @@ void TitleLayer::enable_after_last_popup() {
 void TitleLayer::open_result_popup() {
     auto* popup = static_cast<ResultPopup*>(create_popup(kPopupResult));
     // A damaged progress file is refused by the popup: close it again rather than show nothing.
-    if (popup && !popup->setImageData(m_progressBuf, size_t(m_nProgressLen))) close_popup();
+    if (popup && !popup->setImageData(m_progressBuf, size_t(m_nProgressLen))) {
+        close_popup();
+        return;
+    }
+    if (popup) popup->setReplayFile(m_szProgressPath);
 }
 
 void TitleLayer::create_result_popup(int slot) {
@@ -156,6 +161,8 @@ void TitleLayer::cb_popupbtn_touched(Ref* item) {
             } else if (k == kPopupInit) {
                 const int i = m_cResultIndex;
                 ex_file_remove(m_szProgressPath);
+                ex_file_remove(board::paintOrderPathOf(m_szProgressPath).c_str());
+                ex_file_remove(board::replayImagePathOf(m_szProgressPath).c_str());
                 // An imported picture: the import popup under the result popup
                 // refreshes its own slot; the screen's picture i is another picture.
                 if (auto* import = static_cast<ImportPopup*>(PopupStack::find(kPopupImport))) {

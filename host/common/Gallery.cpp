@@ -225,6 +225,10 @@ std::vector<uint8_t> fitSquare(const Pixels& src, int side) {
 bool fitPhotoPixels(const std::vector<uint8_t>& file, std::vector<uint8_t>& rgb, std::string& error) {
     Pixels photo;
     std::vector<uint8_t> cmykRow;
+    if (!isJpeg(file) && !eng::Image::isPNGOrWebP(file.data(), file.size())) {
+        error = "not a PNG, JPEG or WebP image";
+        return false;
+    }
     if (!(isJpeg(file) ? decodeJpeg(file, photo, cmykRow, error) : decodeOther(file, photo, error)))
         return false;
     rgb = fitSquare(photo, kGalleryPhotoSide);
@@ -242,11 +246,19 @@ bool fitPhoto(const std::vector<uint8_t>& file, std::vector<uint8_t>& png, std::
     return true;
 }
 
-void deliverGalleryPhoto(int slot, const std::string& path) {
+bool loadPhoto(const std::string& path, std::vector<uint8_t>& png, std::string& error) {
     const std::vector<uint8_t> file = readPhotoFile(path);
+    if (file.empty()) {
+        error = "cannot read the file";
+        return false;
+    }
+    return fitPhoto(file, png, error);
+}
+
+void deliverGalleryPhoto(int slot, const std::string& path) {
     std::vector<uint8_t> png;
-    std::string error = file.empty() ? "cannot read the file" : "";
-    if (!file.empty() && fitPhoto(file, png, error)) {
+    std::string error;
+    if (loadPhoto(path, png, error)) {
         eng::logLine(eng::LogLevel::Info, "host", "gallery: picked " + path);
         setPicImage(slot, png.data(), int(png.size()));
         return;

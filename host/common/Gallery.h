@@ -25,6 +25,9 @@ bool fitPhoto(const std::vector<uint8_t>& file, std::vector<uint8_t>& png, std::
 // The same, as RGB pixels (600 * 600 * 3 bytes, rows from the top).
 bool fitPhotoPixels(const std::vector<uint8_t>& file, std::vector<uint8_t>& rgb, std::string& error);
 
+// Reads the file at `path` and fits it (fitPhoto); false with a reason.
+bool loadPhoto(const std::string& path, std::vector<uint8_t>& png, std::string& error);
+
 // Reads `path`, fits it and calls setPicImage(slot, ...) on the calling
 // thread (the host's). A file that is not a readable photo is logged and
 // the gallery is cancelled (galleryCancel), as a gallery closed without a pick.

@@ -33,6 +33,7 @@ const std::vector<MethodSpec>& activityMethods() {
             {"doFullAdOn", "()V"},
             {"doVibrator", "()V"},
             {"doExit", "()V"},
+            {"doShareImage", "(Ljava/lang/String;)V"},
             {"ump_consentRequest", "()V"},
             {"ump_showPrivacyOptions", "()V"},
             {"ump_getConsentOn", "()Z"},

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/action/Action.h"
 #include "engine/base/Log.h"
@@ -27,13 +28,18 @@ std::vector<uint8_t> bytesOf(const std::string& s) {
 
 constexpr float kMaxBadgeText = 720 - 2 * 20 - 32;  // the screen less margins and the box's padding
 
-// A small dark box with a line of light text, its lower-left corner at (x, y).
-eng::Node* makeBadge(const std::string& text, float fontSize, float x, float y, float minWidth = 0) {
+constexpr eng::Color4B kBadgeBox(30, 30, 40, 170);
+// The banner's placeholder stands out from the dark strip it lies in.
+constexpr eng::Color4B kBannerBox(88, 88, 104, 255);
+
+// A box (dark unless told) with a line of light text, its lower-left corner at (x, y).
+eng::Node* makeBadge(const std::string& text, float fontSize, float x, float y, float minWidth = 0,
+                     float minHeight = 0, const eng::Color4B& boxColour = kBadgeBox) {
     eng::Label* label = eng::Label::createWithSystemFont(text, "", fontSize);
     if (label) label->setMaxWidth(kMaxBadgeText);  // a long address stays on the screen
     const eng::Size textSize = label ? label->getContentSize() : eng::Size(0, 0);
-    const float w = std::max(minWidth, textSize.width + 32), h = textSize.height + 16;
-    eng::LayerColor* box = eng::LayerColor::create(eng::Color4B(30, 30, 40, 170), w, h);
+    const float w = std::max(minWidth, textSize.width + 32), h = std::max(minHeight, textSize.height + 16);
+    eng::LayerColor* box = eng::LayerColor::create(boxColour, w, h);
     if (!box) return nullptr;
     box->setPosition(x, y);
     if (label) {
@@ -87,6 +93,12 @@ DesktopHost::DesktopHost(Options options) : m_options(std::move(options)) {
         if (sep != std::string::npos) m_options.country = m_options.language.substr(sep + 1, 3);
     }
     if (m_options.version.empty()) m_options.version = QUILLORA_VERSION;
+    if (m_options.shareDir.empty()) {
+        const char* home = std::getenv("HOME");
+        std::error_code ec;
+        if (home && *home && std::filesystem::is_directory(std::string(home) + "/Pictures", ec))
+            m_options.shareDir = std::string(home) + "/Pictures";
+    }
     if (m_options.deviceLanguage.empty()) {
         std::string locale, country;
         localeFromEnvironment(locale, country);
@@ -182,6 +194,8 @@ eng::CallResult DesktopHost::respond(const RecordedCall& call) {
             logHost("gallery: no photo picked");
             thread().post([] { galleryCancel(); }, delay);
         }
+    } else if (m == "doShareImage") {
+        shareImage(std::get<std::string>(call.args.at(0)));
     } else if (m == "doExit") {
         eng::Director::getInstance()->end();
     } else if (m == "doVibrator") {
@@ -207,12 +221,41 @@ eng::CallResult DesktopHost::respond(const RecordedCall& call) {
     return result;
 }
 
+// A phone would open its share sheet; here the image is saved where the
+// player can find it, and a toast says where.
+void DesktopHost::shareImage(const std::string& path) {
+    std::string saved = path;
+    if (!m_options.shareDir.empty()) {
+        const std::filesystem::path target =
+            std::filesystem::path(m_options.shareDir) / std::filesystem::path(path).filename();
+        std::error_code ec;
+        std::filesystem::copy_file(path, target, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) {
+            logHost("share: cannot save " + path + " to " + target.string() + ": " + ec.message());
+            showToast("Could not save the image", 2.0f);
+            return;
+        }
+        saved = target.string();
+    }
+    logHost("share: image saved to " + saved);
+    showToast("Image saved: " + saved, 3.0f);
+}
+
 bool DesktopHost::photoDropped(const std::string& path) {
     if (m_gallerySlot < 0) return false;
+    // Read here, so that a file that is no photo leaves the gallery open for another drop.
+    std::vector<uint8_t> png;
+    std::string why;
+    if (!loadPhoto(path, png, why)) {
+        logHost("gallery: " + path + " is not a photo (" + why + ")");
+        showToast("Not a photo (" + why + "): drop another", 3.0f);
+        return true;
+    }
+    logHost("gallery: picked " + path);
     const int slot = m_gallerySlot;
     m_gallerySlot = -1;
     showGalleryPrompt(false);
-    thread().post([slot, path] { deliverGalleryPhoto(slot, path); });
+    thread().post([slot, png = std::move(png)] { setPicImage(slot, png.data(), int(png.size())); });
     return true;
 }
 
@@ -248,7 +291,13 @@ void DesktopHost::showBanner(bool on) {
     if (m_banner) m_banner->removeFromParent();
     m_banner.reset();
     if (!on) return;
-    m_banner = makeBadge("Ad banner", 18, 0, 0, 720);
+    // In the strip along the top that the game leaves free for the banner,
+    // so that it hides none of the game's controls.
+    const eng::Director* director = eng::Director::getInstance();
+    const eng::Vec2 origin = director->getVisibleOrigin();
+    const eng::Size visible = director->getVisibleSize();
+    m_banner = makeBadge("Ad banner", 28, origin.x, origin.y + visible.height - kBannerStripHeight,
+                         visible.width, kBannerStripHeight, kBannerBox);
     if (m_banner) overlay()->addChild(m_banner.get(), 1);
 }
 
@@ -256,7 +305,14 @@ void DesktopHost::showMiddleAd(bool on) {
     if (m_middle) m_middle->removeFromParent();
     m_middle.reset();
     if (!on) return;
-    m_middle = makeBadge("Ad", 18, 16, 1200);
+    // A medium rectangle between the banner's strip and the exit dialogs it
+    // comes with (both centred below the middle of the screen), over neither.
+    const eng::Director* director = eng::Director::getInstance();
+    const eng::Vec2 origin = director->getVisibleOrigin();
+    const eng::Size visible = director->getVisibleSize();
+    const eng::Size box(600, 300);
+    m_middle = makeBadge("Ad", 28, origin.x + (visible.width - box.width) / 2, origin.y + 620, box.width,
+                         box.height, kBannerBox);
     if (m_middle) overlay()->addChild(m_middle.get(), 1);
 }
 

@@ -7,14 +7,16 @@
 //     through setReward (the first request of a run is granted, later ones
 //     get nothing);
 //   - toasts are drawn over the game for about two seconds; advertisement
-//     calls show small placeholders; purchases, and links, store pages,
+//     calls show placeholders (the banner in the strip along the top that
+//     the board leaves free for it); purchases, and links, store pages,
 //     sharing, leaderboards and the like (logged, as there is no network
 //     here), show a short toast of what a phone would do;
 //   - the consent flow ends a moment after it was requested; sign-in and
 //     sign-out answer with the service message 'g', 1 or 0;
 //   - doGalleryCall opens the gallery: in a window (setGalleryWindow) the
-//     player drops a photo file onto it (photoDropped) or presses Escape
-//     (backPressed) to cancel; the photo is fitted to 600 x 600 and sent
+//     player drops a photo file onto it (photoDropped; a file that is no
+//     photo is refused with a toast and the gallery stays open) or presses
+//     Escape (backPressed) to cancel; the photo is fitted to 600 x 600 and sent
 //     from the host thread (Gallery.h). Without a window the gallery is
 //     cancelled at once. A photo file set in the options (or with
 //     setPhotoFile) answers every call instead;
@@ -51,6 +53,9 @@ public:
         std::string deviceLanguage;  // what the agreement class reports, e.g. "ko"; empty: the locale's
         std::string photoFile;       // answers every gallery call (fitted); empty: the window or a cancel
         double answerDelay = 0.6;    // seconds before the store, rewards, sign-in and consent answer
+        // Where doShareImage saves the image it is given; empty: ~/Pictures
+        // when it exists, else the image stays where the game wrote it.
+        std::string shareDir;
     };
 
     explicit DesktopHost(Options options);
@@ -64,7 +69,9 @@ public:
     // Gallery requests are answered by the window: a dropped file or Escape.
     void setGalleryWindow(bool on) { m_galleryWindow = on; }
     // Engine thread, from the window. A photo file dropped while the gallery
-    // is open is sent for its slot; true when the gallery took it.
+    // is open is fitted and sent for its slot; a file that is no photo is
+    // refused with a toast, the gallery staying open. True when the gallery
+    // was open (the drop was its to handle).
     bool photoDropped(const std::string& path);
     // Engine thread: the back key while the gallery is open cancels it; true when it did.
     bool backPressed();
@@ -79,6 +86,7 @@ protected:
 private:
     eng::Node* overlay();
     void showToast(const std::string& text, float seconds);
+    void shareImage(const std::string& path);
     void showBanner(bool on);
     void showMiddleAd(bool on);
     void showGalleryPrompt(bool on);

@@ -83,6 +83,8 @@ bool runDesktop(const RunnerConfig& config, const std::string& scriptText, std::
     eng::DesktopPlatform desktop;
     eng::DesktopPlatform::Options options;
     options.title = AppDelegate::kViewName;
+    options.windowWidth = config.windowWidth;
+    options.windowHeight = config.windowHeight;
     options.onEnterBackground = [] {
         if (AppDelegate* app = AppDelegate::getInstance()) app->applicationDidEnterBackground();
         eng::AudioEngine::getInstance()->pauseAll();

@@ -2,10 +2,8 @@
 
 #include <stdlib.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <thread>
 
 #include "engine/scene/Director.h"
 #include "host/runner/Session.h"
@@ -91,16 +89,9 @@ int runHeadless(const RunnerConfig& config, const std::string& scriptText) {
         host::TestHost host;
         HeadlessTarget target(platform);
         const std::string language = config.language.empty() ? "en_US" : config.language;
-        status = runSession(Session{config, scriptText, host, target, [&] { sendLanguage(host, language); },
-                                    [&] {
-                                        // Free play without a window: real-time frames until the game ends.
-                                        auto next = std::chrono::steady_clock::now();
-                                        while (!target.ended()) {
-                                            target.step(1);
-                                            next += std::chrono::microseconds(16667);
-                                            std::this_thread::sleep_until(next);
-                                        }
-                                    }});
+        // No free play: the runner starts a headless run only with a script or a number of frames.
+        status = runSession(
+            Session{config, scriptText, host, target, [&] { sendLanguage(host, language); }, [] {}});
     }
     return status;
 }

@@ -44,11 +44,25 @@ int run(int argc, char** argv) {
         return 2;
     }
 
+    // Without a window only a script or a number of frames ends a run: free
+    // play headless would wait for nothing, for ever.
+    const bool somethingToRun = !config.scriptFile.empty() || config.frames >= 0;
     if (!config.headless) {
         std::string whyNot;
         int status = 0;
         if (runDesktop(config, scriptText, whyNot, status)) return status;
+        if (!somethingToRun) {
+            say("cannot open a window (" + whyNot + "), so there is nothing to play in");
+            std::fprintf(stderr,
+                         "  Play on a display, or under a virtual one: QUILLORA_XVFB=1 ./scripts/run.sh\n"
+                         "  A headless run needs --script FILE or --frames N (see 'quillora --help').\n");
+            return 3;
+        }
         say("cannot open a window (" + whyNot + "); running headless");
+    } else if (!somethingToRun) {
+        say("--headless needs --script FILE or --frames N: without a window nothing else ends the run");
+        std::fprintf(stderr, "Try 'quillora --help'.\n");
+        return 2;
     }
     return runHeadless(config, scriptText);
 }

@@ -5,7 +5,9 @@
 
 namespace runner {
 
-// The program; returns its exit status (0 ok, 1 a script failed, 2 a usage error, 3 set-up failed).
+// The program; returns its exit status: 0 ok, 1 a script failed, 2 a usage
+// error (also --headless with neither --script nor --frames: nothing would
+// end the run), 3 set-up failed (also no window for free play).
 int run(int argc, char** argv);
 
 }  // namespace runner

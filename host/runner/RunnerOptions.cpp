@@ -78,6 +78,19 @@ const std::vector<RunnerOption>& runnerOptions() {
              c.frames = n;
              return true;
          }},
+        {"--window", "WxH", "the desktop window's size in pixels, e.g. 1080x1920 (default: 405x720)",
+         [](C& c, const std::string& v, std::string& e) {
+             int w = 0, h = 0;
+             char rest = 0;
+             if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 1 || h < 1 || w > 8192 ||
+                 h > 8192) {
+                 e = "--window needs a size such as 1080x1920, not '" + v + "'";
+                 return false;
+             }
+             c.windowWidth = w;
+             c.windowHeight = h;
+             return true;
+         }},
         {"--photo", "FILE",
          "the photo (PNG, JPEG or WebP) the gallery gives the game's next import, fitted to 600 x 600 "
          "as a phone's gallery does",

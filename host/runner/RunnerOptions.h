@@ -30,7 +30,8 @@ struct RunnerConfig {
     std::string scriptFile;
     std::string screenshotDir;  // empty: the current directory
     std::string hostLogFile;
-    long frames = -1;  // frames to run after the script; -1: not given
+    long frames = -1;                           // frames to run after the script; -1: not given
+    int windowWidth = 405, windowHeight = 720;  // the desktop window's first size, in pixels
 
     // Deployment settings and the device as the agreement and the more-games catalogue see it.
     std::string cdnUrl;          // content-delivery host; empty: no request is made

@@ -218,6 +218,7 @@ void DesktopPlatform::attach() {
     director->setRenderer(m_renderer.get());
     director->setFrameSize(float(kFrameWidth), float(kFrameHeight));
     director->setHasView(true);
+    director->setMousePointer(true);
     if (m_sound) AudioEngine::getInstance()->setBackend(std::make_unique<SdlAudioBackend>());
 }
 

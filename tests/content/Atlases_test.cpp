@@ -51,6 +51,8 @@ std::vector<std::string> sharedPopupFrames() {
                                   "ingame_page_dot1.webp",
                                   "result_btn_share.webp",
                                   "result_btn_remove.webp",
+                                  "result_btn_play.webp",
+                                  "result_btn_export.webp",
                                   "result_img_shapecursor.webp",
                                   "result_img_shapecover.webp"};
     append(f, numbered("shop_cash%d.webp", 0, 5));
@@ -87,7 +89,8 @@ std::vector<std::string> boardFrames() {
         "ingame_progressbar1.webp", "pallet_color.webp", "pallet_cursor.webp", "pallet_clear.webp",
         "img_loading.webp", "btn_back.webp", "btn_magicitem.webp", "btn_item_brush.webp",
         "btn_item_spray.webp", "btn_zoomout.webp", "btn_zoomin.webp", "btn_colortrans.webp",
-        "item_using_brush.webp",
+        "item_using_brush.webp", "ingame_find_arrow.webp", "ingame_find_pulse.webp", "ingame_hint_back.webp",
+        "ingame_hint_tip.webp",
         // save-and-leave dialog, colour change, brush and spray popups
         "btn_info.webp", "ingame_color.webp", "ingame_color_cursor.webp", "ingame_color_view.webp",
         "ingame_color_line.webp", "ingame_color_refresh.webp", "item_use_btn_0.webp", "item_use_btn_1.webp"};

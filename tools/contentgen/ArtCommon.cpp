@@ -30,16 +30,7 @@ void iconButton(Atlas& atlas, const std::string& name, int w, int h, const Colou
 }
 
 void roundCloseButton(Atlas& atlas) {
-    Canvas c(72, 72);
-    cairo_t* cr = c.cr();
-    circle(cr, 36, 38, 30);
-    setColour(cr, kCoral.darker(0.8));
-    cairo_fill(cr);
-    circle(cr, 36, 35, 30);
-    setColour(cr, kCoral);
-    cairo_fill(cr);
-    drawIcon(cr, Icon::Cross, 36, 35, 38, kWhite);
-    atlas.add("btn_close.webp", c);
+    roundIconButton(atlas, "btn_close.webp", 72, 30, kCoral, Icon::Cross, 38);
 }
 
 void popupPanel(Atlas& atlas) {
@@ -234,6 +225,9 @@ void cardFrames(Atlas& atlas) {
 void resultFrames(Atlas& atlas) {
     iconButton(atlas, "result_btn_share.webp", 180, 84, kSky, Icon::Share);
     iconButton(atlas, "result_btn_remove.webp", 180, 84, kCoral, Icon::Reset);
+    // The replay of the picture painting itself, and its export as an animation.
+    iconButton(atlas, "result_btn_play.webp", 100, 84, kMint, Icon::Play);
+    iconButton(atlas, "result_btn_export.webp", 100, 84, kLavender, Icon::Photo);
     for (int i = 0; i < kShapeCount; ++i) {
         Canvas icon(60, 60);
         fillRounded(icon.cr(), 0, 0, 60, 60, 14, kCream);
@@ -515,6 +509,21 @@ void itemFrames(Atlas& atlas) {
 }
 
 }  // namespace
+
+void roundIconButton(Atlas& atlas, const std::string& name, int size, double radius, const Colour& face,
+                     Icon icon, double iconSize) {
+    Canvas c(size, size);
+    cairo_t* cr = c.cr();
+    const double middle = size / 2.0;
+    circle(cr, middle, middle + 2, radius);
+    setColour(cr, face.darker(0.8));
+    cairo_fill(cr);
+    circle(cr, middle, middle - 1, radius);
+    setColour(cr, face);
+    cairo_fill(cr);
+    drawIcon(cr, icon, middle, middle - 1, iconSize, style::kWhite);
+    atlas.add(name, c);
+}
 
 void buildCommonAtlas(Atlas& atlas) {
     dimAndLoading(atlas);

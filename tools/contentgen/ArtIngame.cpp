@@ -1,6 +1,7 @@
 // gfx/ingame.plist: the colouring board's frames (top bar, palette backdrop,
 // progress bar, game buttons, palette cursor and cleared mark, the brush
-// mark, and the 32 numbered cells).
+// mark, the finder's arrow and ring, the zoom hint's panel, and the 32
+// numbered cells).
 #include <cstdio>
 #include <string>
 
@@ -60,28 +61,8 @@ void buildIngameAtlas(Atlas& atlas) {
         cairo_fill(fill.cr());
         atlas.add("ingame_progressbar1.webp", fill);
     }
-    {
-        Canvas c(72, 72);
-        circle(c.cr(), 36, 38, 32);
-        setColour(c.cr(), kLavender.darker(0.8));
-        cairo_fill(c.cr());
-        circle(c.cr(), 36, 35, 32);
-        setColour(c.cr(), kLavender);
-        cairo_fill(c.cr());
-        drawIcon(c.cr(), Icon::ArrowLeft, 36, 35, 44, kWhite);
-        atlas.add("btn_back.webp", c);
-    }
-    {
-        Canvas c(66, 66);
-        circle(c.cr(), 33, 35, 30);
-        setColour(c.cr(), kLavender.darker(0.8));
-        cairo_fill(c.cr());
-        circle(c.cr(), 33, 32, 30);
-        setColour(c.cr(), kLavender);
-        cairo_fill(c.cr());
-        drawIcon(c.cr(), Icon::Wand, 33, 32, 42, kWhite);
-        atlas.add("btn_magicitem.webp", c);
-    }
+    roundIconButton(atlas, "btn_back.webp", 72, 32, kLavender, Icon::ArrowLeft, 44);
+    roundIconButton(atlas, "btn_magicitem.webp", 66, 30, kLavender, Icon::Wand, 42);
     gameButton(atlas, "btn_item_brush.webp", 80, kPeach, Icon::Brush);
     gameButton(atlas, "btn_item_spray.webp", 80, kSky, Icon::Spray);
     gameButton(atlas, "btn_zoomout.webp", 80, kMint, Icon::ZoomOut);
@@ -123,6 +104,36 @@ void buildIngameAtlas(Atlas& atlas) {
         setColour(cr, kPeach);
         cairo_stroke(cr);
         atlas.add("item_using_brush.webp", c);
+    }
+    // Points (to the right; the board turns it) toward the selected colour's
+    // nearest cell left to paint.
+    roundIconButton(atlas, "ingame_find_arrow.webp", 76, 32, kSun, Icon::ArrowRight, 46);
+    {
+        // Rings the found cell (76 points at scale 1) while it pulses.
+        Canvas c(96, 96);
+        roundedRect(c.cr(), 5, 5, 86, 86, 14);
+        cairo_set_line_width(c.cr(), 9);
+        setColour(c.cr(), kSun);
+        cairo_stroke_preserve(c.cr());
+        cairo_set_line_width(c.cr(), 3);
+        setColour(c.cr(), kWhite);
+        cairo_stroke(c.cr());
+        atlas.add("ingame_find_pulse.webp", c);
+    }
+    {
+        // The zoom hint's panel (stretched as nine slices) and its tip, which
+        // points down at the zoom buttons.
+        Canvas panel(64, 64);
+        fillRounded(panel.cr(), 0, 0, 64, 64, 24, kInk.withAlpha(0.92));
+        atlas.add("ingame_hint_back.webp", panel);
+        Canvas tip(36, 20);
+        cairo_move_to(tip.cr(), 0, 0);
+        cairo_line_to(tip.cr(), 36, 0);
+        cairo_line_to(tip.cr(), 18, 20);
+        cairo_close_path(tip.cr());
+        setColour(tip.cr(), kInk.withAlpha(0.92));
+        cairo_fill(tip.cr());
+        atlas.add("ingame_hint_tip.webp", tip);
     }
     for (int i = 0; i < 32; ++i) {
         // An opaque white cell with its grid line and the number i + 1.

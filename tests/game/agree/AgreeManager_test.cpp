@@ -287,13 +287,18 @@ TEST_F(AgreeManagerTest, PolicyPagesEncodeHostileValues) {
               "https://policy.example.com/terms?game=a%20b%26lang%3Den%23x%2F%ED%95%9C&lang=ko&os=aos");
 }
 
-TEST_F(AgreeManagerTest, NoPolicySiteOpensNothing) {
+// Without a policy site there is no page to open: the player is told so, in
+// Korean as the whole agreement is, instead of a button that does nothing.
+TEST_F(AgreeManagerTest, NoPolicySiteOpensNothingAndSaysSo) {
     AgreeManager::setPolicySiteAddress("");
     setLanguage("ko");
     AgreeManager* m = AgreeManager::getInstance();
     m->is_AgreeSceneView();
     m->click_service_policy();
+    m->click_personal_policy();
     EXPECT_TRUE(openedUrls().empty());
+    EXPECT_EQ(toasts(), (std::vector<std::string>{"지금은 서비스 이용약관을 열 수 없습니다",
+                                                  "지금은 개인정보 처리방침을 열 수 없습니다"}));
 }
 
 TEST(AgreeHostCalls, MissingHostAnswersEmpty) {

@@ -124,6 +124,7 @@ protected:
         return it == m_calls.end() ? 0 : it->second;
     }
     const std::vector<std::string>& openedUrls() const { return m_urls; }
+    const std::vector<std::string>& toasts() const { return m_toasts; }
 
 private:
     void registerHost() {
@@ -149,6 +150,13 @@ private:
                                                 m_urls.push_back(std::get<std::string>(args[0]));
                                             return eng::CallResult{};
                                         });
+        eng::StaticCall::registerMethod(kHostClass, "doToastMessage", "(Ljava/lang/String;)V",
+                                        [this](const eng::CallArgs& args) {
+                                            ++m_calls["doToastMessage"];
+                                            if (!args.empty())
+                                                m_toasts.push_back(std::get<std::string>(args[0]));
+                                            return eng::CallResult{};
+                                        });
         eng::StaticCall::registerMethod(kHostClass, "ump_consentRequest", "()V",
                                         [this](const eng::CallArgs&) {
                                             ++m_calls["ump_consentRequest"];
@@ -164,4 +172,5 @@ private:
     std::string m_package = "com.vantrel.quillora";
     std::map<std::string, int> m_calls;
     std::vector<std::string> m_urls;
+    std::vector<std::string> m_toasts;
 };

@@ -15,6 +15,7 @@
 
 #include "engine/image/Image.h"
 #include "engine/render/Label.h"
+#include "engine/render/LayerColor.h"
 #include "engine/scene/Director.h"
 #include "game/agree/AgreeManager.h"
 #include "game/app/GameData.h"
@@ -149,15 +150,70 @@ TEST_F(Desktop, SignInAndOutAnswerWithTheServiceMessage) {
     EXPECT_EQ(ex_cServiceMsg[1], 0);
 }
 
-TEST_F(Desktop, AdvertisementsShowAsSmallPlaceholders) {
+TEST_F(Desktop, AdvertisementsShowAsPlaceholdersThatDoNotOverlap) {
     doBannerAdOn();
     doMiddleAdOn();
     EXPECT_EQ(overlayTexts().size(), 2u);
+    // Both are on at once while the board's save-and-leave dialog is open.
+    eng::Node* overlay = eng::Director::getInstance()->getNotificationNode();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_EQ(overlay->getChildren().size(), 2u);
+    const eng::Node* a = overlay->getChildren()[0];
+    const eng::Node* b = overlay->getChildren()[1];
+    const bool apart = a->getPositionY() + a->getContentSize().height <= b->getPositionY() ||
+                       b->getPositionY() + b->getContentSize().height <= a->getPositionY();
+    EXPECT_TRUE(apart) << "the middle placeholder lies over the banner";
     doMiddleAdOff();
     EXPECT_EQ(overlayTexts(), (std::vector<std::string>{"Ad banner"}));
     doAllAdOff();
     app.step(1);
     EXPECT_TRUE(overlayTexts().empty());
+}
+
+// The banner placeholder covers the strip along the top that the board leaves
+// free for it, and nothing else: every pixel below the strip stays as it was.
+TEST(DesktopBanner, TheBannerPlaceholderFillsTheTopStripAndHidesNothingElse) {
+    testsupport::AppHarness::Options options;
+    options.withGL = true;
+    options.launch = false;
+    AppHarness app(options);
+    app.host().uninstall();
+    host::DesktopHost::Options hostOptions;
+    hostOptions.deviceLanguage = "en";
+    host::DesktopHost desktop(hostOptions);
+    app.launch();
+    // A still screen with something drawn to its very bottom, as the board's page dots are.
+    eng::Scene* scene = eng::Scene::create();
+    scene->addChild(eng::LayerColor::create(eng::Color4B(200, 60, 60, 255)));
+    eng::Director::getInstance()->replaceScene(scene);
+    app.step(2);
+    const eng::Image without = app.platform().screenshot();
+
+    doBannerAdOn();
+    app.step(1);
+    const eng::Image with = app.platform().screenshot();
+    ASSERT_EQ(with.getWidth(), 720);
+    ASSERT_EQ(with.getHeight(), 1280);
+    const int stripRows = int(kBannerStripHeight);
+    int changedBelow = 0, coveredInStrip = 0;
+    for (int y = 0; y < 1280; ++y) {
+        for (int x = 0; x < 720; ++x) {
+            uint8_t a[4], b[4];
+            without.pixelAt(x, y, a);
+            with.pixelAt(x, y, b);
+            const bool changed = a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
+            if (y < stripRows)
+                coveredInStrip += changed;
+            else
+                changedBelow += changed;
+        }
+    }
+    EXPECT_EQ(changedBelow, 0) << "the banner lies over the game below the strip";
+    EXPECT_EQ(coveredInStrip, 720 * stripRows) << "the banner leaves part of its strip empty";
+
+    doAllAdOff();
+    app.step(1);
+    EXPECT_TRUE(app.platform().screenshot().pixels() == without.pixels());
 }
 
 TEST_F(Desktop, TheGalleryWithoutAPhotoIsCancelled) {
@@ -221,4 +277,29 @@ TEST(DesktopLocale, TheLanguageComesFromTheEnvironment) {
         else
             unsetenv(names[i]);
     }
+}
+
+TEST_F(Desktop, AnImageToShareIsSavedInTheShareFolderWithAToast) {
+    testsupport::TempDir shared;
+    desktop.reset();
+    host::DesktopHost::Options options;
+    options.deviceLanguage = "en";
+    options.answerDelay = 0.01;
+    options.shareDir = shared.path();
+    desktop = std::make_unique<host::DesktopHost>(options);
+
+    const std::string image = app.writablePath("1_400_001_replay.webp");
+    std::ofstream(image, std::ios::binary) << "RIFF....WEBP";
+    doShareImage(image.c_str());
+    app.step(1);
+    std::ifstream saved(shared.path() + "1_400_001_replay.webp", std::ios::binary);
+    ASSERT_TRUE(saved.good());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "RIFF....WEBP");
+    ASSERT_EQ(overlayTexts().size(), 1u);
+    EXPECT_EQ(overlayTexts()[0], "Image saved: " + shared.path() + "1_400_001_replay.webp");
+
+    // An image that cannot be saved says so.
+    doShareImage(app.writablePath("missing.webp").c_str());
+    app.step(1);
+    EXPECT_EQ(overlayTexts(), (std::vector<std::string>{"Could not save the image"}));
 }

@@ -7,7 +7,6 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
 #include "tests/support/NotoFontsXml.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -95,7 +95,7 @@ protected:
         else
             eng::useFontconfig();
     }
-    void saveTable(const std::string& dir);
+    void saveTable();
     testsupport::TempDir m_dir;
 };
 
@@ -116,7 +116,7 @@ TEST_P(HanForms, EachCjkLanguageDrawsWithTheFaceFontconfigNamesForIt) {
         // Han characters shared by all four languages take the same face too.
         for (uint32_t cp : codepoints("直骨過角")) EXPECT_EQ(eng::fontForCodepoint(cp, ""), expected);
     }
-    if (const char* dir = std::getenv("QUILLORA_SCREENSHOT_DIR"); dir && *dir) saveTable(dir);
+    if (!testsupport::screenshotDir().empty()) saveTable();
 }
 
 TEST_P(HanForms, TheFourRegionsDrawTheSameCharactersInTheirOwnForms) {
@@ -141,7 +141,7 @@ TEST_P(HanForms, TheFourRegionsDrawTheSameCharactersInTheirOwnForms) {
 
 // The screenshot table: per row one language's message as the label draws it,
 // and beside it the same message in the face fontconfig names, alone.
-void HanForms::saveTable(const std::string& dir) {
+void HanForms::saveTable() {
     const int rowHeight = 120, columnWidth = 520;
     std::vector<uint8_t> px(size_t(2 * columnWidth) * rowHeight * 4 * 4, 255);
     for (size_t row = 0; row < 4; ++row) {
@@ -166,8 +166,7 @@ void HanForms::saveTable(const std::string& dir) {
         }
     }
     eng::Image table(2 * columnWidth, 4 * rowHeight, 4, std::move(px));
-    const std::string name = dir + (GetParam() ? "/han_forms_fontsxml.png" : "/han_forms_fontconfig.png");
-    EXPECT_TRUE(table.saveToPNG(name, false));
+    testsupport::keepScreenshot(table, GetParam() ? "han_forms_fontsxml" : "han_forms_fontconfig");
 }
 
 INSTANTIATE_TEST_SUITE_P(FontSources, HanForms, ::testing::Values(false, true),

@@ -60,3 +60,26 @@ TEST(MessageTable, MessagesFollowTheCurrentLanguage) {
     EXPECT_STREQ(ex_getLangDesc(-1), "");
     ex_resetGlobals();
 }
+
+TEST(MessageTable, EveryLanguageHasBothZoomHintsInTwoLines) {
+    for (int lang = 0; lang < kLanguageCount; ++lang) {
+        for (int id = 0; id < kHintCount; ++id) {
+            const char* text = ex_cHintDesc[lang * kHintCount + id];
+            ASSERT_NE(text, nullptr) << lang << "/" << id;
+            const std::string s = text;
+            EXPECT_EQ(countOf(s, "\n"), 1) << lang << "/" << id << ": " << s;
+            EXPECT_EQ(countOf(s, "%"), 0) << lang << "/" << id << ": " << s;
+            if (lang != 1) {
+                EXPECT_NE(s, ex_cHintDesc[1 * kHintCount + id]) << lang << "/" << id;
+            }
+        }
+        EXPECT_NE(std::string(ex_cHintDesc[lang * kHintCount + kHintZoomTouch]),
+                  ex_cHintDesc[lang * kHintCount + kHintZoomMouse]);
+    }
+    ex_resetGlobals();
+    EXPECT_STREQ(ex_getHintDesc(kHintZoomTouch), "Zoom in to color:\ntap + or spread two fingers.");
+    ex_cLanguage = 7;
+    EXPECT_STREQ(ex_getHintDesc(kHintZoomMouse), ex_cHintDesc[7 * kHintCount + kHintZoomMouse]);
+    EXPECT_STREQ(ex_getHintDesc(kHintCount), "");
+    ex_resetGlobals();
+}

@@ -37,11 +37,14 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-RunResult runQuillora(const testsupport::TempDir& dir, const std::string& args) {
+// `environment` comes before the command: variables to set (A=1) or `env -u NAME` to unset.
+RunResult runQuillora(const testsupport::TempDir& dir, const std::string& args,
+                      const std::string& environment = "") {
     // A window needs no real display here: SDL's offscreen driver stands in.
-    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                            testsupport::quilloraCommand() + " " + args + " >" + dir.path() + "out.txt 2>" +
-                            dir.path() + "err.txt";
+    const std::string env =
+        environment.empty() ? "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " : environment;
+    const std::string cmd = env + " " + testsupport::quilloraCommand() + " " + args + " >" + dir.path() +
+                            "out.txt 2>" + dir.path() + "err.txt";
     RunResult r;
     const int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -162,6 +165,39 @@ TEST(Runner, OptionsAreCheckedAndExplained) {
     EXPECT_NE(r.err.find("--more-layout takes 0 or 1"), std::string::npos) << r.err;
     r = runQuillora(dir, "--headless --cdn=");
     EXPECT_EQ(r.status, 2);
+}
+
+// Without a window only a script or a number of frames can end a run: a run
+// with neither says why it cannot play and ends at once, instead of waiting
+// for ever. (timeout ends a run that would hang; its status is 124.)
+TEST(Runner, ARunWithNothingToDoWithoutAWindowSaysSoAndEnds) {
+    const struct {
+        const char* args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"--headless", 2, "--headless needs --script FILE or --frames N"},
+        {"--headless --photo /dev/null --device-language ko", 2,
+         "--headless needs --script FILE or --frames N"},
+        {"--device-language ko", 3,
+         "cannot open a window (no display: neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+        {"--board img/1/1_400_001", 3, "A headless run needs --script FILE or --frames N"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        testsupport::TempDir dir;
+        const RunResult r = runQuillora(dir, std::string(c.args) + " --writable " + dir.path() + "save",
+                                        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 30");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("running headless"), std::string::npos) << r.err;
+    }
+    // With frames to run, the same command without a display runs headless and ends.
+    testsupport::TempDir dir;
+    const RunResult r = runQuillora(dir, "--device-language ko --frames 2 --writable " + dir.path() + "save",
+                                    "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 30");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("running headless"), std::string::npos) << r.err;
 }
 
 // A Korean device starts with the agreement scene: the consent is asked for

@@ -8,6 +8,7 @@
 #include "engine/anim/SkeletonAnimation.h"
 #include "game/import/ColorChgPopup.h"
 #include "tests/game/board/BoardPopupFixture.h"
+#include "tests/support/Screenshots.h"
 
 using namespace boardtest;
 using eng::Color3B;
@@ -47,9 +48,7 @@ protected:
     eng::Image shot(const char* name) {
         platform.step();
         eng::Image frame = platform.screenshot();
-        if (const char* dir = std::getenv("QUILLORA_SCREENSHOT_DIR")) {
-            EXPECT_TRUE(frame.saveToPNG(std::string(dir) + "/board_" + name + ".png", false));
-        }
+        testsupport::keepScreenshot(frame, std::string("board_") + name);
         return frame;
     }
 };

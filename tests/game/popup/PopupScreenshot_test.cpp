@@ -3,8 +3,6 @@
 // the frames are also saved there as PNG files for a person to look at.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "game/board/TutPopup.h"
 #include "game/import/ResultPopup.h"
 #include "game/popup/EmptyPopup.h"
@@ -16,6 +14,7 @@
 #include "game/popup/ShopPopup.h"
 #include "tests/game/import/PatternFixture.h"
 #include "tests/game/popup/PopupTestScreen.h"
+#include "tests/support/Screenshots.h"
 
 using namespace eng;
 using popuptest::PopupTest;
@@ -69,7 +68,6 @@ TEST_F(PopupTest, EveryPopupDimsTheScreenAroundItsPanel) {
              return p;
          }},
     };
-    const char* dir = std::getenv("QUILLORA_SCREENSHOT_DIR");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ex_cLanguage = static_cast<signed char>(c.language);
@@ -79,7 +77,7 @@ TEST_F(PopupTest, EveryPopupDimsTheScreenAroundItsPanel) {
         platform().step(2);
         const Image frame = platform().screenshot();
         ASSERT_EQ(frame.getWidth(), 720);
-        if (dir) frame.saveToPNG(std::string(dir) + "/popup_" + c.name + ".png", false);
+        testsupport::keepScreenshot(frame, std::string("popup_") + c.name);
 
         // A corner outside every panel is dimmed, but not hidden.
         const int corner = brightness(frame, Vec2(5, 1275));

@@ -4,6 +4,7 @@
 // shows its patterned image and the clear mark. Set QUILLORA_SCREENSHOT_DIR to
 // keep a screenshot of every step. The same road played from the content pack
 // as a zip archive gives the same screens and files byte for byte.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include "game/title/CategoryInfo.h"
 #include "tests/game/title/TitleFixture.h"
 #include "tests/support/PlayRecord.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/TempDir.h"
 
 using eng::Vec2;
 
@@ -32,9 +35,7 @@ protected:
     void playRoad(const std::string& content, Road& road);
 
     void shot(const std::string& name, Road& road) {
-        eng::Image screen = road.keepScreen(m_app->platform());
-        const char* dir = std::getenv("QUILLORA_SCREENSHOT_DIR");
-        if (dir && *dir) screen.saveToPNG(std::string(dir) + "/road_" + name + ".png", false);
+        testsupport::keepScreenshot(road.keepScreen(m_app->platform()), "road_" + name);
     }
 };
 
@@ -122,6 +123,32 @@ TEST_F(MainRoad, FromTheContentArchiveTheRoadGivesTheSameScreensAndFiles) {
               testsupport::contentZip() + "/gfx/common.plist");
     EXPECT_EQ(fromArchive.screens.size(), 7u);
     testsupport::expectSamePlay(fromFolder, fromArchive);
+}
+
+// QUILLORA_SCREENSHOT_DIR as a developer types it: a relative folder, taken
+// from where the tests were started (PWD), made when missing; a folder that
+// cannot be made or written fails the test instead of keeping nothing.
+TEST(MainRoadScreenshots, TheFolderIsMadeWhereAskedAndAFailureToWriteFails) {
+    testsupport::TempDir start;
+    // Both variables are put back at the end, for the tests after this one.
+    const char* oldPwd = std::getenv("PWD");
+    const char* oldDir = std::getenv("QUILLORA_SCREENSHOT_DIR");
+    const std::string keptPwd = oldPwd ? oldPwd : "", keptDir = oldDir ? oldDir : "";
+    setenv("PWD", start.path().c_str(), 1);
+    setenv("QUILLORA_SCREENSHOT_DIR", "shots/road", 1);
+    const eng::Image image(4, 4, 3, std::vector<uint8_t>(4 * 4 * 3, 200));
+    testsupport::keepScreenshot(image, "one");
+    eng::Image read;
+    EXPECT_TRUE(read.initWithImageFile(start.path() + "shots/road/one.png")) << read.error();
+
+    std::ofstream(start.path() + "file") << "not a folder";
+    setenv("QUILLORA_SCREENSHOT_DIR", (start.path() + "file/shots").c_str(), 1);
+    EXPECT_NONFATAL_FAILURE(testsupport::keepScreenshot(image, "two"), "cannot make the folder");
+
+    unsetenv("QUILLORA_SCREENSHOT_DIR");
+    EXPECT_EQ(testsupport::screenshotDir(), "");
+    setenv("PWD", keptPwd.c_str(), 1);
+    if (!keptDir.empty()) setenv("QUILLORA_SCREENSHOT_DIR", keptDir.c_str(), 1);
 }
 
 }  // namespace

@@ -237,9 +237,12 @@ TEST(GalleryFit, WhatIsNotAPhotoIsRefused) {
         EXPECT_FALSE(host::fitPhoto(*file, out, error));
         EXPECT_FALSE(error.empty());
     }
-    // A truncated JPEG decodes what it has (libjpeg fills the rest) or fails; it never crashes.
+    // The reason names every format a photo may have.
     Bytes out;
     std::string error;
+    host::fitPhoto(text, out, error);
+    EXPECT_EQ(error, "not a PNG, JPEG or WebP image");
+    // A truncated JPEG decodes what it has (libjpeg fills the rest) or fails; it never crashes.
     host::fitPhoto(truncated, out, error);
 }
 
@@ -297,11 +300,11 @@ TEST_F(GalleryHostThreads, TheDesktopWindowTakesADroppedPhotoOrEscape) {
     options.answerDelay = 0.01;
     host::DesktopHost desktop(options);
     desktop.setGalleryWindow(true);
-    auto prompt = [] {
+    // Whether a label drawn over the game starts with `text`.
+    auto shown = [](const std::string& text) {
         eng::Node* overlay = eng::Director::getInstance()->getNotificationNode();
         std::function<bool(eng::Node*)> find = [&](eng::Node* n) {
-            if (auto* label = dynamic_cast<eng::Label*>(n);
-                label && label->getString().find("Drop a photo") == 0)
+            if (auto* label = dynamic_cast<eng::Label*>(n); label && label->getString().find(text) == 0)
                 return true;
             for (eng::Node* child : n->getChildren())
                 if (find(child)) return true;
@@ -309,6 +312,7 @@ TEST_F(GalleryHostThreads, TheDesktopWindowTakesADroppedPhotoOrEscape) {
         };
         return overlay && find(overlay);
     };
+    auto prompt = [&] { return shown("Drop a photo"); };
 
     // Escape while the gallery is open cancels it; afterwards the key is the game's again.
     EXPECT_FALSE(desktop.backPressed());
@@ -326,6 +330,13 @@ TEST_F(GalleryHostThreads, TheDesktopWindowTakesADroppedPhotoOrEscape) {
     EXPECT_FALSE(desktop.photoDropped(path));
     ex_cImgproc.store(-1);
     doGalleryCall(11);
+    // A file that is no photo is refused with its reason; the gallery stays open for another.
+    EXPECT_TRUE(desktop.photoDropped(photo("notes.txt", {'n', 'o', 't', 'e'})));
+    EXPECT_TRUE(desktop.isGalleryOpen());
+    EXPECT_TRUE(prompt());
+    EXPECT_TRUE(shown("Not a photo (not a PNG, JPEG or WebP image)"));
+    settle(desktop);
+    EXPECT_EQ(ex_cImgproc.load(), -1);
     EXPECT_TRUE(desktop.photoDropped(path));
     EXPECT_FALSE(desktop.isGalleryOpen());
     settle(desktop);
