@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "bench/BenchPictures.h"
+#include "bench/ProcStatus.h"
 #include "engine/event/Event.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
@@ -77,15 +78,7 @@ constexpr double kBudget = 1000.0 / 60;
 // Memory
 // ---------------------------------------------------------------------------
 
-// A /proc/self/status field in MB.
-double statusMB(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(key);
-    while (std::getline(in, line))
-        if (line.compare(0, n, key) == 0) return std::atof(line.c_str() + n + 1) / 1024.0;
-    return 0;
-}
+using benchsupport::statusMB;
 
 std::string g_cgroup;  // a v1 memory cgroup this process runs in, or empty
 
@@ -98,7 +91,7 @@ double cgroupPeakMB() {
 }
 
 void resetPeaks() {
-    std::ofstream("/proc/self/clear_refs") << "5";
+    benchsupport::resetPeakRSS();
     if (!g_cgroup.empty()) std::ofstream(g_cgroup + "/memory.max_usage_in_bytes") << "0";
 }
 
@@ -346,22 +339,20 @@ bool playRoad(double& launchToTitle) {
     pinch(toFade, start * 0.9f, 43);
     endMoment();
 
-    beginMoment("zoom in button, smallest to 0.5");
-    zoomButton(board, 6);
-    endMoment();
-    beginMoment("zoom in button, 0.5 to 1");
-    zoomButton(board, 6);
-    endMoment();
-    beginMoment("zoom out button, 1 to 0.5");
-    zoomButton(board, 5);
-    endMoment();
-    beginMoment("zoom out button, 0.5 to smallest");
-    zoomButton(board, 5);
-    endMoment();
-    beginMoment("zoom in buttons, smallest to 1");
-    zoomButton(board, 6);
-    zoomButton(board, 6);
-    endMoment();
+    // The buttons through every step (5 zooms out, 6 in), ending at scale 1 for painting.
+    const struct {
+        const char* moment;
+        std::vector<int> tags;
+    } zooms[] = {
+        {"zoom in button, smallest to 0.5", {6}},   {"zoom in button, 0.5 to 1", {6}},
+        {"zoom out button, 1 to 0.5", {5}},         {"zoom out button, 0.5 to smallest", {5}},
+        {"zoom in buttons, smallest to 1", {6, 6}},
+    };
+    for (const auto& zoom : zooms) {
+        beginMoment(zoom.moment);
+        for (int tag : zoom.tags) zoomButton(board, tag);
+        endMoment();
+    }
 
     beginMoment("colour choice");
     {
