@@ -7,14 +7,13 @@
 // at scale 1, a pan at scale 1, a pinch from 1 to 0.5 and back, the back
 // dialog, saving and leaving, and the new title screen's first frames.
 //
-// Each frame is its input, the director's step and glFinish, so the
-// renderer's queued work counts in the frame that caused it. Without
-// --paced the frames run back to back (the cost of every frame, and no
+// Each frame is its input and the headless step (the director's frame, then
+// glFinish and the frame's saves), so the renderer's queued work counts in
+// the frame that caused it. Without --paced the frames run back to back (the cost of every frame, and no
 // time for workers between them); with --paced each frame starts on a
-// 60 Hz tick, as on a phone. One line per moment, tab separated:
-//
-//     moment  frames drawn  median drawn (ms)  worst (ms)  over 16.7  over 33.3  peak RSS (MB)  peak charge
-//     (MB)
+// 60 Hz tick, as on a phone. One line per moment, tab separated: the
+// moment, frames drawn, median drawn (ms), worst (ms), frames over 16.7 ms,
+// over 33.3 ms, peak RSS (MB), peak charge (MB).
 //
 // The median is over drawn frames (a frame skipped because nothing changed
 // costs nothing to show); the worst and the counts over budget are over
@@ -28,12 +27,10 @@
 //
 //     taskset -c 12,13 build/bench/road_bench [--paced] [--cgroup DIR] [--slow MS]
 //     bench/road.sh                     # the whole table, 2 cores and 1 core
-#include <GLES2/gl2.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
