@@ -9,9 +9,9 @@
 //
 // Each frame is its input and the headless step (the director's frame, then
 // glFinish and the frame's saves), so the renderer's queued work counts in
-// the frame that caused it. Without --paced the frames run back to back (the cost of every frame, and no
-// time for workers between them); with --paced each frame starts on a
-// 60 Hz tick, as on a phone. One line per moment, tab separated: the
+// the frame that caused it. Without --paced the frames run back to back
+// (the cost of every frame, and no time for workers between them); with
+// --paced each frame starts on a 60 Hz tick, as on a phone. One line per moment, tab separated: the
 // moment, frames drawn, median drawn (ms), worst (ms), frames over 16.7 ms,
 // over 33.3 ms, peak RSS (MB), peak charge (MB).
 //
