@@ -13,11 +13,19 @@ struct Photo {
     std::string name;
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;  // RGB8, rows from the top
+    std::string kind;          // what a player would call it: "face", "sky", "stripes", ...
+    bool heldOut = false;      // in the half that tuning never looks at
 };
 
-// The photos that are installed, each centre-cropped to a square and resized
-// to side x side pixels (the import's photos are 600 by 600).
-std::vector<Photo> loadPhotos(int side);
+// The photos that are installed, each fitted to 600 x 600 by the stand-in
+// gallery (host/common/Gallery.h), as the import receives a player's photo.
+std::vector<Photo> loadPhotos();
+
+// The held-out half, fixed once: the photos that were not tuned on before
+// the set grew, ordered by a hash of their names, every second one. The
+// rule reads the whole list, so a photo that is not installed moves no
+// other photo between the halves. Everything else is the tuning half.
+std::vector<std::string> heldOutNames();
 // A smooth synthetic photo of side x side pixels, for machines without the photo set.
 Photo syntheticPhoto(int side);
 

@@ -370,7 +370,7 @@ double boardMemoryAboveLogo() {
 // ---------------------------------------------------------------------------
 
 std::vector<uint8_t> importPhoto() {
-    std::vector<benchsupport::Photo> set = benchsupport::loadPhotos(kImportSide);
+    std::vector<benchsupport::Photo> set = benchsupport::loadPhotos();
     const benchsupport::Photo photo = set.empty() ? benchsupport::syntheticPhoto(kImportSide) : set.front();
     return eng::Image(kImportSide, kImportSide, 3, photo.rgb).encodePNG(false);
 }

@@ -47,8 +47,7 @@ struct BenchPhoto {
 const std::vector<BenchPhoto>& photos() {
     static const std::vector<BenchPhoto> set = [] {
         std::vector<BenchPhoto> out;
-        for (benchsupport::Photo& p : benchsupport::loadPhotos(kImportSide))
-            out.push_back({p.name, p.rgb, {}});
+        for (benchsupport::Photo& p : benchsupport::loadPhotos()) out.push_back({p.name, p.rgb, {}});
         if (out.empty()) {
             benchsupport::Photo p = benchsupport::syntheticPhoto(kImportSide);
             out.push_back({p.name, p.rgb, {}});

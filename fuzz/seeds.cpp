@@ -4,11 +4,13 @@
 // clang-format off
 // clang-format on
 #include <webp/encode.h>
+#include <zip.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/image/Image.h"
@@ -50,6 +52,25 @@ Bytes pictureAndProgress(int N, int K) {
     for (size_t i = 0; i < cells.size(); ++i) progress.push_back(cells[i] == 32 ? 32 : i % 3 ? 33 : cells[i]);
     picture.insert(picture.end(), progress.begin(), progress.end());
     return picture;
+}
+
+// A zip archive of (name, text, stored) entries, made with libzip in a scratch file.
+Bytes zipOf(const std::vector<std::tuple<std::string, std::string, bool>>& entries) {
+    const std::string path = g_dir + "/.seed.zip";
+    int code = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!zip) std::abort();
+    for (const auto& [name, text, stored] : entries) {
+        zip_source_t* src = zip_source_buffer(zip, text.data(), text.size(), 0);
+        const zip_int64_t index = zip_file_add(zip, name.c_str(), src, 0);
+        if (index < 0) std::abort();
+        zip_set_file_compression(zip, zip_uint64_t(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+    }
+    if (zip_close(zip) != 0) std::abort();
+    std::ifstream in(path, std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    return bytes;
 }
 
 Bytes rgbPixels(int w, int h, int channels) {
@@ -142,6 +163,30 @@ int main(int argc, char** argv) {
         "# a short road\nframes 30\nscreenshot logo\ntap 360 640\ndrag 1 100 100 300 300 4\n"
         "down 0 10 10\nmove 0 20 20\nup 0 20 20\nback\nsettle\n"
         "host setCharge 500\nhost setGooPlayMessage \"g\\u0001\"\nanswer ump_getConsentOn true\n");
+
+    put("zip_archive", "pack.zip",
+        zipOf({{"gfx/common.plist", "<plist><dict/></plist>", true},
+               {"gfx/ingame.plist", std::string(3000, 'x') + "<plist/>", false},
+               {"snd/", "", true},
+               {"default/1_400_001_1.tmp", std::string(40, '\x21'), false}}));
+    put("zip_archive", "empty.zip", zipOf({}));
+
+    put("fonts_xml", "fonts.xml",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<familyset version=\"23\">\n"
+        "<family name=\"sans-serif\">\n<font weight=\"400\" style=\"normal\">Roboto-Regular.ttf</font>\n"
+        "<font weight=\"700\" style=\"normal\">Roboto-Bold.ttf</font>\n"
+        "<font weight=\"400\" style=\"italic\">Roboto-Italic.ttf</font>\n</family>\n"
+        "<alias name=\"arial\" to=\"sans-serif\" />\n<alias name=\"sans-serif-bold\" to=\"sans-serif\" "
+        "weight=\"700\" />\n"
+        "<family lang=\"und-Thai\" variant=\"compact\">\n<font weight=\"400\" "
+        "style=\"normal\">NotoSansThai-Regular.ttf</font>\n</family>\n"
+        "<family lang=\"und-Thai\" variant=\"elegant\">\n<font weight=\"400\" "
+        "style=\"normal\">NotoSerifThai-Regular.ttf</font>\n</family>\n"
+        "<family lang=\"zh-Hans\">\n<font weight=\"400\" style=\"normal\" index=\"2\">NotoSansCJK-Regular.ttc"
+        "</font>\n</family>\n<family lang=\"zh-Hant,zh-Bopo\">\n<font weight=\"400\" style=\"normal\" "
+        "index=\"3\">/system/fonts/NotoSansCJK-Regular.ttc</font>\n</family>\n"
+        "<family lang=\"ja\">\n<font weight=\"400\" style=\"normal\" index=\"0\">NotoSansCJK-Regular.ttc"
+        "</font>\n</family>\n</familyset>\n");
 
     put("prices", "six", "$0.99|$1.99|$4.99|$9.99|$19.99|$49.99");
     put("prices", "odd", "|1,100 won||" + std::string(40, '9') + "|x|");

@@ -46,7 +46,7 @@ run_one() {
   fi
 }
 
-targets=(picture_file paint_order image plist policy_json more_json save_files script prices)
+targets=(picture_file paint_order image plist policy_json more_json save_files script prices zip_archive fonts_xml)
 status=0
 pids=()
 for target in "${targets[@]}"; do

@@ -26,6 +26,10 @@ struct PlayedEffect {
     float pitch, pan, gain;
 };
 
+// An effect file larger than this is refused unread (effects are a few KB;
+// a huge archive entry must not be read whole to find that out).
+constexpr size_t kMaxEffectBytes = 4u << 20;
+
 // What a backend must do. The engine calls it on the engine thread only.
 class AudioBackend {
 public:

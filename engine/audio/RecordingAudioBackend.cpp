@@ -7,7 +7,7 @@ namespace eng {
 
 bool RecordingAudioBackend::preload(const std::string& fullPath) {
     // Read through FileUtils, so that a damaged entry of a content archive fails here too.
-    return !FileUtils::getInstance()->getDataFromFile(fullPath).empty();
+    return !FileUtils::getInstance()->getDataFromFile(fullPath, kMaxEffectBytes).empty();
 }
 
 }  // namespace eng

@@ -45,6 +45,10 @@ private:
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
+// True when both coordinates are finite numbers (not NaN, not infinite):
+// only such points reach the game as touches.
+bool isFiniteTouchPoint(float x, float y);
+
 // Key codes of the events the game reacts to (Plus and Minus: zoom keys of the desktop).
 enum class KeyCode : int { None = 0, Back = 6, Enter = 35, Space = 59, Plus = 89, Minus = 73 };
 
@@ -141,7 +145,10 @@ public:
     void nodeDestroyed(Node* node);
 
     // Input from the platform (engine thread). Touches are keyed by id; a
-    // touch that began is tracked until it ends or is cancelled.
+    // touch that began is tracked until it ends or is cancelled. A point that
+    // is not finite (a broken input driver or host) is never delivered: a
+    // start or move there is dropped, an end or cancel ends its touch where
+    // it was last; one log line per event that had one.
     void dispatchTouch(TouchPhase phase, int id, const Vec2& location);
     // Several touches changing in one event (a pinch move, say).
     void dispatchTouches(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& touches);

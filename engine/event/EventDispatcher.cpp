@@ -7,10 +7,12 @@
 // event has two passes: the one-by-one listeners, touch by touch, then the
 // all-at-once listeners with the touches the first pass let through.
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <unordered_map>
 
+#include "engine/base/Log.h"
 #include "engine/event/Event.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -270,8 +272,30 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, const Vec2& locati
     dispatchTouches(phase, {{id, location}});
 }
 
+bool isFiniteTouchPoint(float x, float y) {
+    return std::isfinite(x) && std::isfinite(y);
+}
+
 void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& points) {
-    const std::vector<RefPtr<Touch>> touches = m_impl->track(phase, points);
+    std::vector<std::pair<int, Vec2>> finite;
+    bool dropped = false;
+    for (const auto& [id, location] : points) {
+        if (isFiniteTouchPoint(location.x, location.y)) {
+            finite.emplace_back(id, location);
+            continue;
+        }
+        dropped = true;
+        // An end still ends its touch, where it was last seen, so that no finger stays down.
+        const bool ends = phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
+        auto tracked = m_impl->touches.find(id);
+        if (ends && tracked != m_impl->touches.end()) finite.emplace_back(id, tracked->second->getLocation());
+    }
+    if (dropped)
+        logf(
+            LogLevel::Warn, "input", "a touch at a point that is not a finite number was %s",
+            phase == TouchPhase::Began || phase == TouchPhase::Moved ? "dropped" : "ended where it was last");
+    if (finite.empty()) return;
+    const std::vector<RefPtr<Touch>> touches = m_impl->track(phase, finite);
     if (touches.empty()) return;
 
     // Both snapshots are taken before any handler runs: listeners added by a

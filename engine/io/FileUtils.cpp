@@ -34,13 +34,6 @@ std::string withTrailingSlash(std::string dir) {
     return dir;
 }
 
-struct FileCloser {
-    void operator()(FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
 // The injected fault of the test hook and the calls of each step seen since it was set.
 struct FaultState {
     std::mutex lock;
@@ -108,6 +101,51 @@ bool isOurTemporary(const std::string& name) {
 
 }  // namespace
 
+FileUtils::File FileUtils::openRegularFile(const std::string& path, std::string* error, uint64_t* size) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = path + ": " + why;
+        return File(nullptr, &std::fclose);
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool dir = S_ISDIR(st.st_mode);
+        ::close(fd);
+        return fail(dir ? "is a directory, not a file" : "is not a regular file (a FIFO, socket or device)");
+    }
+    // Regular files never block; the flag only kept the open itself from waiting.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        const int err = errno;
+        ::close(fd);
+        return fail(std::strerror(err));
+    }
+    if (size) *size = uint64_t(st.st_size);
+    return File(f, &std::fclose);
+}
+
+bool FileUtils::readRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out,
+                                std::string& error) {
+    out.clear();
+    uint64_t size = 0;
+    File f = openRegularFile(path, &error, &size);
+    if (!f) return false;
+    if (size > maxBytes) {
+        error = path + ": is " + std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
+                " read here";
+        return false;
+    }
+    out.resize(size_t(size));
+    if (std::fread(out.data(), 1, out.size(), f.get()) != out.size() || std::ferror(f.get())) {
+        error = path + ": cannot be read whole";
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
 void FileUtils::injectWriteFault(const WriteFault& fault) {
     FaultState& s = faultState();
     std::lock_guard<std::mutex> guard(s.lock);
@@ -174,14 +212,36 @@ std::string FileUtils::archiveOf(const std::string& path) {
 }
 
 bool FileUtils::checkContentSource(const std::string& path, std::string& error) {
+    const std::string noPack = "'" + path + "' holds no content pack (no " + std::string(kContentMark) + ")";
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return true;
+    if (std::filesystem::is_directory(path, ec)) {
+        if (::access(path.c_str(), R_OK | X_OK) != 0) {
+            error = "'" + path + "' cannot be used (permissions)";
+            return false;
+        }
+        std::string dir = withTrailingSlash(path);
+        if (!isRegularFile(dir + kContentMark) || ::access((dir + kContentMark).c_str(), R_OK) != 0) {
+            error = noPack;
+            return false;
+        }
+        return true;
+    }
     const std::string archive = archiveOf(path);
     if (archive.empty()) {
-        error = path + ": neither a folder nor a zip archive";
+        error = std::filesystem::exists(path, ec) ? path + ": neither a folder nor a zip archive"
+                                                  : "'" + path + "' does not exist";
         return false;
     }
-    return ZipArchive::open(archive, error) != nullptr;
+    // A zip archive, or a folder in one (an app package's "base.apk/assets").
+    const std::unique_ptr<ZipArchive> zip = ZipArchive::open(archive, error);
+    if (!zip) return false;
+    std::string inside = path.size() > archive.size() + 1 ? path.substr(archive.size() + 1) : "";
+    if (!inside.empty() && inside.back() != '/') inside += '/';
+    if (!zip->contains(inside + kContentMark)) {
+        error = noPack;
+        return false;
+    }
+    return true;
 }
 
 const ZipArchive* FileUtils::archiveFor(const std::string& fullPath, std::string& entry) const {
@@ -227,24 +287,8 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name, size_t 
             logf(LogLevel::Warn, "FileUtils", "cannot read %s", error.c_str());
         return data;
     }
-    FilePtr f(std::fopen(path.c_str(), "rb"));
-    if (!f) {
-        logf(LogLevel::Warn, "FileUtils", "cannot open %s: %s", path.c_str(), std::strerror(errno));
-        return data;
-    }
-    struct stat st;
-    if (::fstat(fileno(f.get()), &st) != 0) return data;
-    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
-        logf(LogLevel::Warn, "FileUtils", "%s is %lld bytes, more than the limit of %zu", path.c_str(),
-             static_cast<long long>(st.st_size), maxBytes);
-        return data;
-    }
-    data.resize(static_cast<size_t>(st.st_size));
-    size_t got = std::fread(data.data(), 1, data.size(), f.get());
-    if (got != data.size() || std::ferror(f.get())) {
-        logf(LogLevel::Warn, "FileUtils", "short read of %s", path.c_str());
-        data.clear();
-    }
+    std::string error;
+    if (!readRegularFile(path, maxBytes, data, error)) logLine(LogLevel::Warn, "FileUtils", error);
     return data;
 }
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,9 +68,24 @@ public:
     // part of `path` that is a regular file ("a/b.apk" of "a/b.apk/assets");
     // "" when the path is a folder or leads to nothing.
     static std::string archiveOf(const std::string& path);
-    // Whether `path` can serve as a search path for content: an existing folder,
-    // or a readable zip archive (or a folder in one). False with a reason.
+    // Whether `path` holds a content pack and can serve as a search path: a
+    // readable folder, a readable zip archive or a folder in one, holding the
+    // common atlas (kContentMark). False with a reason naming the path.
+    static constexpr const char* kContentMark = "gfx/common.plist";
     static bool checkContentSource(const std::string& path, std::string& error);
+
+    // Opens `path` (used as given) for reading only when it is a regular
+    // file: a FIFO or a device would block the opener or never end, and a
+    // directory is no file. It is opened non-blocking, checked with fstat
+    // and then read blocking. Null with the reason in `error` (naming the
+    // file) otherwise; `size` gets the file's size.
+    using File = std::unique_ptr<FILE, int (*)(FILE*)>;
+    static File openRegularFile(const std::string& path, std::string* error = nullptr,
+                                uint64_t* size = nullptr);
+    // The whole regular file at `path` (used as given) when it holds at most
+    // maxBytes; false with the reason (naming the file) otherwise.
+    static bool readRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out,
+                                std::string& error);
 
     // Test hook: makes the nth call (1-based, counted from now over every
     // atomic write) of one step of writeFileAtomically fail with `error`

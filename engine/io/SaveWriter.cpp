@@ -1,7 +1,10 @@
 #include "engine/io/SaveWriter.h"
 
+#include <algorithm>
 #include <memory>
+#include <set>
 
+#include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 
 namespace eng {
@@ -23,8 +26,31 @@ void SaveWriter::destroyInstance() {
         std::lock_guard<std::mutex> guard(g_instanceLock);
         dying = std::move(g_instance);
     }
-    // The destructor drains the queue outside the instance lock, so that a
-    // completion may still queue or look up the writer without deadlock.
+    if (!dying) return;
+    // A file that failed a moment ago may take its bytes now (space freed).
+    dying->retryFailed();
+    if (!dying->flush()) {
+        for (const std::string& path : dying->unsavedFiles())
+            logf(LogLevel::Error, "SaveWriter",
+                 "not saved at the end (the file on disk is the older one): %s", path.c_str());
+    }
+    {
+        std::lock_guard<std::mutex> guard(dying->m_lock);
+        dying->m_queue.clear();  // named above; the end does not wait for them
+        dying->m_stop = true;
+    }
+    dying->m_wake.notify_all();
+    std::unique_lock<std::mutex> guard(dying->m_lock);
+    if (!dying->m_idle.wait_for(guard, kFlushLimit, [&] { return dying->m_stopped; })) {
+        // A write hangs in the kernel (a dead network disk): the thread and
+        // its writer are left to the process's end rather than waited for.
+        guard.unlock();
+        dying->m_thread.detach();
+        dying.release();
+        return;
+    }
+    guard.unlock();
+    // The destructor joins the thread, which has left its loop.
 }
 
 SaveWriter::SaveWriter() : m_thread([this] { run(); }) {}
@@ -35,32 +61,102 @@ SaveWriter::~SaveWriter() {
         m_stop = true;
     }
     m_wake.notify_all();
-    m_thread.join();
+    if (m_thread.joinable()) m_thread.join();
 }
 
-void SaveWriter::write(std::string path, std::vector<uint8_t> bytes, Done done) {
+void SaveWriter::queueLocked(std::string path, std::vector<uint8_t> bytes) {
+    for (Job& job : m_queue) {
+        if (job.path == path) {
+            job.bytes = std::move(bytes);
+            return;
+        }
+    }
+    m_queue.push_back(Job{std::move(path), std::move(bytes), ++m_seq});
+}
+
+void SaveWriter::write(std::string path, std::vector<uint8_t> bytes) {
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_queue.push_back(Job{std::move(path), std::move(bytes), std::move(done)});
+        queueLocked(std::move(path), std::move(bytes));
     }
     m_wake.notify_one();
 }
 
-void SaveWriter::flush() {
+bool SaveWriter::flush(std::chrono::milliseconds limit) {
     std::unique_lock<std::mutex> guard(m_lock);
-    m_idle.wait(guard, [this] { return m_queue.empty() && !m_busy; });
+    const uint64_t last = m_seq;
+    // The queue is in the order of first queueing, so only its head can be older than the call.
+    const bool done = m_idle.wait_for(guard, limit, [&] {
+        const bool queued = !m_queue.empty() && m_queue.front().seq <= last;
+        const bool writing = !m_current.path.empty() && m_current.seq <= last;
+        return !queued && !writing;
+    });
+    return done && m_failed.empty();
 }
 
-bool SaveWriter::pendingFor(const std::string& path) const {
-    if (m_busy && m_current == path) return true;
+bool SaveWriter::pendingLocked(const std::string& path) const {
+    if (m_current.path == path) return true;
+    return std::any_of(m_queue.begin(), m_queue.end(), [&](const Job& job) { return job.path == path; });
+}
+
+bool SaveWriter::waitFor(const std::string& path, std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    const bool done = m_idle.wait_for(guard, limit, [&] { return !pendingLocked(path); });
+    return done && m_failed.count(path) == 0;
+}
+
+void SaveWriter::retryFailed() {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        // A file with a write queued or being made gets newer bytes from it.
+        for (const auto& [path, bytes] : m_failed)
+            if (!pendingLocked(path)) queueLocked(path, bytes);
+    }
+    m_wake.notify_one();
+}
+
+bool SaveWriter::unsaved(const std::string& path, std::vector<uint8_t>* bytes) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const std::vector<uint8_t>* latest = nullptr;
+    // Newest first: a queued write, then the one being written, then a failed one.
     for (const Job& job : m_queue)
-        if (job.path == path) return true;
-    return false;
+        if (job.path == path) latest = &job.bytes;
+    if (!latest && m_current.path == path) latest = &m_current.bytes;
+    if (!latest) {
+        auto failed = m_failed.find(path);
+        if (failed != m_failed.end()) latest = &failed->second;
+    }
+    if (latest && bytes) *bytes = *latest;
+    return latest != nullptr;
 }
 
-void SaveWriter::waitFor(const std::string& path) {
+void SaveWriter::forget(const std::string& path) {
     std::unique_lock<std::mutex> guard(m_lock);
-    m_idle.wait(guard, [&] { return !pendingFor(path); });
+    m_failed.erase(path);
+    for (auto it = m_queue.begin(); it != m_queue.end();) it = it->path == path ? m_queue.erase(it) : it + 1;
+    // One write is small; the removal waits for it rather than racing it.
+    m_idle.wait(guard, [&] { return m_current.path != path; });
+    m_failed.erase(path);
+}
+
+std::vector<std::string> SaveWriter::failedFiles() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<std::string> out;
+    for (const auto& entry : m_failed) out.push_back(entry.first);
+    return out;
+}
+
+std::vector<std::string> SaveWriter::unsavedLocked() const {
+    std::set<std::string> out;
+    if (!m_current.path.empty()) out.insert(m_current.path);
+    for (const Job& job : m_queue) out.insert(job.path);
+    for (const auto& entry : m_failed) out.insert(entry.first);
+    return std::vector<std::string>(out.begin(), out.end());
+}
+
+std::vector<std::string> SaveWriter::unsavedFiles() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return unsavedLocked();
 }
 
 void SaveWriter::run() {
@@ -68,19 +164,24 @@ void SaveWriter::run() {
     for (;;) {
         m_wake.wait(guard, [this] { return m_stop || !m_queue.empty(); });
         // Stopping still writes what was queued: nothing the game saved is dropped.
-        if (m_queue.empty()) return;
-        Job job = std::move(m_queue.front());
+        if (m_queue.empty()) break;
+        m_current = std::move(m_queue.front());
         m_queue.pop_front();
-        m_busy = true;
-        m_current = job.path;
         guard.unlock();
-        const bool ok = FileUtils::writeFileAtomically(job.path, job.bytes.data(), job.bytes.size());
-        if (job.done) job.done(ok);
+        const bool ok =
+            FileUtils::writeFileAtomically(m_current.path, m_current.bytes.data(), m_current.bytes.size());
         guard.lock();
-        m_busy = false;
-        m_current.clear();
+        // A failure keeps the bytes until a later write of the file succeeds.
+        if (ok) {
+            m_failed.erase(m_current.path);
+        } else {
+            m_failed[m_current.path] = std::move(m_current.bytes);
+        }
+        m_current = Job{};
         m_idle.notify_all();
     }
+    m_stopped = true;
+    m_idle.notify_all();
 }
 
 }  // namespace eng

@@ -1,20 +1,33 @@
 // SaveWriter: one background thread that replaces small files atomically
-// (FileUtils::writeFileAtomically), one at a time, in the order they were
-// queued, so that the engine thread never waits for a disk flush.
+// (FileUtils::writeFileAtomically), so that the engine thread never waits
+// for a disk flush.
 //
-// Not here: merging writes, priorities, retrying. A caller that must know
-// whether its file is on disk passes a completion (run on the writer thread)
-// and retries itself.
+// - Writes of one file coalesce: a write queued while an older one of the
+//   same file still waits replaces that one's bytes (keeping its place), so
+//   a flood of saves of one file costs one write per turn of the queue.
+// - A write that fails keeps its bytes: the file counts as unsaved until a
+//   later write of it, or retryFailed(), puts them on disk. Nothing is
+//   retried on its own; the game decides when (a timer, the next change,
+//   going to the background, the end).
+// - The latest bytes not yet on disk can be read back (unsaved()), so that a
+//   reader sees what the game saved, not an older file, without waiting.
+// - Waits are bounded: flush() and the end give up after a time limit and
+//   say so; what is left is named in the log, and the file on disk stays the
+//   old whole one (writes are atomic).
 //
-//     SaveWriter::getInstance()->write(path, bytes, [](bool ok) { ... });
-//     SaveWriter::getInstance()->waitFor(path);   // before reading or removing it
-//     SaveWriter::getInstance()->flush();         // going to the background, ending, tests
+// Not here: priorities, scheduling retries.
+//
+//     SaveWriter::getInstance()->write(path, bytes);
+//     SaveWriter::getInstance()->unsaved(path, &bytes);   // before reading it
+//     SaveWriter::getInstance()->forget(path);            // before removing it
+//     SaveWriter::getInstance()->flush();                 // background, tests
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,10 +37,12 @@ namespace eng {
 
 class SaveWriter {
 public:
-    using Done = std::function<void(bool ok)>;
+    // How long a pause, an end or a test's flush waits for the queue.
+    static constexpr std::chrono::milliseconds kFlushLimit{1000};
 
     static SaveWriter* getInstance();
-    // Writes everything still queued, then stops the thread.
+    // Writes what it can within kFlushLimit (retrying failed files once),
+    // names in the log every file left unsaved, then stops the thread.
     static void destroyInstance();
 
     SaveWriter();
@@ -36,28 +51,48 @@ public:
     SaveWriter& operator=(const SaveWriter&) = delete;
 
     // Any thread: queues a replacement of `path` by `bytes`.
-    void write(std::string path, std::vector<uint8_t> bytes, Done done = {});
-    // Blocks until every write queued so far has finished.
-    void flush();
-    // Blocks until no queued write of `path` is left (cheap when there is none).
-    void waitFor(const std::string& path);
+    void write(std::string path, std::vector<uint8_t> bytes);
+    // Blocks until every write queued before the call has been tried, at
+    // most `limit`. True when nothing queued before the call is left waiting
+    // and no file has a failed write.
+    bool flush(std::chrono::milliseconds limit = kFlushLimit);
+    // Blocks until `path` has no write left to make, at most `limit`; true
+    // when its latest bytes are on disk.
+    bool waitFor(const std::string& path, std::chrono::milliseconds limit = kFlushLimit);
+    // Queues again the last bytes of every file whose write failed.
+    void retryFailed();
+    // The latest bytes of `path` not yet on disk (queued, being written or
+    // failed); false when the file on disk is the latest.
+    bool unsaved(const std::string& path, std::vector<uint8_t>* bytes = nullptr) const;
+    // Drops every write of `path` not yet made and waits for the one being
+    // made (a removal of the file must not be undone by a late write).
+    void forget(const std::string& path);
+
+    // Files whose last write failed and that nothing has written since.
+    std::vector<std::string> failedFiles() const;
+    // Files queued, being written or failed.
+    std::vector<std::string> unsavedFiles() const;
 
 private:
     struct Job {
         std::string path;
         std::vector<uint8_t> bytes;
-        Done done;
+        uint64_t seq = 0;  // when it was first queued; a coalesced write keeps the place
     };
     void run();
-    bool pendingFor(const std::string& path) const;
+    void queueLocked(std::string path, std::vector<uint8_t> bytes);
+    std::vector<std::string> unsavedLocked() const;
+    bool pendingLocked(const std::string& path) const;
 
     mutable std::mutex m_lock;
     std::condition_variable m_wake;  // a job was queued, or stop
     std::condition_variable m_idle;  // a job finished
     std::deque<Job> m_queue;
-    std::string m_current;  // path being written now, empty when none
-    bool m_busy = false;
+    Job m_current;  // being written; path empty when none
+    std::map<std::string, std::vector<uint8_t>> m_failed;
+    uint64_t m_seq = 0;
     bool m_stop = false;
+    bool m_stopped = false;  // the thread has left its loop
     std::thread m_thread;
 };
 

@@ -1,6 +1,8 @@
 // Mapping pixels to the palette.
 //
-// Nearness is that of the perceptual metric (QuantizerState.h).
+// Nearness is that of the quadratic metric (QuantizerState.h) for the
+// dithering, and that of the perceptual space (PerceptualSpace.h) for the
+// pixels that take their nearest colour (see below).
 //
 // Lookup: the colour cube is cut into cells of 4 levels a side. The first
 // pixel that falls into a cell works out which colours can be nearest to some
@@ -17,14 +19,22 @@
 // zero-mean, so a flat area keeps its mean colour along the segment; shares
 // in a dead zone near either end round to that end, so a flat area of (or
 // close to) a palette colour stays that colour. The Bayer matrix is tiled
-// so that the top-left pixel of every 8x8 block sees a threshold of zero
-// and takes exactly its nearest colour: the import keeps only that pixel of
-// each block, and a picture to paint wants clean areas of one colour rather
-// than a dither pattern spread over its cells.
+// so that the top-left pixel of every 8x8 block sees a threshold of zero:
+// the import keeps only that pixel of each block, and a picture to paint
+// wants clean areas of one colour rather than a dither pattern spread over
+// its cells. That pixel is not dithered at all and takes the colour nearest
+// in the perceptual space (PerceptualSpace.h), which follows CIEDE2000 more
+// closely than the quadratic metric can over the whole cube (saturated
+// greens and blues most): one conversion per block, few enough. A block
+// whose colour none of its four neighbours would share takes a neighbour's
+// colour instead when that is nearly as near (blockCorners). Without
+// dithering every pixel takes its colour so, one conversion per run of a
+// colour: the same colour always gets the same index.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "engine/quantize/PerceptualSpace.h"
 #include "engine/quantize/QuantizerState.h"
 
 namespace eng {
@@ -155,6 +165,8 @@ void ColourMapper::setPalette(const std::vector<Rgb>& palette) {
         }
         for (int a = 0; a < 3; ++a) m_soa[a][i] = v[size_t(a)];
     }
+    m_perceptual.clear();
+    for (const auto& c : m_colours) m_perceptual.push_back(perceptualSpace().fromRgb(c[0], c[1], c[2]));
     const size_t k = m_colours.size();
     m_pairLength.assign(k * k, 0);
     m_sides.assign(k * k, {});
@@ -324,6 +336,76 @@ void ColourMapper::nearestOf(uint32_t entry, int r, int g, int b, int& nearest, 
     partner = n2;
 }
 
+uint8_t ColourMapper::perceptualNearest(int r, int g, int b) const {
+    const std::array<float, 3> v = perceptualSpace().fromRgb(r, g, b);
+    uint8_t best = 0;
+    float nearest = 1e30f;
+    for (size_t c = 0; c < m_perceptual.size(); ++c) {
+        const float d0 = v[0] - m_perceptual[c][0], d1 = v[1] - m_perceptual[c][1],
+                    d2 = v[2] - m_perceptual[c][2];
+        const float d = d0 * d0 + d1 * d1 + d2 * d2;
+        if (d < nearest) {
+            nearest = d;
+            best = uint8_t(c);
+        }
+    }
+    return best;
+}
+
+std::vector<uint8_t> ColourMapper::blockCorners(const uint8_t* rgb, int width, int height) const {
+    const int columns = (width + 7) / 8, rows = (height + 7) / 8;
+    std::vector<std::array<float, 3>> colour(size_t(columns) * size_t(rows));
+    std::vector<uint8_t> index(colour.size());
+    const auto distance = [&](size_t at, size_t c) {
+        const float d0 = colour[at][0] - m_perceptual[c][0], d1 = colour[at][1] - m_perceptual[c][1],
+                    d2 = colour[at][2] - m_perceptual[c][2];
+        return d0 * d0 + d1 * d1 + d2 * d2;
+    };
+    for (int by = 0; by < rows; ++by)
+        for (int bx = 0; bx < columns; ++bx) {
+            const uint8_t* px = rgb + (size_t(by) * 8 * size_t(width) + size_t(bx) * 8) * 3;
+            const size_t at = size_t(by) * size_t(columns) + size_t(bx);
+            colour[at] = perceptualSpace().fromRgb(px[0], px[1], px[2]);
+            float nearest = 1e30f;
+            for (size_t c = 0; c < m_perceptual.size(); ++c) {
+                const float d = distance(at, c);
+                if (d < nearest) {
+                    nearest = d;
+                    index[at] = uint8_t(c);
+                }
+            }
+        }
+    // A block that would stand alone in its colour takes the colour of a
+    // neighbouring block instead where that is at most kLoneSlack times as
+    // far: a lone cell costs the player a touch of its own, and a colour that
+    // near was almost the block's nearest anyway. Blocks are settled in order,
+    // so a pair of blocks does not swap colours and stay alone.
+    constexpr float kLoneSlack = 1.2f;
+    for (int by = 0; by < rows; ++by)
+        for (int bx = 0; bx < columns; ++bx) {
+            const size_t at = size_t(by) * size_t(columns) + size_t(bx);
+            std::array<uint8_t, 4> around{};
+            int n = 0;
+            if (bx > 0) around[size_t(n++)] = index[at - 1];
+            if (bx + 1 < columns) around[size_t(n++)] = index[at + 1];
+            if (by > 0) around[size_t(n++)] = index[at - size_t(columns)];
+            if (by + 1 < rows) around[size_t(n++)] = index[at + size_t(columns)];
+            if (n == 0 || std::find(around.begin(), around.begin() + n, index[at]) != around.begin() + n)
+                continue;
+            uint8_t best = index[at];
+            float bestDistance = kLoneSlack * kLoneSlack * distance(at, index[at]);
+            for (int a = 0; a < n; ++a) {
+                const float d = distance(at, around[size_t(a)]);
+                if (d <= bestDistance) {
+                    bestDistance = d;
+                    best = around[size_t(a)];
+                }
+            }
+            index[at] = best;
+        }
+    return index;
+}
+
 void ColourMapper::map(const uint8_t* rgb, int width, int height, uint8_t* indices, float dither) {
     if (m_colours.empty()) return;
     const size_t k = m_colours.size();
@@ -339,19 +421,12 @@ void ColourMapper::map(const uint8_t* rgb, int width, int height, uint8_t* indic
     // chosen where the threshold t (0..63) lies below 64 * (0.5 + (s - 0.5) *
     // gain) - 0.5. Per pair that limit is a linear function of c, kept in
     // fixed point (32 fraction bits; even at the least strength the
-    // coefficients stay below 2^49 and the limit below 2^60). Without
-    // dithering, and at the blocks' top-left pixels, the limit is the exact
-    // integer 2 (c - a).(p - a) - |p - a|² against threshold 0: positive
-    // exactly when p is nearer.
+    // coefficients stay below 2^49 and the limit below 2^60). A pair of one
+    // colour keeps the exact integer 2 (c - a).(p - a) - |p - a|², which
+    // picks that colour either way.
     constexpr int kFraction = 32;
     struct PairTerms {
         int64_t r, g, b, c;  // the limit: r * R + g * G + b * B + C
-        int64_t dr, dg, db;  // the metric applied to p - a
-        int64_t base;        // a.(p - a)
-        int64_t length;      // |p - a|²
-        int64_t nearer(int64_t r0, int64_t g0, int64_t b0) const {
-            return 2 * (r0 * dr + g0 * dg + b0 * db - base) - length;
-        }
     };
     std::vector<PairTerms> terms(k * k);
     for (size_t a = 0; a < k; ++a)
@@ -365,7 +440,7 @@ void ColourMapper::map(const uint8_t* rgb, int width, int height, uint8_t* indic
             PairTerms& t = terms[a * k + p];
             const int64_t base = A[0] * d[0] + A[1] * d[1] + A[2] * d[2];
             const int64_t length = m_pairLength[a * k + p];
-            t = {2 * d[0], 2 * d[1], 2 * d[2], -2 * base - length, d[0], d[1], d[2], base, length};
+            t = {2 * d[0], 2 * d[1], 2 * d[2], -2 * base - length};
             if (dithering && length > 0) {
                 const double scale = std::ldexp(64.0 * gain / double(length), kFraction);
                 t.r = std::llround(double(d[0]) * scale);
@@ -381,35 +456,50 @@ void ColourMapper::map(const uint8_t* rgb, int width, int height, uint8_t* indic
     int64_t limit = 0;
     const PairTerms* pair = terms.data();
     int64_t thresholds[8];
+    uint32_t lastSample = 0xFFFFFFFFu;
+    uint8_t sampleIndex = 0;
+    const std::vector<uint8_t> corners =
+        dithering ? blockCorners(rgb, width, height) : std::vector<uint8_t>{};
+    const size_t cornerColumns = size_t(width + 7) / 8;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < 8; ++x)
             thresholds[x] = dithering ? int64_t(kBayer[y & 7][(x + kSampleColumn) & 7]) << kFraction : 0;
-        // Rows through the blocks' top-left pixels decide those by nearness alone.
+        // Without dithering every pixel, and with it the blocks' top-left
+        // pixels, take their perceptually nearest colour.
         const bool sampleRow = (y & 7) == 0;
         const uint8_t* px = rgb + size_t(y) * size_t(width) * 3;
         uint8_t* out = indices + size_t(y) * size_t(width);
         for (int x = 0; x < width; ++x, px += 3) {
             const int r = px[0], g = px[1], b = px[2];
             const uint32_t colour = (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
-            if (colour != lastColour) {
-                lastColour = colour;
-                uint32_t entry = cells[cellIndex(r, g, b)];
-                if (entry == kUnknown) entry = cellEntry(r, g, b);
-                if (entry & kSplit) entry = subCellEntry(entry, r, g, b);
-                int a, p;
-                if (entry & kList) {
-                    nearestOf(entry, r, g, b, a, p);
-                } else {
-                    a = int(entry & 0xFF);
-                    p = int((entry >> 8) & 0xFF);
+            if (dithering && sampleRow && (x & 7) == 0) {
+                out[x] = corners[size_t(y / 8) * cornerColumns + size_t(x / 8)];
+            } else if (!dithering) {
+                if (colour != lastSample) {
+                    lastSample = colour;
+                    sampleIndex = perceptualNearest(r, g, b);
                 }
-                pair = &terms[size_t(a) * k + size_t(p)];
-                limit = r * pair->r + g * pair->g + b * pair->b + pair->c;
-                first = uint8_t(a);
-                second = uint8_t(p);
+                out[x] = sampleIndex;
+            } else {
+                if (colour != lastColour) {
+                    lastColour = colour;
+                    uint32_t entry = cells[cellIndex(r, g, b)];
+                    if (entry == kUnknown) entry = cellEntry(r, g, b);
+                    if (entry & kSplit) entry = subCellEntry(entry, r, g, b);
+                    int a, p;
+                    if (entry & kList) {
+                        nearestOf(entry, r, g, b, a, p);
+                    } else {
+                        a = int(entry & 0xFF);
+                        p = int((entry >> 8) & 0xFF);
+                    }
+                    pair = &terms[size_t(a) * k + size_t(p)];
+                    limit = r * pair->r + g * pair->g + b * pair->b + pair->c;
+                    first = uint8_t(a);
+                    second = uint8_t(p);
+                }
+                out[x] = thresholds[x & 7] < limit ? second : first;
             }
-            const bool sample = sampleRow && (x & 7) == 0;
-            out[x] = (sample ? 0 < pair->nearer(r, g, b) : thresholds[x & 7] < limit) ? second : first;
         }
     }
 }

@@ -1,12 +1,17 @@
 // Palette search: variance cuts of the colour cube (Xiaolin Wu's method) give a
-// good start quickly; weighted k-means over the histogram's bin centroids, in
-// the perceptual metric's linear space, then moves each colour to the mean
-// of the pixels nearest to it.
+// good start quickly; weighted k-means over the image's distinct colours (or,
+// for an image with too many, the histogram's bin centroids) then moves each
+// colour to the mean of the pixels nearest to it. The k-means runs in a
+// colour space whose straight distances follow CIEDE2000 (dark, grey and
+// vivid colours alike), so the colours are spread where the eye tells them
+// apart; the pixels that take their nearest colour (DitherMap.cpp) are mapped
+// in the same space.
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <tuple>
 
+#include "engine/quantize/PerceptualSpace.h"
 #include "engine/quantize/QuantizerState.h"
 
 namespace eng {
@@ -159,8 +164,8 @@ bool cutBox(Box& a, Box& b, const Moments& m) {
     return true;
 }
 
-// A bin centroid in the metric's linear space, where distances are plain
-// Euclidean ones, and its pixel count.
+// A distinct colour (or bin centroid) in the perceptual space, where
+// distances are plain Euclidean ones, and its pixel count.
 struct Point {
     float x, y, z;
     float w;
@@ -171,7 +176,7 @@ inline float euclid2(float r0, float g0, float b0, float r1, float g1, float b1)
     return dr * dr + dg * dg + db * db;
 }
 
-// Weighted k-means (Lloyd) over the bin centroids, in the metric's space.
+// Weighted k-means (Lloyd) over the points, in the perceptual space.
 // Each round assigns every point to its nearest centre and moves the centres
 // to their means; a centre that loses all its points takes the point worst
 // served by its centre. A point closer to its centre than half the distance
@@ -251,13 +256,60 @@ void refine(const std::vector<Point>& points, std::vector<std::array<float, 3>>&
     }
 }
 
+// The last rounds move each colour toward the point of least summed
+// distance to its points, as k-means' own last rounds do, with a smaller
+// floor under the distances; a round need not lower the sum, so the colour
+// set with the least sum is kept.
+void settle(const std::vector<Point>& points, std::vector<std::array<float, 3>>& centres) {
+    const size_t k = centres.size();
+    constexpr int kRounds = 12;
+    constexpr float kNearDistance = 0.5f;
+    std::vector<std::array<float, 3>> best = centres;
+    double bestCost = 1e300;
+    std::vector<double> sx(k), sy(k), sz(k), sw(k);
+    for (int round = 0; round <= kRounds; ++round) {
+        std::fill(sx.begin(), sx.end(), 0.0);
+        std::fill(sy.begin(), sy.end(), 0.0);
+        std::fill(sz.begin(), sz.end(), 0.0);
+        std::fill(sw.begin(), sw.end(), 0.0);
+        double cost = 0;
+        for (const Point& p : points) {
+            size_t owner = 0;
+            float nearest = 1e30f;
+            for (size_t c = 0; c < k; ++c) {
+                const float d = euclid2(p.x, p.y, p.z, centres[c][0], centres[c][1], centres[c][2]);
+                if (d < nearest) {
+                    nearest = d;
+                    owner = c;
+                }
+            }
+            const float d = std::sqrt(nearest);
+            cost += double(p.w) * d;
+            const double w = p.w / std::max(d, kNearDistance);
+            sx[owner] += double(p.x) * w;
+            sy[owner] += double(p.y) * w;
+            sz[owner] += double(p.z) * w;
+            sw[owner] += w;
+        }
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = centres;
+        }
+        if (round == kRounds) break;
+        for (size_t c = 0; c < k; ++c)
+            if (sw[c] > 0) centres[c] = {float(sx[c] / sw[c]), float(sy[c] / sw[c]), float(sz[c] / sw[c])};
+    }
+    centres = best;
+}
+
 uint8_t toByte(float v) {
     return uint8_t(std::clamp(std::lround(v), 0L, 255L));
 }
 
 }  // namespace
 
-std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins, int maxColors) {
+std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins,
+                                        const std::vector<ColourCount>& distinct, int maxColors) {
     Moments m;
     buildMoments(bins, m);
 
@@ -279,27 +331,61 @@ std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins, int m
         if (spread[size_t(next)] <= 0.0) break;
     }
 
-    const MetricSpace& space = metricSpace();
     std::vector<std::array<float, 3>> centres;
     for (int i = 0; i < made; ++i) {
         const Box& c = boxes[size_t(i)];
         const double w = volume(c, m.w);
         if (w <= 0) continue;
-        centres.push_back(space.toSpace(volume(c, m.r) / w, volume(c, m.g) / w, volume(c, m.b) / w));
+        centres.push_back(
+            perceptualSpace().fromRgb(volume(c, m.r) / w, volume(c, m.g) / w, volume(c, m.b) / w));
     }
 
+    // The k-means points: the exact colours where the image has few enough,
+    // else the bin centroids (a bin spans 8 levels a channel, too coarse for
+    // the smooth gradients of a sky or a grey photo).
     std::vector<Point> points;
-    for (const BinTotal& bin : bins) {
-        const double n = double(bin.n);
-        const auto v = space.toSpace(double(bin.r) / n, double(bin.g) / n, double(bin.b) / n);
+    std::vector<uint64_t> pixels;  // exact, where a Point's float weight is not
+    const auto addPoint = [&](double r, double g, double b, uint64_t n) {
+        pixels.push_back(n);
+        const auto v = perceptualSpace().fromRgb(r, g, b);
         points.push_back({v[0], v[1], v[2], float(n)});
+    };
+    if (!distinct.empty()) {
+        for (const ColourCount& c : distinct)
+            addPoint(double(c.rgb >> 16), double((c.rgb >> 8) & 0xFF), double(c.rgb & 0xFF), c.n);
+    } else {
+        for (const BinTotal& bin : bins) {
+            const double n = double(bin.n);
+            addPoint(double(bin.r) / n, double(bin.g) / n, double(bin.b) / n, bin.n);
+        }
     }
-    if (centres.size() > 1) refine(points, centres);
+    // The cuts stop at single bins; where the exact colours allow more
+    // colours than boxes were made, the colour worst served starts the next.
+    while (centres.size() < size_t(maxColors)) {
+        size_t worst = 0;
+        float worstCost = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const Point& p = points[i];
+            float nearest = 1e30f;
+            for (const auto& c : centres)
+                nearest = std::min(nearest, euclid2(p.x, p.y, p.z, c[0], c[1], c[2]));
+            if (nearest * p.w > worstCost) {
+                worstCost = nearest * p.w;
+                worst = i;
+            }
+        }
+        if (worstCost <= 0) break;
+        centres.push_back({points[worst].x, points[worst].y, points[worst].z});
+    }
+    if (centres.size() > 1) {
+        refine(points, centres);
+        settle(points, centres);
+    }
 
     // Round, then merge colours that became equal and drop those without pixels.
     std::vector<Rgb> rounded;
     for (const auto& c : centres) {
-        const auto rgb = space.toRgb(c);
+        const auto rgb = perceptualSpace().toRgb(c);
         rounded.push_back({toByte(float(rgb[0])), toByte(float(rgb[1])), toByte(float(rgb[2]))});
     }
     std::sort(rounded.begin(), rounded.end(),
@@ -309,9 +395,9 @@ std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins, int m
                     [](const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }),
         rounded.end());
     std::vector<std::array<float, 3>> placed;
-    for (const Rgb& c : rounded) placed.push_back(space.toSpace(c.r, c.g, c.b));
+    for (const Rgb& c : rounded) placed.push_back(perceptualSpace().fromRgb(c.r, c.g, c.b));
     std::vector<uint64_t> weight(rounded.size(), 0);
-    for (size_t i = 0; i < bins.size(); ++i) {
+    for (size_t i = 0; i < points.size(); ++i) {
         const Point& p = points[i];
         size_t best = 0;
         float bestD = 1e30f;
@@ -322,7 +408,7 @@ std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins, int m
                 best = c;
             }
         }
-        weight[best] += bins[i].n;
+        weight[best] += pixels[i];
     }
     std::vector<PaletteEntry> out;
     for (size_t c = 0; c < rounded.size(); ++c)

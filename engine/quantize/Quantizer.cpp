@@ -35,6 +35,34 @@ void countExact(Quantizer& q, uint32_t colour, uint64_t n) {
 
 }  // namespace
 
+namespace quant {
+
+void DistinctColours::add(uint32_t rgb, uint64_t n) {
+    if (m_overflow) return;
+    // Fibonacci hashing of the 24-bit colour, then linear probing.
+    size_t slot = size_t((rgb * 2654435769u) >> 18) & (kSlots - 1);
+    while (m_keys[slot] != kEmpty && m_keys[slot] != rgb) slot = (slot + 1) & (kSlots - 1);
+    if (m_keys[slot] == kEmpty) {
+        if (m_size == kDistinctLimit) {
+            m_overflow = true;
+            return;
+        }
+        m_keys[slot] = rgb;
+        ++m_size;
+    }
+    m_counts[slot] += n;
+}
+
+std::vector<ColourCount> DistinctColours::list() const {
+    std::vector<ColourCount> out;
+    out.reserve(m_size);
+    for (size_t i = 0; i < kSlots; ++i)
+        if (m_keys[i] != kEmpty) out.push_back({m_keys[i], m_counts[i]});
+    return out;
+}
+
+}  // namespace quant
+
 Quantizer* quantizer_create() {
     return std::make_unique<Quantizer>().release();
 }
@@ -81,6 +109,7 @@ void countBins(Quantizer& q, const uint8_t* rgb, size_t count) {
         bin.g += g * run;
         bin.b += b * run;
         bin.sq += uint64_t(uint32_t(r * r + g * g + b * b)) * run;
+        q.distinct.add(pack(r, g, b), run);
         i += run;
     }
     q.binPixels += count;
@@ -143,7 +172,10 @@ int quantizer_quantize(Quantizer* q, int maxColors) {
             t.sq += b.sq;
             if (t.n > 0) bins.push_back(t);
         }
-        for (const auto& entry : quant::searchPalette(bins, limit)) q->palette.push_back(entry.colour);
+        const std::vector<quant::ColourCount> distinct =
+            q->distinct.overflowed() ? std::vector<quant::ColourCount>{} : q->distinct.list();
+        for (const auto& entry : quant::searchPalette(bins, distinct, limit))
+            q->palette.push_back(entry.colour);
     }
     q->mapper.setPalette(q->palette);
     return int(q->palette.size());

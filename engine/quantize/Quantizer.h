@@ -12,10 +12,15 @@
 // image, and the most used colours come first; an image with no more distinct
 // colours than asked for keeps exactly its own. Dithering uses zero-mean
 // thresholds so that a flat area maps to its nearest palette colour; the
-// threshold matrix is placed so that the top-left pixel of every 8x8 block
-// sees a threshold of zero and gets its nearest colour, so that one pixel
-// kept per block gives clean areas. Not here: alpha, more than 32
-// colours. One quantizer serves one thread at a time (map fills a cache).
+// top-left pixel of every 8x8 block is not dithered: it gets its nearest
+// colour, so that one pixel kept per block gives clean areas. Nearest means
+// nearest in a perceptual space that follows CIEDE2000 (engine/quantize/
+// PerceptualSpace.h), for those pixels and for every pixel mapped without
+// dithering. A block whose colour no neighbouring block would share (a lone
+// cell) takes a neighbour's colour instead where that is at most a fifth
+// farther. Not here:
+// alpha, more than 32 colours. One quantizer serves one thread at a time
+// (map fills a cache).
 #pragma once
 
 #include <cstdint>

@@ -39,15 +39,16 @@ struct BinTotal {
     uint64_t sq = 0;
 };
 
-// Colour differences are measured in a perceptual metric: a quadratic form
+// The dithering measures colour differences in a perceptual metric (the
+// palette search and the nearest colours use PerceptualSpace.h, which
+// follows CIEDE2000 more closely but costs more per colour): a quadratic form
 // on the RGB bytes, d'Qd, fitted by least squares to CIEDE2000 over the
 // colours of natural photographs and differences of some 8 levels
 // (bench/fit_metric.py). Per level, it weighs green against blue most and
 // an equal change of all three channels least (about six times less). It
 // is the squared distance of a linear colour space (MetricSpace below): a
 // norm, so the triangle inequality holds, and means taken in RGB are means
-// in that space. In 1/256 units, integral so that nearest-colour decisions
-// are exact.
+// in that space. In 1/256 units, integral so that its decisions are exact.
 constexpr int kMetric[3][3] = {{101, -50, 16}, {-50, 256, -130}, {16, -130, 132}};
 constexpr float kMetricScale = 1.0f / 256.0f;
 
@@ -60,7 +61,7 @@ inline int64_t metricLength(int64_t dr, int64_t dg, int64_t db) {
 
 // The metric as the squared Euclidean distance of a linear colour space:
 // space = u rgb, u upper triangular with u'u the metric (its Cholesky
-// factor). The palette search works there; the lookup bounds boxes there.
+// factor). The lookup bounds boxes there.
 struct MetricSpace {
     double u[3][3] = {};
     MetricSpace() {
@@ -96,14 +97,41 @@ struct Rgb {
 
 struct PaletteEntry {
     Rgb colour;
-    uint64_t weight;  // pixels of the bins whose centroid is nearest to this colour
+    uint64_t weight;  // pixels of the colours (or bin centroids) nearest to this colour
+};
+
+// One distinct colour of the image and its pixels.
+struct ColourCount {
+    uint32_t rgb;  // 0xRRGGBB
+    uint64_t n;
 };
 
 // Builds at most maxColors colours (1..32) from a non-empty histogram: variance
-// cuts (Wu) for a start, then weighted k-means over the bin centroids in the
-// perceptual metric, ending on the least summed distance. The result has no
+// cuts (Wu) for a start, then weighted k-means over the image's distinct
+// colours (`distinct`, when it has them all) or else the bin centroids, in a
+// perceptual space, ending on the least summed distance. The result has no
 // duplicates and no colour without pixels, heaviest first.
-std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins, int maxColors);
+std::vector<PaletteEntry> searchPalette(const std::vector<BinTotal>& bins,
+                                        const std::vector<ColourCount>& distinct, int maxColors);
+
+// The distinct colours of an image while there are at most kDistinctLimit
+// of them (a 600 x 600 mosaic of 8 x 8 blocks has at most 5625): an open
+// addressing table, one probe for most runs of pixels.
+class DistinctColours {
+public:
+    static constexpr size_t kDistinctLimit = 8192;
+    void add(uint32_t rgb, uint64_t n);
+    bool overflowed() const { return m_overflow; }
+    std::vector<ColourCount> list() const;
+
+private:
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;  // no 24-bit colour
+    static constexpr size_t kSlots = 2 * kDistinctLimit;
+    std::vector<uint32_t> m_keys = std::vector<uint32_t>(kSlots, kEmpty);
+    std::vector<uint64_t> m_counts = std::vector<uint64_t>(kSlots, 0);
+    size_t m_size = 0;
+    bool m_overflow = false;
+};
 
 // Nearest-colour lookup and ordered dithering (DitherMap.cpp). Each cell of
 // the colour cube that pixels fall into learns once which colours can be
@@ -123,6 +151,12 @@ private:
     uint32_t subCellEntry(uint32_t split, int r, int g, int b);
     // Nearest colour among a cell's candidate list, and its partner.
     void nearestOf(uint32_t entry, int r, int g, int b, int& nearest, int& partner) const;
+    // The colour nearest in the perceptual space (PerceptualSpace.h): what a
+    // block's top-left pixel gets.
+    uint8_t perceptualNearest(int r, int g, int b) const;
+    // The colours of the blocks' top-left pixels, block by block: the
+    // nearest, or a neighbouring block's where the nearest would stand alone.
+    std::vector<uint8_t> blockCorners(const uint8_t* rgb, int width, int height) const;
 
     std::vector<std::array<int, 3>> m_colours;
     std::vector<int64_t> m_pairLength;  // metric length of b - a per ordered pair, K x K
@@ -131,13 +165,14 @@ private:
         int64_t r, g, b, offset;
     };
     std::vector<Side> m_sides;
-    std::vector<uint32_t> m_parents;   // per histogram cell (8 levels a side): candidate list
-    std::vector<uint32_t> m_cells;     // per lookup cell (4 levels a side): pair, list or split
-    std::vector<uint32_t> m_subCells;  // eight per split cell (2 levels a side): pair or list
-    std::vector<uint32_t> m_subLists;  // per split cell, the list its eighths are made from
-    std::vector<uint8_t> m_pool;       // candidate lists
-    std::vector<uint8_t> m_all;        // 0 .. K-1
-    float m_soa[3][32] = {};           // the palette in the metric's space by channel
+    std::vector<uint32_t> m_parents;                 // per histogram cell (8 levels a side): candidate list
+    std::vector<uint32_t> m_cells;                   // per lookup cell (4 levels a side): pair, list or split
+    std::vector<uint32_t> m_subCells;                // eight per split cell (2 levels a side): pair or list
+    std::vector<uint32_t> m_subLists;                // per split cell, the list its eighths are made from
+    std::vector<uint8_t> m_pool;                     // candidate lists
+    std::vector<uint8_t> m_all;                      // 0 .. K-1
+    float m_soa[3][32] = {};                         // the palette in the metric's space by channel
+    std::vector<std::array<float, 3>> m_perceptual;  // the palette in the perceptual space
 };
 
 }  // namespace quant
@@ -151,6 +186,9 @@ struct Quantizer {
     // such an image keeps its exact colours.
     std::vector<std::pair<uint32_t, uint64_t>> exact;
     bool exactOverflow = false;
+    // All distinct colours, while there are not too many: the palette search
+    // then works on exact colours rather than bin centroids.
+    quant::DistinctColours distinct;
     std::vector<quant::Rgb> palette;
     // Filled lazily by quantizer_map; one quantizer is used by one thread at a time.
     mutable quant::ColourMapper mapper;

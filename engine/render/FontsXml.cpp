@@ -7,9 +7,13 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "engine/io/FileUtils.h"
+
 namespace eng {
 
 namespace {
+
+constexpr size_t kMaxFontsXmlBytes = 4u << 20;  // Android's is about 100 KB
 
 std::string lower(std::string s) {
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -52,8 +56,11 @@ bool fontLanguageServes(const std::string& familyTag, const std::string& languag
 bool FontsXml::load(const std::string& path, const std::string& fontDir, std::string& error) {
     m_families.clear();
     m_aliases.clear();
+    // Read as a regular file only (a FIFO in its place would block the engine), and not without end.
+    std::vector<uint8_t> bytes;
+    if (!FileUtils::readRegularFile(path, kMaxFontsXmlBytes, bytes, error)) return false;
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_file(path.c_str());
+    const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
     if (!parsed) {
         error = path + ": " + parsed.description();
         return false;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <pugixml.hpp>
+#include <string>
 
 namespace eng {
 
@@ -11,8 +12,12 @@ namespace {
 
 constexpr int kMaxDepth = 32;  // atlases nest three levels; a deeper document is refused, not recursed into
 
-bool readValue(const pugi::xml_node& node, PlistValue& out, int depth) {
-    if (depth > kMaxDepth) return false;
+// False with the reason in `error` when the value is not one a plist may hold.
+bool readValue(const pugi::xml_node& node, PlistValue& out, int depth, std::string& error) {
+    if (depth > kMaxDepth) {
+        error = "nested more than " + std::to_string(kMaxDepth) + " levels deep";
+        return false;
+    }
     const std::string name = node.name();
     if (name == "dict") {
         out.type = PlistValue::Type::Dict;
@@ -25,9 +30,12 @@ bool readValue(const pugi::xml_node& node, PlistValue& out, int depth) {
                 haveKey = true;
                 continue;
             }
-            if (!haveKey) return false;  // a value without its key
+            if (!haveKey) {
+                error = "a value without its key in a dict";
+                return false;
+            }
             PlistValue value;
-            if (!readValue(child, value, depth + 1)) return false;
+            if (!readValue(child, value, depth + 1, error)) return false;
             out.dict.emplace_back(key, std::move(value));
             haveKey = false;
         }
@@ -38,7 +46,7 @@ bool readValue(const pugi::xml_node& node, PlistValue& out, int depth) {
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
             if (child.type() != pugi::node_element) continue;
             PlistValue value;
-            if (!readValue(child, value, depth + 1)) return false;
+            if (!readValue(child, value, depth + 1, error)) return false;
             out.array.push_back(std::move(value));
         }
         return true;
@@ -58,6 +66,7 @@ bool readValue(const pugi::xml_node& node, PlistValue& out, int depth) {
         out.text = node.child_value();
         return true;
     }
+    error = "<" + name + "> is no plist value";
     return false;
 }
 
@@ -107,8 +116,9 @@ bool parsePlist(const std::string& xml, PlistValue& root, std::string& error) {
         return false;
     }
     root = PlistValue();
-    if (!readValue(top, root, 0)) {
-        error = "malformed property list";
+    std::string why;
+    if (!readValue(top, root, 0, why)) {
+        error = "malformed property list: " + why;
         return false;
     }
     return true;

@@ -119,6 +119,14 @@ public:
     bool ready(Face& face, float size) {
         if (face.failed || !m_ft) return false;
         if (!face.ft) {
+            // A font file is opened by FreeType itself: a FIFO or a directory in
+            // its place would block the engine thread or fail obscurely.
+            std::string notAFile;
+            if (!face.asset && !FileUtils::openRegularFile(face.file, &notAFile)) {
+                face.failed = true;
+                logLine(LogLevel::Warn, "render", "font not usable: " + notAFile);
+                return false;
+            }
             if (face.asset) face.bytes = FileUtils::getInstance()->getDataFromFile(face.file);
             const FT_Error opened = face.asset
                                         ? FT_New_Memory_Face(m_ft, face.bytes.data(),

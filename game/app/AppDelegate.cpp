@@ -14,6 +14,7 @@
 #include "game/app/GameData.h"
 #include "game/app/LogoLayer.h"
 #include "game/app/Platform.h"
+#include "game/board/GameLayer.h"
 #include "game/import/ImportPopup.h"
 #include "game/more/MoreManager.h"
 
@@ -32,21 +33,32 @@ void app_native_start() {
 }
 
 void app_native_end() {
+    if (!g_pAppDelegate) return;
+    // Nothing the player did is lost at the end: the open board's painting is
+    // queued and the saves are waited for, a failed one tried again (a bounded
+    // time: the engine's shut-down names what is left).
+    ex_saveOpenWork();
+    ex_flushSaveFiles();
+    eng::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("gfx/common.plist");
+    MoreManager::closeInstance();
     g_pAppDelegate.reset();
+}
+
+void ex_saveOpenWork() {
+    if (!eng::Director::hasInstance()) return;
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    if (!scene) return;
+    for (eng::Node* child : scene->getChildren())
+        if (auto* board = dynamic_cast<GameLayer*>(child)) board->saveProgressIfChanged();
 }
 
 AppDelegate* AppDelegate::getInstance() {
     return g_pAppDelegate.get();
 }
 
-AppDelegate::~AppDelegate() {
-    // Nothing the game saved is lost at the end: a failed item save gets one
-    // more try and every queued write reaches the disk.
-    ex_retryFailedSaves();
-    ex_flushSaveFiles();
-    eng::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("gfx/common.plist");
-    MoreManager::closeInstance();
-}
+// The end steps run in app_native_end, before the engine's shut-down; an
+// object left to the process's exit handlers touches nothing that may be gone.
+AppDelegate::~AppDelegate() = default;
 
 GLContextAttrs AppDelegate::initGLContextAttrs() const {
     return GLContextAttrs{8, 8, 8, 8, 24, 8, false};
@@ -107,7 +119,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 void AppDelegate::applicationDidEnterBackground() {
     eng::Director::getInstance()->stopAnimation();
     // The app may be killed from the background without another word.
-    ex_retryFailedSaves();
+    ex_saveOpenWork();
     ex_flushSaveFiles();
 }
 

@@ -18,7 +18,7 @@ public:
     static constexpr const char* kViewName = "Quillora";
 
     AppDelegate() = default;
-    virtual ~AppDelegate();  // unloads the common atlas
+    virtual ~AppDelegate();
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
@@ -37,5 +37,9 @@ public:
 // Native start hook: logs under "main" and installs a new application object,
 // deleting one that already existed.
 void app_native_start();
-// Deletes the application object (the app ends).
+// The app ends: the open work is saved and the saves waited for (bounded),
+// the common atlas is unloaded, the more-games catalogue closed and the
+// application object deleted. Call it before the engine shuts down.
 void app_native_end();
+// Queues what the running screen holds and has not saved (the board's painting).
+void ex_saveOpenWork();

@@ -93,7 +93,7 @@ void setChargeGold(int gold) {
     onEngineThread([gold] {
         ex_nGold = ex_addSaturating(ex_nGold, gold);
         ex_itemgoldwrite();
-        doGoldItemChanges();
+        ex_reportGoldItems();
         ex_cCharge = 1;  // an open shop refreshes its gold display
     });
 }
@@ -103,7 +103,7 @@ void setRewardGold(int gold) {
         if (gold > 0) {
             ex_nGold = ex_addSaturating(ex_nGold, gold);
             ex_itemgoldwrite();
-            doGoldItemChanges();
+            ex_reportGoldItems();
             ex_nRewardGold = gold;  // the title screen announces it
         } else {
             doToastMessage("No Reward");
@@ -116,7 +116,7 @@ void setRewardAdGold(int gold) {
     onEngineThread([gold] {
         ex_nGold = ex_addSaturating(ex_nGold, gold);
         ex_itemgoldwrite();
-        doGoldItemChanges();
+        ex_reportGoldItems();
     });
 }
 

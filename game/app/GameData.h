@@ -63,21 +63,31 @@ void ex_forgetSaveFilePaths();
 // after reading them.
 void ex_clampSaveValues();
 // Writes are queued to the background writer and these functions answer
-// true when queued. A failed item-file write is retried (at the next change,
-// at ex_retryFailedSaves and a short while later) until it succeeds;
-// ex_itemSavePending() is true until the values in memory are on disk.
+// true when queued. A failed write keeps its bytes in the writer, which reads
+// of the file return meanwhile; they are written again a second later, at
+// the next change, in ex_flushSaveFiles (the background, the end), until the disk
+// takes them. After a few seconds of failing the player gets one toast
+// (message kMsgCannotSave), again only after a success and a new failure.
+// ex_itemSavePending() is true until the item values in memory are on disk.
 bool ex_itemSavePending();
-void ex_retryFailedSaves();
-// Waits until every queued save has been written (going to the background, ending).
-void ex_flushSaveFiles();
+// Engine thread: reports gold and magic items to the host (doGoldItemChanges)
+// once the item file holds them: at once when nothing is pending, else once
+// for all the changes of the frame, after them, when the write has landed
+// (a short wait), else when a retry lands; so the host never hears values
+// the next launch would not read.
+void ex_reportGoldItems();
+// Waits (at most the writer's limit, about a second) for the queued saves,
+// then once more for a retry of those that failed; true when everything is
+// on disk. What is left stays queued or failed, to be written later.
+bool ex_flushSaveFiles();
 
 // ---- file helpers (picture, progress and import files)
 bool ex_file_exist(const char* path);
 int ex_file_read(const char* path, void* buffer, int length);
 // Replaces the file atomically (temporary file + rename) on the background
-// writer; failures are silent. Reads wait for queued writes of their file.
+// writer; a failure is retried as above. Reads see the latest bytes saved.
 void ex_file_write(const char* path, const void* data, int length);
-// Removes the file after its queued writes; false when nothing was removed.
+// Drops the file's writes not yet made, then removes it; false when nothing was removed.
 bool ex_file_remove(const char* path);
 
 // ---- player identifier: writes 36 characters and a 0 into buffer (>= 37 bytes)

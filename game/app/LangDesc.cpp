@@ -306,63 +306,80 @@ const char* ex_getLangDesc(int id) {
     return ex_cLangDesc[language * kMessageCount + id];
 }
 
-// The board's hints, by language index like the table above: for each
-// language the touch text, then the mouse text.
+// The game's own messages beyond the table above, by language index like it:
+// for each language the board's zoom hint for touch and for a mouse, then the
+// toast shown when saving keeps failing.
 // clang-format off
-const char* const ex_cHintDesc[kLanguageCount * kHintCount] = {
+const char* const ex_cGameDesc[kLanguageCount * kGameDescCount] = {
     // 0 Korean
     "확대해야 색칠할 수 있어요.\n+를 누르거나 두 손가락을 벌리세요.",
     "확대해야 색칠할 수 있어요.\n+를 클릭하거나 마우스 휠을 돌리세요.",
+    "저장할 수 없습니다: 저장 공간이 가득 찼거나 쓸 수 없습니다",
     // 1 English
     "Zoom in to color:\ntap + or spread two fingers.",
     "Zoom in to color:\nclick + or turn the mouse wheel.",
+    "cannot save: storage full or not writable",
     // 2 Japanese
     "拡大すると塗れます。\n＋を押すか、2本の指で広げてください。",
     "拡大すると塗れます。\n＋をクリックするか、ホイールを回してください。",
+    "保存できません: ストレージがいっぱいか、書き込みできません",
     // 3 Chinese, traditional
     "放大後才能上色：\n點按＋或用兩指張開。",
     "放大後才能上色：\n點擊＋或轉動滑鼠滾輪。",
+    "無法儲存：儲存空間已滿或無法寫入",
     // 4 Spanish
     "Amplía para colorear:\ntoca + o separa dos dedos.",
     "Amplía para colorear:\nhaz clic en + o gira la rueda del ratón.",
+    "no se puede guardar: almacenamiento lleno o no se puede escribir",
     // 5 Russian
     "Увеличьте, чтобы раскрасить:\nнажмите + или разведите два пальца.",
     "Увеличьте, чтобы раскрасить:\nнажмите + или прокрутите колесо мыши.",
+    "не удаётся сохранить: память заполнена или недоступна для записи",
     // 6 Portuguese
     "Amplie para colorir:\ntoque em + ou afaste dois dedos.",
     "Amplie para colorir:\nclique em + ou gire a roda do mouse.",
+    "não é possível salvar: armazenamento cheio ou sem permissão de gravação",
     // 7 French
     "Zoomez pour colorier :\ntouchez + ou écartez deux doigts.",
     "Zoomez pour colorier :\ncliquez sur + ou tournez la molette.",
+    "impossible d'enregistrer : stockage plein ou non inscriptible",
     // 8 German
     "Zum Malen vergrößern:\n+ tippen oder zwei Finger spreizen.",
     "Zum Malen vergrößern:\n+ klicken oder das Mausrad drehen.",
+    "Speichern nicht möglich: Speicher voll oder nicht beschreibbar",
     // 9 Chinese, simplified
     "放大后才能上色：\n点按＋或用两指张开。",
     "放大后才能上色：\n点击＋或转动鼠标滚轮。",
+    "无法保存：存储空间已满或不可写入",
     // 10 Italian
     "Ingrandisci per colorare:\ntocca + o allarga due dita.",
     "Ingrandisci per colorare:\nfai clic su + o gira la rotellina.",
+    "impossibile salvare: memoria piena o non scrivibile",
     // 11 Thai
     "ขยายก่อนจึงจะระบายสีได้\nแตะ + หรือถ่างสองนิ้วออก",
     "ขยายก่อนจึงจะระบายสีได้\nคลิก + หรือหมุนล้อเมาส์",
+    "บันทึกไม่ได้: พื้นที่เก็บข้อมูลเต็มหรือเขียนไม่ได้",
     // 12 Indonesian
     "Perbesar untuk mewarnai:\nketuk + atau renggangkan dua jari.",
     "Perbesar untuk mewarnai:\nklik + atau putar roda mouse.",
+    "tidak dapat menyimpan: penyimpanan penuh atau tidak dapat ditulis",
     // 13 Vietnamese
     "Phóng to để tô màu:\nchạm + hoặc tách hai ngón tay.",
     "Phóng to để tô màu:\nnhấp + hoặc xoay con lăn chuột.",
+    "không thể lưu: bộ nhớ đầy hoặc không ghi được",
     // 14 Hindi
     "रंग भरने के लिए ज़ूम करें:\n+ दबाएँ या दो उँगलियाँ फैलाएँ।",
     "रंग भरने के लिए ज़ूम करें:\n+ पर क्लिक करें या माउस व्हील घुमाएँ।",
+    "सहेजा नहीं जा सका: स्टोरेज भरा है या उसमें लिखा नहीं जा सकता",
     // 15 Turkish
     "Boyamak için yakınlaştır:\n+ simgesine dokun ya da iki parmağını aç.",
     "Boyamak için yakınlaştır:\n+ simgesine tıkla ya da fare tekerleğini çevir.",
+    "kaydedilemiyor: depolama dolu veya yazılamıyor",
 };
 // clang-format on
 
-const char* ex_getHintDesc(int id) {
-    if (id < 0 || id >= kHintCount) return "";
+const char* ex_getGameDesc(int id) {
+    if (id < 0 || id >= kGameDescCount) return "";
     const int language = (ex_cLanguage >= 0 && ex_cLanguage < kLanguageCount) ? ex_cLanguage : 1;
-    return ex_cHintDesc[language * kHintCount + id];
+    return ex_cGameDesc[language * kGameDescCount + id];
 }

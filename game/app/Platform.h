@@ -80,19 +80,20 @@ int getMessageCount();
 void getMessage();
 void ex_clearMessages();  // empties the queue (tests, a start after an end)
 
-// ---- localised messages: ex_cLangDesc[language * 17 + id]
+// ---- localised messages: ex_cLangDesc[language * kMessageCount + id]
 inline constexpr int kLanguageCount = 16;
 inline constexpr int kMessageCount = 17;
 extern const char* const ex_cLangDesc[kLanguageCount * kMessageCount];
 // The message `id` in the current language ex_cLanguage.
 const char* ex_getLangDesc(int id);
 
-// ---- the board's hints, in the same 16 languages: ex_cHintDesc[language * kHintCount + id]
-enum HintMessage : int {
+// ---- the game's own messages, in the same 16 languages: ex_cGameDesc[language * kGameDescCount + id]
+enum GameMessage : int {
     kHintZoomTouch = 0,  // a tap too small to paint: zoom with the buttons or two fingers
     kHintZoomMouse = 1,  // the same where the pointer is a mouse: the buttons or the wheel
-    kHintCount = 2,
+    kMsgCannotSave = 2,  // the toast when saving keeps failing
+    kGameDescCount = 3,
 };
-extern const char* const ex_cHintDesc[kLanguageCount * kHintCount];
-// The hint `id` in the current language ex_cLanguage ("" for an unknown id).
-const char* ex_getHintDesc(int id);
+extern const char* const ex_cGameDesc[kLanguageCount * kGameDescCount];
+// The message `id` in the current language ex_cLanguage ("" for an unknown id).
+const char* ex_getGameDesc(int id);

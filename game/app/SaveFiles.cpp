@@ -8,24 +8,33 @@
 // short files: the bytes present are taken, the rest of the global keeps its
 // value; ex_clampSaveValues then brings damaged values into their ranges.
 //
-// Gold and magic items may have been granted by the host and reported back
-// to it, so a failed write of the item file is not left at that: it is
-// written again at the next change, at the next background step and a short
-// while after the failure, until it succeeds. The globals stay authoritative.
+// A write that fails keeps its bytes in the writer and is tried again (a
+// second after it, at the next change of the file, going to the background
+// and at the end) until the disk takes it; reads see those bytes meanwhile,
+// so nothing the player did is lost or replaced while the disk refuses it.
+// When saving has failed for a few seconds the player is told once, and
+// again only after a success and a new failure. The host hears gold and
+// magic items once they are on disk, so that what it keeps (its display, a
+// cloud copy) never runs ahead of what the next launch will read.
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SaveWriter.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
 #include "game/app/GameData.h"
+#include "game/app/Platform.h"
 #include "game/title/CategoryInfo.h"
 
 namespace {
@@ -37,46 +46,110 @@ std::string g_strUuidInfoName;
 std::string g_strTypeName;
 std::string g_strAddIName;
 
-using File = std::unique_ptr<FILE, int (*)(FILE*)>;
+// A save, progress or import file, opened only when it is a regular file (a
+// FIFO put in its place would block the game). Missing is the usual case
+// and silent; anything else in its place is logged.
+eng::FileUtils::File openForReading(const std::string& path) {
+    std::string error;
+    eng::FileUtils::File f = eng::FileUtils::openRegularFile(path, &error);
+    if (!f && ::access(path.c_str(), F_OK) == 0) eng::logLine(eng::LogLevel::Warn, "save", error);
+    return f;
+}
 
-File openFile(const std::string& path, const char* mode) {
-    return File(std::fopen(path.c_str(), mode), &std::fclose);
+eng::SaveWriter* writer() {
+    return eng::SaveWriter::getInstance();
+}
+
+// Up to `length` bytes of what the game last saved to `path` (the writer's
+// bytes when they are not on disk yet), or -1 when there are none.
+int readUnsaved(const std::string& path, void* into, size_t length) {
+    std::vector<uint8_t> bytes;
+    if (!writer()->unsaved(path, &bytes)) return -1;
+    const size_t n = std::min(length, bytes.size());
+    if (n > 0) std::memcpy(into, bytes.data(), n);
+    return int(n);
 }
 
 // Builds the path on first use, then reads up to `length` bytes of the file
 // into `into`. False when the file cannot be opened (the buffer is untouched).
 bool readSaveFile(std::string& path, const char* name, void* into, size_t length) {
     if (path.empty()) path = eng::FileUtils::getInstance()->getWritablePath() + name;
-    eng::SaveWriter::getInstance()->waitFor(path);
-    File f = openFile(path, "rb");
+    if (readUnsaved(path, into, length) >= 0) return true;
+    eng::FileUtils::File f = openForReading(path);
     if (!f) return false;
     size_t got = std::fread(into, 1, length, f.get());
     (void)got;  // a short file is accepted as it is
     return true;
 }
 
+void watchSaves();
+
 // Queues the replacement of the file; false only when there is no path yet.
-bool writeSaveFile(const std::string& path, const void* data, size_t length,
-                   eng::SaveWriter::Done done = {}) {
+bool writeSaveFile(const std::string& path, const void* data, size_t length) {
     if (path.empty()) return false;
     const auto* bytes = static_cast<const uint8_t*>(data);
-    eng::SaveWriter::getInstance()->write(path, std::vector<uint8_t>(bytes, bytes + length), std::move(done));
+    writer()->write(path, std::vector<uint8_t>(bytes, bytes + length));
+    watchSaves();
     return true;
 }
 
-// ---- the item file's retry
-enum ItemSaveState { kItemSaved = 0, kItemQueued = 1, kItemFailed = 2 };
-std::atomic<int> g_itemSaveState{kItemSaved};
-std::atomic<unsigned> g_itemLatestWrite{0};  // which queued write decides the state
-constexpr float kItemRetryDelay = 2.0f;      // seconds after a write before it is checked
+// ---- watching the writer: retries, the player's toast, the host's gold report
+constexpr float kWatchPeriod = 1.0f;  // seconds between looks while something is unsaved
+constexpr float kToastAfter = 3.0f;   // seconds of failing before the player is told
+// How long a gold report waits for the item file (a small write takes milliseconds).
+constexpr std::chrono::milliseconds kReportWait{250};
 
-// The timer of the retry belongs to no screen, so it survives scene changes.
-struct SaveRetryTimer : eng::Ref {};
-SaveRetryTimer g_retryTimer;
+std::atomic<bool> g_bWatching{false};  // a look is scheduled or posted
+float g_fFailingFor = 0;               // engine thread: seconds saving has been failing
+bool g_bToldCannotSave = false;        // engine thread: the toast was shown for this failure
+bool g_bGoldReportDue = false;         // engine thread: the host has not heard the saved values
 
-void scheduleItemSaveCheck() {
-    eng::Director::getInstance()->getScheduler()->schedule(
-        [](float) { ex_retryFailedSaves(); }, &g_retryTimer, 0, 0, kItemRetryDelay, "itemSaveCheck");
+// The timer belongs to no screen, so it survives scene changes.
+struct SaveWatchTimer : eng::Ref {};
+SaveWatchTimer g_watchTimer;
+
+void lookAtSaves();
+
+void scheduleLook() {
+    eng::Director::getInstance()->getScheduler()->schedule([](float) { lookAtSaves(); }, &g_watchTimer, 0, 0,
+                                                           kWatchPeriod, "saveWatch");
+}
+
+// Any thread: makes sure a look follows (saves may be queued from the host's thread).
+void watchSaves() {
+    if (g_bWatching.exchange(true)) return;
+    eng::Director::getInstance()->post(scheduleLook);
+}
+
+// The host hears gold and magic items once the item file holds them; until
+// then a look at the saves tries again.
+void reportGoldIfSaved(std::chrono::milliseconds wait) {
+    if (!g_bGoldReportDue) return;
+    if (!g_strItemName.empty() && !writer()->waitFor(g_strItemName, wait)) {
+        watchSaves();
+        return;
+    }
+    g_bGoldReportDue = false;
+    doGoldItemChanges();
+}
+
+void lookAtSaves() {
+    eng::SaveWriter* w = writer();
+    if (!w->failedFiles().empty()) {
+        g_fFailingFor += kWatchPeriod;
+        if (g_fFailingFor >= kToastAfter && !g_bToldCannotSave) {
+            g_bToldCannotSave = true;
+            doToastMessage(ex_getGameDesc(kMsgCannotSave));
+        }
+        w->retryFailed();
+    } else {
+        g_fFailingFor = 0;
+        g_bToldCannotSave = false;
+    }
+    reportGoldIfSaved(std::chrono::milliseconds(0));
+    // Cleared before looking, so that a save queued meanwhile schedules its own look.
+    g_bWatching.store(false);
+    if ((g_bGoldReportDue || !w->unsavedFiles().empty()) && !g_bWatching.exchange(true)) scheduleLook();
 }
 
 void putInt32LE(unsigned char* out, int32_t v) {
@@ -93,7 +166,10 @@ int32_t getInt32LE(const unsigned char* in) {
 }  // namespace
 
 void ex_forgetSaveFilePaths() {
-    g_itemSaveState.store(kItemSaved);
+    g_bWatching.store(false);
+    g_fFailingFor = 0;
+    g_bToldCannotSave = false;
+    g_bGoldReportDue = false;
     g_strInfoName.clear();
     g_strItemName.clear();
     g_strUuidInfoName.clear();
@@ -126,31 +202,33 @@ bool ex_itemgoldwrite() {
     unsigned char bytes[8];
     putInt32LE(bytes, ex_nGold);
     putInt32LE(bytes + 4, ex_nMagicItem);
-    const unsigned write = g_itemLatestWrite.fetch_add(1) + 1;
-    g_itemSaveState.store(kItemQueued);
-    writeSaveFile(g_strItemName, bytes, sizeof bytes, [write](bool ok) {
-        // Only the newest write tells whether the values in memory are on disk.
-        if (write == g_itemLatestWrite.load()) g_itemSaveState.store(ok ? kItemSaved : kItemFailed);
-    });
-    scheduleItemSaveCheck();
-    return true;
+    return writeSaveFile(g_strItemName, bytes, sizeof bytes);
 }
 
 bool ex_itemSavePending() {
-    return g_itemSaveState.load() != kItemSaved;
+    return !g_strItemName.empty() && writer()->unsaved(g_strItemName);
 }
 
-void ex_retryFailedSaves() {
-    const int state = g_itemSaveState.load();
-    if (state == kItemFailed) {
-        ex_itemgoldwrite();
-    } else if (state == kItemQueued) {
-        scheduleItemSaveCheck();  // still on its way: look again later
+void ex_reportGoldItems() {
+    if (!g_bGoldReportDue && !ex_itemSavePending()) {
+        doGoldItemChanges();  // the values are on disk already
+        return;
     }
+    g_bGoldReportDue = true;
+    // One report after all the changes of a frame (the timer runs later in the same frame).
+    eng::Director::getInstance()->getScheduler()->schedule([](float) { reportGoldIfSaved(kReportWait); },
+                                                           &g_watchTimer, 0, 0, 0, "goldReport");
 }
 
-void ex_flushSaveFiles() {
-    eng::SaveWriter::getInstance()->flush();
+bool ex_flushSaveFiles() {
+    bool saved = writer()->flush();
+    if (!saved && !writer()->failedFiles().empty()) {
+        // One more try for what failed: a full disk may have room again.
+        writer()->retryFailed();
+        saved = writer()->flush();
+    }
+    reportGoldIfSaved(std::chrono::milliseconds(0));
+    return saved;
 }
 
 // ---- bringing damaged values into range
@@ -210,14 +288,15 @@ bool ex_additemwrite() {
 // ---- general file helpers
 bool ex_file_exist(const char* path) {
     if (!path) return false;
-    eng::SaveWriter::getInstance()->waitFor(path);
-    return openFile(path, "rb") != nullptr;
+    if (writer()->unsaved(path)) return true;
+    return openForReading(path) != nullptr;
 }
 
 int ex_file_read(const char* path, void* buffer, int length) {
     if (!path || !buffer || length <= 0) return 0;
-    eng::SaveWriter::getInstance()->waitFor(path);
-    File f = openFile(path, "rb");
+    const int unsavedCount = readUnsaved(path, buffer, size_t(length));
+    if (unsavedCount >= 0) return unsavedCount;
+    eng::FileUtils::File f = openForReading(path);
     if (!f) return 0;
     auto* out = static_cast<unsigned char*>(buffer);
     int count = 0;
@@ -238,7 +317,7 @@ void ex_file_write(const char* path, const void* data, int length) {
 
 bool ex_file_remove(const char* path) {
     if (!path) return false;
-    // A write still queued would bring the file back after the removal.
-    eng::SaveWriter::getInstance()->waitFor(path);
+    // A write still queued (or failed and waiting for its retry) would bring the file back.
+    writer()->forget(path);
     return eng::FileUtils::getInstance()->removeFile(path);
 }

@@ -77,6 +77,10 @@ public:
     // Builds the board model; false when the picture file is refused.
     bool quillora_file_read();
     void quillora_file_write();
+    // Writes the progress file when the board holds painting it does not
+    // have yet (going to the background, the app ending); a board that is
+    // being left has saved (or, after a reset, removed) it already.
+    void saveProgressIfChanged();
 
     // The paint order file beside the progress file (GameLayer_Order.cpp).
     std::string paintOrderFilePath() const;
@@ -167,8 +171,9 @@ public:
     // elsewhere) and the tests can read and drive it as the screen does.
 
     // Board model
-    std::vector<uint8_t> m_pPicture;   // the whole picture file
-    std::vector<uint8_t> m_pProgress;  // m_nProgressSize bytes, progress file layout
+    std::vector<uint8_t> m_pPicture;       // the whole picture file
+    std::vector<uint8_t> m_pProgress;      // m_nProgressSize bytes, progress file layout
+    std::vector<uint8_t> m_savedProgress;  // what the progress file was given last (or read)
     int16_t m_nProgressSize = 0;
     char m_szPicName[32] = {};
     std::vector<int16_t> m_pPainted;  // right cells per colour

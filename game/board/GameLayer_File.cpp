@@ -59,6 +59,7 @@ bool GameLayer::quillora_file_read() {
                 logf(LogLevel::Warn, "board", "progress %s: %d damaged cells set unpainted",
                      progressPath.c_str(), mended);
             memcpy(m_pProgress.data(), saved.data(), m_nProgressSize);
+            m_savedProgress = m_pProgress;
             for (int i = 0; i < N * N; ++i) {
                 const uint8_t v = pictureCell(i);
                 if (v == kCellBlank) continue;
@@ -83,6 +84,8 @@ bool GameLayer::quillora_file_read() {
             ++m_nCellTotal;
         }
     }
+    // Nothing painted yet is nothing to save: an unplayed picture stays unplayed.
+    m_savedProgress = m_pProgress;
     return true;
 }
 
@@ -94,4 +97,10 @@ void GameLayer::quillora_file_write() {
     if (m_pProgress.empty()) return;
     ex_file_write(progressFilePath().c_str(), m_pProgress.data(), m_nProgressSize);
     paint_order_write();  // the replay's order goes with every save of the progress
+    m_savedProgress = m_pProgress;
+}
+
+void GameLayer::saveProgressIfChanged() {
+    if (m_bLeaving || m_pProgress == m_savedProgress) return;
+    quillora_file_write();
 }

@@ -50,7 +50,7 @@ void GameLayer::zoom_hint_tap(const Vec2& point) {
 
     const bool mouse = Director::getInstance()->hasMousePointer();
     Label* label =
-        Label::createWithSystemFont(ex_getHintDesc(mouse ? kHintZoomMouse : kHintZoomTouch), "", 28);
+        Label::createWithSystemFont(ex_getGameDesc(mouse ? kHintZoomMouse : kHintZoomTouch), "", 28);
     if (!label) return;
     label->setMaxWidth(kHintTextWidth);  // a long translation is drawn smaller, never past the panel
     label->setColor(Color3B(255, 255, 255));

@@ -244,7 +244,7 @@ void GameLayer::shop_magic_purchase(int package) {
     ex_nGold -= price;
     ex_nMagicItem = ex_addSaturating(ex_nMagicItem, count);
     ex_itemgoldwrite();
-    doGoldItemChanges();
+    ex_reportGoldItems();
     if (topKind() == kPopupShop) static_cast<ShopPopup*>(PopupStack::top())->refesh_gold();
     view_magicitem_num();
 }
@@ -296,7 +296,7 @@ void GameLayer::popup_update() {
 void GameLayer::pre_replaceScene(bool fullAd) {
     if (m_bLeaving) return;
     m_bLeaving = true;
-    doGoldItemChanges();
+    ex_reportGoldItems();
     PopupStack::clearAll();
 
     // The board's buffers go now; the tile and preview sprites keep what they

@@ -338,10 +338,8 @@ void MoreManager::on_etc_downloaded(const std::string& address, const std::vecto
 }
 
 bool MoreManager::is_exist_file(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
+    // Only a regular file counts (a FIFO in its place would block the game).
+    return eng::FileUtils::openRegularFile(path) != nullptr;
 }
 
 void MoreManager::package_install_check() {

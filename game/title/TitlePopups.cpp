@@ -258,7 +258,7 @@ void TitleLayer::cb_popupbtn_touched(Ref* item) {
             ex_nGold -= price;
             ex_nMagicItem = ex_addSaturating(ex_nMagicItem, count);
             ex_itemgoldwrite();
-            doGoldItemChanges();
+            ex_reportGoldItems();
             BasePopup* shop = topPopup();
             if (shop && shop->m_cPopupKind == kPopupShop) static_cast<ShopPopup*>(shop)->refesh_gold();
             break;

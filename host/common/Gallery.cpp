@@ -6,10 +6,10 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
-#include <fstream>
 
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
+#include "engine/io/FileUtils.h"
 #include "game/app/Platform.h"
 
 namespace host {
@@ -29,13 +29,9 @@ struct Pixels {
 
 // The whole file, or nothing when it cannot be read or is larger than a photo can be.
 std::vector<uint8_t> readPhotoFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return {};
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || size_t(size) > kMaxPhotoFileBytes) return {};
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!eng::FileUtils::readRegularFile(path, kMaxPhotoFileBytes, bytes, error)) return {};
     return bytes;
 }
 

@@ -12,7 +12,7 @@
 #include "engine/scene/Director.h"
 #include "game/app/AppDelegate.h"
 #include "host/desktop/DesktopHost.h"
-#include "host/runner/HeadlessRun.h"
+#include "host/runner/ExitGuard.h"
 #include "host/runner/Session.h"
 #include "platform/desktop/Desktop.h"
 
@@ -128,8 +128,12 @@ bool runDesktop(const RunnerConfig& config, const std::string& scriptText, std::
         host.setGalleryWindow(true);
         galleryHost = &host;
         DesktopTarget target(desktop);
-        status = runSession(
-            Session{config, scriptText, host, target, [&] { host.start(); }, [&] { desktop.run(); }});
+        status = runSession(Session{config, scriptText, host, target, [&] { host.start(); },
+                                    [&] {
+                                        desktop.run([&] {
+                                            if (interrupted()) desktop.stop();
+                                        });
+                                    }});
         galleryHost = nullptr;
     }
     return true;

@@ -2,10 +2,10 @@
 
 #include <stdlib.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include "engine/scene/Director.h"
+#include "host/runner/ExitGuard.h"
 #include "host/runner/Session.h"
 #include "host/test/TestHost.h"
 #include "platform/headless/Headless.h"
@@ -13,12 +13,6 @@
 namespace runner {
 
 namespace {
-
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void onInterrupt(int) {
-    g_interrupted = 1;
-}
 
 // A writable directory of its own for a headless run, removed at the end.
 class ScratchDir {
@@ -66,13 +60,7 @@ private:
 
 }  // namespace
 
-bool interrupted() {
-    return g_interrupted != 0;
-}
-
 int runHeadless(const RunnerConfig& config, const std::string& scriptText) {
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
     ScratchDir scratch;
     const std::string writable = config.writableDir.empty() ? scratch.path() : config.writableDir;
     if (writable.empty()) {

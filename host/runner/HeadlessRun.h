@@ -9,7 +9,4 @@ namespace runner {
 
 int runHeadless(const RunnerConfig& config, const std::string& scriptText);
 
-// Set by SIGINT / SIGTERM: free play and scripts stop at the next frame.
-bool interrupted();
-
 }  // namespace runner

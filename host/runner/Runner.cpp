@@ -5,7 +5,9 @@
 #include <sstream>
 #include <string>
 
+#include "engine/io/FileUtils.h"
 #include "host/runner/DesktopRun.h"
+#include "host/runner/ExitGuard.h"
 #include "host/runner/HeadlessRun.h"
 #include "host/runner/RunnerOptions.h"
 #include "host/runner/Session.h"
@@ -26,6 +28,7 @@ bool readText(const std::string& path, std::string& out) {
 }  // namespace
 
 int run(int argc, char** argv) {
+    installExitGuard();
     RunnerConfig config;
     config.contentDir = QUILLORA_DEFAULT_CONTENT_DIR;
     std::string error;
@@ -37,6 +40,12 @@ int run(int argc, char** argv) {
     if (config.help) {
         std::fputs(usage().c_str(), stdout);
         return 0;
+    }
+    // A folder or archive without a content pack would run as a blank screen; refused as the app refuses it.
+    std::string contentError;
+    if (!eng::FileUtils::checkContentSource(config.contentDir, contentError)) {
+        say("no content pack: " + contentError);
+        return 2;
     }
     std::string scriptText;
     if (!config.scriptFile.empty() && !readText(config.scriptFile, scriptText)) {

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "engine/io/FileUtils.h"
 #include "engine/render/TextLayout.h"
@@ -95,8 +94,9 @@ const std::vector<RunnerOption>& runnerOptions() {
          "the photo (PNG, JPEG or WebP) the gallery gives the game's next import, fitted to 600 x 600 "
          "as a phone's gallery does",
          [](C& c, const std::string& v, std::string& e) {
-             if (v.empty() || !std::ifstream(v, std::ios::binary)) {
-                 e = "--photo: cannot read '" + v + "'";
+             std::string why;
+             if (v.empty() || !eng::FileUtils::openRegularFile(v, &why)) {
+                 e = "--photo: cannot read '" + v + "'" + (why.empty() ? "" : " (" + why + ")");
                  return false;
              }
              c.onHost.push_back([v](host::Host& h) { h.answerNextGallery(v); });

@@ -7,6 +7,7 @@
 #include "game/app/Platform.h"
 #include "host/common/Host.h"
 #include "host/runner/Deployment.h"
+#include "host/runner/ExitGuard.h"
 
 namespace runner {
 
@@ -52,6 +53,7 @@ int runSession(const Session& s) {
     AppDelegate::getInstance()->applicationDidFinishLaunching();
     for (const auto& hook : config.afterLaunch) hook();
     startMoreGames(config, s.host);
+    setGameRunning(true);
 
     int status = 0;
     if (!runScript(commands, s.target, s.host, config.screenshotDir, error)) {
@@ -62,6 +64,7 @@ int runSession(const Session& s) {
     } else if (config.scriptFile.empty()) {
         s.playUntilEnd();
     }
+    setGameRunning(false);
     s.host.shutdown();
     app_native_end();
     clearDeployment();

@@ -13,7 +13,6 @@
 #include "engine/base/Log.h"
 #include "engine/event/Event.h"
 #include "engine/io/FileUtils.h"
-#include "engine/io/ZipArchive.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextLayout.h"
 #include "engine/scene/Director.h"
@@ -81,28 +80,8 @@ std::string writableDirProblem(const std::string& dir) {
 
 std::string contentSourceProblem(const std::string& source) {
     if (source.empty()) return "is not given";
-    const std::string archive = FileUtils::archiveOf(source);
-    if (!archive.empty()) {
-        // A zip archive, or a folder in one (the app package's "base.apk/assets").
-        std::string error;
-        const std::unique_ptr<ZipArchive> zip = ZipArchive::open(archive, error);
-        if (!zip) return error;
-        std::string inside = source.size() > archive.size() + 1 ? source.substr(archive.size() + 1) : "";
-        if (!inside.empty() && inside.back() != '/') inside += '/';
-        if (!zip->contains(inside + "gfx/common.plist"))
-            return "'" + source + "' holds no content pack (no gfx/common.plist)";
-        return "";
-    }
-    struct stat st;
-    if (::stat(source.c_str(), &st) != 0) return "'" + source + "' does not exist";
-    const std::string problem = folderProblem(source, R_OK | X_OK);
-    if (!problem.empty()) return problem;
-    std::string atlas = source;
-    if (atlas.back() != '/') atlas += '/';
-    atlas += "gfx/common.plist";
-    if (::access(atlas.c_str(), R_OK) != 0)
-        return "'" + source + "' holds no content pack (no gfx/common.plist)";
-    return "";
+    std::string error;
+    return FileUtils::checkContentSource(source, error) ? "" : error;
 }
 
 bool init(const std::string& writableDir, const std::string& contentSource) {

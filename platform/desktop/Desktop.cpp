@@ -164,6 +164,10 @@ bool DesktopPlatform::open(const Options& options) {
     // Touch screens deliver fingers; no extra mouse events made from them (and none the other way).
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // SIGINT and SIGTERM are the process's to handle (the runner ends the game
+    // in order, a second signal at once); SDL's handlers would turn them into
+    // quit events that a stuck loop never reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         m_error = std::string("no display: ") + SDL_GetError();
         return false;

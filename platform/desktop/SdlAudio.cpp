@@ -57,7 +57,7 @@ SdlAudioBackend::~SdlAudioBackend() {
 bool SdlAudioBackend::preload(const std::string& fullPath) {
     if (m_chunks.count(fullPath)) return true;
     // Through FileUtils, so that effects inside a content archive load too.
-    const std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(fullPath);
+    const std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(fullPath, kMaxEffectBytes);
     SDL_RWops* stream = bytes.empty() ? nullptr : SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     Mix_Chunk* chunk = stream ? Mix_LoadWAV_RW(stream, 1) : nullptr;
     if (!chunk) {

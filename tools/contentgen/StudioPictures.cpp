@@ -31,6 +31,13 @@ std::string sizeText(int w, int h) {
 // Decodes a PNG or WebP file (told apart by their signatures) into RGBA.
 // Returns "" or the reason.
 std::string readImage(const std::string& path, Pixels& out) {
+    // Looked at before it is opened: a FIFO would block the build, a device
+    // (a link to /dev/zero) never end, and a huge file is refused unread.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return "is not a regular file";
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return "cannot be read";
+    if (size > kMaxFileBytes) return "is larger than 64 MB";
     std::ifstream in(path, std::ios::binary);
     if (!in) return "cannot be opened";
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/ColourMetrics.h"
+#include "engine/quantize/PerceptualSpace.h"
 #include "engine/quantize/QuantizerState.h"
 
 namespace {
@@ -96,6 +97,51 @@ bool isNearest(const uint8_t* px, const std::vector<Rgb>& palette, uint8_t index
     return metric(px, palette[index]) == best;
 }
 
+// Nearness as the quantizer measures it for the top-left pixel of an 8x8
+// block: in its perceptual space.
+bool isPerceptuallyNearest(const uint8_t* px, const std::vector<Rgb>& palette, uint8_t index) {
+    const auto& space = eng::quant::perceptualSpace();
+    const auto v = space.fromRgb(px[0], px[1], px[2]);
+    const auto distance = [&](const Rgb& c) {
+        const auto w = space.fromRgb(c[0], c[1], c[2]);
+        return (v[0] - w[0]) * (v[0] - w[0]) + (v[1] - w[1]) * (v[1] - w[1]) + (v[2] - w[2]) * (v[2] - w[2]);
+    };
+    float best = 1e30f;
+    for (const Rgb& c : palette) best = std::min(best, distance(c));
+    return distance(palette[index]) == best;
+}
+
+float perceptualDistance(const uint8_t* px, const Rgb& c) {
+    const auto& space = eng::quant::perceptualSpace();
+    const auto v = space.fromRgb(px[0], px[1], px[2]), w = space.fromRgb(c[0], c[1], c[2]);
+    return std::sqrt((v[0] - w[0]) * (v[0] - w[0]) + (v[1] - w[1]) * (v[1] - w[1]) +
+                     (v[2] - w[2]) * (v[2] - w[2]));
+}
+
+// A block's top-left pixel at (x, y) that has the colour of a neighbouring
+// block's and is at most a fifth farther from it than from its nearest.
+bool takesANeighboursNearlyAsNearColour(const Image& img, const Result& r, int x, int y) {
+    const size_t at = size_t(y) * img.width + x;
+    const uint8_t* px = &img.rgb[3 * at];
+    float nearest = 1e30f;
+    for (const Rgb& c : r.palette) nearest = std::min(nearest, perceptualDistance(px, c));
+    bool neighbours = false;
+    for (const auto& [dx, dy] : {std::pair{-8, 0}, {8, 0}, {0, -8}, {0, 8}}) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx >= 0 && ny >= 0 && nx < img.width && ny < img.height)
+            neighbours |= r.indices[size_t(ny) * img.width + nx] == r.indices[at];
+    }
+    return neighbours && perceptualDistance(px, r.palette[r.indices[at]]) <= 1.2f * nearest * 1.0001f;
+}
+
+// 1 when `colour` is nearer `b` than `a` in CIEDE2000, else 0.
+double nearerInDeltaE(const Rgb& colour, const Rgb& a, const Rgb& b) {
+    return benchsupport::deltaE2000(colour.data(), b.data()) <
+                   benchsupport::deltaE2000(colour.data(), a.data())
+               ? 1.0
+               : 0.0;
+}
+
 double meanDeltaE(const Image& img, const Result& r) {
     std::vector<uint8_t> mapped;
     for (uint8_t i : r.indices) mapped.insert(mapped.end(), r.palette[i].begin(), r.palette[i].end());
@@ -143,13 +189,14 @@ TEST(Quantizer, AnImageWithFewColoursKeepsThemExactlyMostFrequentFirst) {
 }
 
 TEST(Quantizer, WithoutDitheringEveryPixelMapsToItsNearestColour) {
-    // Random colours, against palettes of several sizes.
+    // Random colours, against palettes of several sizes; nearest in the
+    // perceptual space, as the blocks' top-left pixels are when dithering.
     const Image img = randomImage(256, 256, 7);
     for (int maxColours : {2, 7, 16, 32}) {
         SCOPED_TRACE(maxColours);
         const Result r = quantize(img, maxColours, 0.0f);
         for (size_t i = 0; i < r.indices.size(); ++i)
-            ASSERT_TRUE(isNearest(&img.rgb[3 * i], r.palette, r.indices[i])) << "pixel " << i;
+            ASSERT_TRUE(isPerceptuallyNearest(&img.rgb[3 * i], r.palette, r.indices[i])) << "pixel " << i;
     }
 }
 
@@ -178,18 +225,39 @@ TEST(Quantizer, SeveralFeedsCountLikeOneAndTheResultIsRepeatable) {
 }
 
 TEST(Quantizer, SmoothPicturesAreReproducedClosely) {
-    // Guards the palette search: the figures it reaches on this picture, less
-    // a margin. The search minimises the perceptual error: a search for the
-    // least squared RGB error (the same cuts and k-means) reached a mean
-    // CIEDE2000 of 4.41 at 32 colours and 5.92 at 16 here. In RGB terms
-    // the picture stays close too; a uniform palette of 27 colours stays
-    // below 20 dB here.
+    // Guards the palette search: the figures it reaches on this picture
+    // (3.73 and 5.16), less a margin. The search and the nearest mapping
+    // minimise the perceptual error: a search for the least squared RGB
+    // error (the same cuts and k-means) reached a mean CIEDE2000 of 4.41 at
+    // 32 colours and 5.92 at 16 here, and search and mapping by the quadratic
+    // metric alone 3.89 and 5.50. In RGB terms the picture stays close too
+    // (28.1 and 25.7 dB: following what the eye sees gives up some of the
+    // RGB error, 29.4 and 26.9 dB by the metric alone); a uniform palette of
+    // 27 colours stays below 20 dB here.
     const Image img = photoLike(300, 300, 4);
     const Result r32 = quantize(img, 32, 0.0f), r16 = quantize(img, 16, 0.0f);
-    EXPECT_LT(meanDeltaE(img, r32), 4.1);
-    EXPECT_LT(meanDeltaE(img, r16), 5.7);
-    EXPECT_GT(psnr(img, r32), 29.0);
-    EXPECT_GT(psnr(img, r16), 26.5);
+    EXPECT_LT(meanDeltaE(img, r32), 3.85);
+    EXPECT_LT(meanDeltaE(img, r16), 5.3);
+    EXPECT_GT(psnr(img, r32), 27.5);
+    EXPECT_GT(psnr(img, r16), 25.0);
+}
+
+TEST(Quantizer, ColoursThatShareOneHistogramBinStillGetColoursOfTheirOwn) {
+    // A soft gradient whose 512 colours all fall in one bin of the coarse
+    // histogram (8 levels a channel), as in a smooth sky or a grey photo:
+    // the palette search works on the exact colours, so the gradient keeps
+    // its steps instead of becoming one flat colour.
+    Image img{64, 64, std::vector<uint8_t>(64 * 64 * 3)};
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const int i = y * 64 + x;
+            img.at(x, y)[0] = uint8_t(176 + (i & 7));
+            img.at(x, y)[1] = uint8_t(96 + ((i >> 3) & 7));
+            img.at(x, y)[2] = uint8_t(48 + ((i >> 6) & 7));
+        }
+    const Result r = quantize(img, 16, 0.0f);
+    EXPECT_EQ(r.palette.size(), 16u);
+    EXPECT_LT(meanDeltaE(img, r), 0.8);
 }
 
 // Dithering ----------------------------------------------------------------
@@ -254,7 +322,7 @@ TEST(QuantizerDither, ColoursBetweenTwoEntriesMixByPositionWhileBlockCornersTake
     QuantizerPtr q = withPalette({{40, 80, 120}, {120, 160, 200}});
     // The midpoint is mixed half and half and the mix follows the colour's
     // position; the blocks' top-left pixels are never mixed: a flat area
-    // gives cells of one colour, the nearer entry.
+    // gives cells of one colour, the entry nearer in CIEDE2000.
     const int side = 600;
     double previous = -1;
     for (int step = 0; step <= 8; ++step) {
@@ -265,9 +333,9 @@ TEST(QuantizerDither, ColoursBetweenTwoEntriesMixByPositionWhileBlockCornersTake
         previous = s.all;
         if (step == 4) {
             EXPECT_NEAR(s.all, 0.5, 0.02);
-        } else {
-            EXPECT_EQ(s.grid, step > 4 ? 1.0 : 0.0);
         }
+        EXPECT_EQ(s.grid,
+                  nearerInDeltaE({v, uint8_t(v + 40), uint8_t(v + 80)}, {40, 80, 120}, {120, 160, 200}));
         if (step == 0 || step == 8) {
             EXPECT_EQ(s.all, step == 8 ? 1.0 : 0.0);
         }
@@ -276,15 +344,21 @@ TEST(QuantizerDither, ColoursBetweenTwoEntriesMixByPositionWhileBlockCornersTake
             EXPECT_LT(s.all, 0.95);
         }
     }
-    // Just either side of the midpoint the corners still take the nearer entry.
+    // Either side of where CIEDE2000 has two greys equally far (level 56 or
+    // so between black and 100, not the level midpoint 50) the corners take
+    // the nearer one.
     QuantizerPtr grey = withPalette({{0, 0, 0}, {100, 100, 100}});
-    EXPECT_EQ(sharesOf(mapFlat(grey.get(), {50, 50, 51}, 64), 64).grid, 1.0);
-    EXPECT_EQ(sharesOf(mapFlat(grey.get(), {50, 50, 49}, 64), 64).grid, 0.0);
+    for (uint8_t v : {50, 54, 59, 62}) {
+        SCOPED_TRACE(int(v));
+        EXPECT_EQ(sharesOf(mapFlat(grey.get(), {v, v, v}, 64), 64).grid,
+                  nearerInDeltaE({v, v, v}, {0, 0, 0}, {100, 100, 100}));
+    }
 }
 
 TEST(QuantizerDither, EveryBlocksTopLeftPixelGetsItsNearestColourAndTheRestIsDithered) {
     // Random colours, a quantized palette, full dithering: the pixels on the
-    // 8-pixel grid are decided by nearness alone, the others are not.
+    // 8-pixel grid are decided by (perceptual) nearness alone, or take a
+    // neighbouring block's nearly as near colour; the others are dithered.
     const Image img = randomImage(160, 120, 11);
     for (int maxColours : {2, 5, 16, 32}) {
         SCOPED_TRACE(maxColours);
@@ -293,20 +367,61 @@ TEST(QuantizerDither, EveryBlocksTopLeftPixelGetsItsNearestColourAndTheRestIsDit
         for (int y = 0; y < img.height; ++y)
             for (int x = 0; x < img.width; ++x) {
                 const size_t i = size_t(y) * img.width + x;
-                const bool nearest = isNearest(&img.rgb[3 * i], r.palette, r.indices[i]);
                 if (x % 8 == 0 && y % 8 == 0)
-                    ASSERT_TRUE(nearest) << x << "," << y;
+                    ASSERT_TRUE(isPerceptuallyNearest(&img.rgb[3 * i], r.palette, r.indices[i]) ||
+                                takesANeighboursNearlyAsNearColour(img, r, x, y))
+                        << x << "," << y;
                 else
-                    notNearest += !nearest;
+                    notNearest += !isNearest(&img.rgb[3 * i], r.palette, r.indices[i]);
             }
-        EXPECT_GT(notNearest, img.width * img.height / 20);
+        // A palette of two far colours leaves the fewest pixels between them
+        // (some 4% here); without dithering none would move.
+        EXPECT_GT(notNearest, img.width * img.height / 30);
+    }
+}
+
+TEST(QuantizerDither, ABlockAloneInItsColourTakesItsNeighboursWhenThatIsNearlyAsNear) {
+    // A flat mosaic of grey 100 blocks with one block of another grey, the
+    // palette the two greys 100 and 140: the odd block keeps the colour
+    // nearest to it unless it would stand alone in it while its neighbours'
+    // colour is at most a fifth farther. Two odd blocks side by side keep it.
+    QuantizerPtr q = withPalette({{100, 100, 100}, {140, 140, 140}});
+    struct Case {
+        uint8_t grey;
+        bool pair;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {100, false, 0},  // the area's own colour
+        {121, false, 0},  // nearer 140, but 100 is nearly as near: joins its neighbours
+        {124, false, 1},  // clearly nearer 140: a lone cell it is
+        {121, true, 1},   // two blocks nearer 140 are not alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.grey) << (c.pair ? " pair" : ""));
+        Image img = flat(64, 64, {100, 100, 100});
+        for (int bx : c.pair ? std::vector<int>{3, 4} : std::vector<int>{3})
+            for (int y = 24; y < 32; ++y)
+                for (int x = bx * 8; x < bx * 8 + 8; ++x) std::fill_n(img.at(x, y), 3, c.grey);
+        const Rgb odd{c.grey, c.grey, c.grey};
+        const float toArea = perceptualDistance(odd.data(), {100, 100, 100}),
+                    toOther = perceptualDistance(odd.data(), {140, 140, 140});
+        // The cases stand where they say: 121 nearer 140 by less than a fifth, 124 by more.
+        if (c.grey == 121) {
+            ASSERT_TRUE(toOther < toArea && toArea < 1.2f * toOther);
+        } else if (c.grey == 124) {
+            ASSERT_GT(toArea, 1.2f * toOther);
+        }
+        std::vector<uint8_t> out(64 * 64);
+        eng::quantizer_map(q.get(), img.rgb.data(), 64, 64, out.data());
+        EXPECT_EQ(out[24 * 64 + 24], c.expected);
     }
 }
 
 TEST(QuantizerDither, AMosaicOfEightPixelBlocksKeepsItsMeanColourOverTheWholeImage) {
     // The import's path: 75 x 75 blocks, one colour each (a gradient between
     // palette colours). The whole image keeps the mean colour by dithering;
-    // each block's top-left pixel is its nearest palette colour.
+    // each block's top-left pixel is its (perceptually) nearest palette colour.
     const std::vector<Rgb> colours = {
         {0, 0, 0}, {64, 64, 64}, {128, 128, 128}, {192, 192, 192}, {255, 255, 255}};
     QuantizerPtr q = withPalette(colours);
@@ -326,7 +441,8 @@ TEST(QuantizerDither, AMosaicOfEightPixelBlocksKeepsItsMeanColourOverTheWholeIma
     EXPECT_NEAR(mappedSum / out.size(), sourceSum / out.size(), 1.0);
     for (int by = 0; by < 75; ++by)
         for (int bx = 0; bx < 75; ++bx)
-            ASSERT_TRUE(isNearest(img.at(bx * 8, by * 8), colours, out[size_t(by * 8) * 600 + bx * 8]))
+            ASSERT_TRUE(
+                isPerceptuallyNearest(img.at(bx * 8, by * 8), colours, out[size_t(by * 8) * 600 + bx * 8]))
                 << bx << "," << by;
 }
 

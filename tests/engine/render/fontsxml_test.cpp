@@ -4,12 +4,14 @@
 #include "engine/render/FontsXml.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/render/TextLayout.h"
 #include "tests/support/NotoFontsXml.h"
 #include "tests/support/TempDir.h"
@@ -103,12 +105,45 @@ TEST_F(FontsFromXml, LanguageTagsServeTheirOwnScriptOnly) {
 TEST_F(FontsFromXml, AFileThatCannotBeUsedIsRefusedAndTheFontsStay) {
     std::ofstream(m_dir.path() + "broken.xml") << "<familyset><family name=\"sans-serif\">";
     std::ofstream(m_dir.path() + "empty.xml") << "<familyset version=\"23\"></familyset>";
+    // Neither may block the engine: a FIFO (nobody writes it) and a folder.
+    ASSERT_EQ(::mkfifo((m_dir.path() + "fifo.xml").c_str(), 0644), 0);
+    std::filesystem::create_directory(m_dir.path() + "folder.xml");
     const FontFileFace before = eng::fontForCodepoint('A', "");
-    for (const char* name : {"broken.xml", "empty.xml", "missing.xml"}) {
+    for (const char* name : {"broken.xml", "empty.xml", "missing.xml", "fifo.xml", "folder.xml"}) {
         std::string error;
         EXPECT_FALSE(eng::useFontsXml(m_dir.path() + name, "", error)) << name;
         EXPECT_NE(error.find(name), std::string::npos) << error;
         EXPECT_EQ(eng::fontForCodepoint('A', ""), before) << name;
+    }
+}
+
+// A font the file names that is a FIFO or a folder is passed over (named in
+// the log) for the next one of the chain; nothing waits on it.
+TEST_F(FontsFromXml, AFontFileThatIsNoFileIsPassedOver) {
+    for (const char* kind : {"fifo", "folder"}) {
+        SCOPED_TRACE(kind);
+        const std::string fonts = m_dir.path() + kind + "/";
+        std::filesystem::create_directories(fonts);
+        const std::string bad = fonts + "Bad-Regular.ttf";
+        if (std::string(kind) == "fifo") {
+            ASSERT_EQ(::mkfifo(bad.c_str(), 0644), 0);
+        } else {
+            std::filesystem::create_directory(bad);
+        }
+        std::ofstream(fonts + "fonts.xml")
+            << "<familyset version=\"23\"><family name=\"sans-serif\"><font weight=\"400\" style=\"normal\">"
+            << bad << "</font></family><family><font weight=\"400\" style=\"normal\">"
+            << noto("NotoSans-Regular.ttf") << "</font></family></familyset>";
+        std::string error;
+        ASSERT_TRUE(eng::useFontsXml(fonts + "fonts.xml", "", error)) << error;
+        std::vector<std::string> log;
+        eng::setLogSink(
+            [&](eng::LogLevel, const std::string&, const std::string& text) { log.push_back(text); });
+        EXPECT_EQ(eng::fontForCodepoint('A', "").file, noto("NotoSans-Regular.ttf"));
+        eng::setLogSink({});
+        bool named = false;
+        for (const std::string& line : log) named |= line.find(bad) != std::string::npos;
+        EXPECT_TRUE(named);
     }
 }
 

@@ -101,40 +101,15 @@ TEST_F(AtomicWrite, PngImagesAndQueuedWritesFailWholeToo) {
         EXPECT_FALSE(eng::Image(3, 3, 3, std::vector<uint8_t>(27, 99)).saveToPNG(png, false));
         EXPECT_EQ(readText(png), before);
 
-        bool reported = true, called = false;
         eng::SaveWriter writer;
-        writer.write(dir.path() + "quilloratype.dat", {1, 2, 3}, [&](bool ok) {
-            reported = ok;
-            called = true;
-        });
-        writer.flush();
-        EXPECT_TRUE(called);
-        EXPECT_FALSE(reported);
+        writer.write(dir.path() + "quilloratype.dat", {1, 2, 3});
+        EXPECT_FALSE(writer.flush());
+        EXPECT_EQ(writer.failedFiles(), std::vector<std::string>{dir.path() + "quilloratype.dat"});
         EXPECT_FALSE(std::filesystem::exists(dir.path() + "quilloratype.dat"));
+        FileUtils::clearWriteFault();
+        writer.forget(dir.path() + "quilloratype.dat");  // the writer's end would retry it
     }
     EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"importimg_thum_03.png"});
-}
-
-using SaveWriterThreads = AtomicWrite;
-
-TEST_F(SaveWriterThreads, QueuedWritesLandInTheirOrder) {
-    const std::string path = dir.path() + "quilloraitem.dat";
-    std::vector<int> done;
-    {
-        eng::SaveWriter writer;
-        for (int i = 0; i < 50; ++i) {
-            const std::string text = std::to_string(i);
-            writer.write(path, std::vector<uint8_t>(text.begin(), text.end()), [&done, i](bool ok) {
-                if (ok) done.push_back(i);
-            });
-        }
-        writer.waitFor(path);
-        EXPECT_EQ(readText(path), "49");
-        writer.write(dir.path() + "late", {1});
-    }  // the destructor still writes what was queued
-    EXPECT_EQ(done.size(), 50u);
-    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
-    EXPECT_TRUE(std::filesystem::exists(dir.path() + "late"));
 }
 
 TEST_F(AtomicWrite, TheSweepRemovesOnlyOurStaleTemporaries) {

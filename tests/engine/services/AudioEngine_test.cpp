@@ -98,6 +98,19 @@ TEST_F(AudioEngineTest, MissingOrUndecodableFilesPlayNothingAndAreLogged) {
     for (const auto& c : calls) EXPECT_EQ(c.rfind("play", 0), std::string::npos) << c;
 }
 
+// An effect larger than any effect is refused by the headless backend
+// unread (its size is looked at first), as one that is no file at all.
+TEST_F(AudioEngineTest, AnOversizedEffectOrOneThatIsNoFileIsRefused) {
+    std::filesystem::resize_file(tmp.path() + "snd/broken.mp3", eng::kMaxEffectBytes + 1);
+    std::filesystem::create_directory(tmp.path() + "snd/folder.mp3");
+    AudioEngine* audio = AudioEngine::getInstance();
+    for (const char* name : {"snd/broken.mp3", "snd/folder.mp3"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(audio->playEffect(name), 0u);
+    }
+    EXPECT_GT(audio->playEffect("snd/button.mp3"), 0u);
+}
+
 TEST_F(AudioEngineTest, BackendGetsFullPathsAndPreloadsOncePerLoad) {
     AudioEngine* audio = AudioEngine::getInstance();
     audio->setBackend(std::make_unique<CountingBackend>(&calls));

@@ -170,7 +170,7 @@ TEST_F(ZipContent, BrokenArchivesAreRefusedWithTheirReason) {
         FileUtils::destroyInstance();
         writeBytes(zipPath(), c.bytes);
         std::string error;
-        EXPECT_EQ(FileUtils::checkContentSource(zipPath(), error), c.opens) << error;
+        EXPECT_EQ(eng::ZipArchive::open(zipPath(), error) != nullptr, c.opens) << error;
         fu()->setSearchPaths({zipPath()});
         std::vector<uint8_t> data = fu()->getDataFromFile("gfx/a.txt");
         EXPECT_TRUE(data.empty());
@@ -179,13 +179,40 @@ TEST_F(ZipContent, BrokenArchivesAreRefusedWithTheirReason) {
     }
 }
 
+// A source is a content pack only when it holds the common atlas, as a
+// folder, an archive or a folder in an archive; else the reason names it.
 TEST_F(ZipContent, ContentSourcesAreCheckedBeforeUse) {
-    std::string error;
-    EXPECT_TRUE(FileUtils::checkContentSource(m_dir.path(), error)) << error;
-    EXPECT_TRUE(FileUtils::checkContentSource(zipPath(), error)) << error;
-    EXPECT_TRUE(FileUtils::checkContentSource(zipPath() + "/gfx", error)) << error;
-    EXPECT_FALSE(FileUtils::checkContentSource(m_dir.path() + "nothing/here", error));
-    EXPECT_NE(error.find("neither a folder nor a zip archive"), std::string::npos) << error;
+    const std::string pack = m_dir.path() + "pack/", empty = m_dir.path() + "empty/";
+    std::filesystem::create_directories(pack + "gfx");
+    std::filesystem::create_directories(empty);
+    std::ofstream(pack + "gfx/common.plist") << "<plist/>";
+    const std::string packZip = m_dir.path() + "pack.zip", nested = m_dir.path() + "app.apk";
+    writeZip(packZip, {{"gfx/common.plist", "<plist/>", true}});
+    writeZip(nested, {{"assets/gfx/common.plist", "<plist/>", true}});
+    writeZip(m_dir.path() + "empty.zip", {{"readme.txt", "", true}});
+    struct Case {
+        std::string path;
+        const char* reason;  // empty: accepted
+    };
+    const Case cases[] = {
+        {pack, ""},
+        {packZip, ""},
+        {nested + "/assets", ""},
+        {empty, "holds no content pack (no gfx/common.plist)"},
+        {zipPath(), "holds no content pack (no gfx/common.plist)"},
+        {m_dir.path() + "empty.zip", "holds no content pack (no gfx/common.plist)"},
+        {nested, "holds no content pack (no gfx/common.plist)"},
+        {pack + "gfx/common.plist", "Not a zip archive"},
+        {m_dir.path() + "nothing/here", "does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        EXPECT_EQ(FileUtils::checkContentSource(c.path, error), std::string(c.reason).empty()) << error;
+        if (std::string(c.reason).empty()) continue;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_NE(error.find(c.path), std::string::npos) << error;
+    }
     EXPECT_EQ(FileUtils::archiveOf(zipPath() + "/gfx/a.txt"), zipPath());
     EXPECT_EQ(FileUtils::archiveOf(m_dir.path()), "");
 }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "game/app/AppDelegate.h"
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
 #include "tests/game/app/AppTestUtil.h"
@@ -74,5 +76,52 @@ TEST(BridgeThreads, CallbacksFromManyThreadsLandOnTheEngineThread) {
     const apptest::Bytes item = apptest::readAll(app.writablePath("quilloraitem.dat"));
     ASSERT_EQ(item.size(), 8u);
     EXPECT_EQ(item[0] | (item[1] << 8), ex_nGold);
-    EXPECT_EQ(app.host().callCount("doGoldItemChanges"), size_t(kThreads * kRounds * 2));
+    // Reports of one frame's changes come as one, after them, with what the item file holds.
+    EXPECT_GE(app.host().callCount("doGoldItemChanges"), 1u);
+    EXPECT_LE(app.host().callCount("doGoldItemChanges"), size_t(kThreads * kRounds * 2));
+    std::string lastReport;
+    for (const std::string& line : app.host().logLines())
+        if (line.rfind("doGoldItemChanges ", 0) == 0) lastReport = line;
+    EXPECT_EQ(lastReport, "doGoldItemChanges " + std::to_string(ex_nGold) + " " +
+                              std::to_string(ex_nMagicItem) + " " + std::to_string(ex_cInfo[2]));
+}
+
+// A flood of purchases from eight threads while frames run and the app goes
+// to the background: the background step returns while the flood goes on,
+// and the next launch reads exactly the gold of every purchase.
+TEST(BridgeThreads, AFloodOfPurchasesIsSavedWholeAndTheBackgroundStepReturnsDuringIt) {
+    testsupport::TempDir copy;
+    constexpr int kThreads = 8, kRounds = 1000;
+    {
+        AppHarness app;
+        std::atomic<bool> go{false};
+        std::atomic<int> done{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&] {
+                while (!go) std::this_thread::yield();
+                for (int i = 0; i < kRounds; ++i) setChargeGold(1);
+                ++done;
+            });
+        }
+        go = true;
+        app.step(2);
+        AppDelegate::getInstance()->applicationDidEnterBackground();
+        AppDelegate::getInstance()->applicationWillEnterForeground();
+        while (done < kThreads) app.step(1);
+        for (auto& th : threads) th.join();
+        app.step(2);
+        EXPECT_EQ(ex_nGold, 100 + kThreads * kRounds);
+        app_native_end();
+        std::filesystem::copy(
+            app.writableDir(), copy.path(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    }
+    AppHarness::Options options = AppHarness::Options::unlaunched();
+    AppHarness next(options);
+    std::filesystem::copy(
+        copy.path(), next.writableDir(),
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    next.launch();
+    EXPECT_EQ(ex_nGold, 100 + kThreads * kRounds);
 }

@@ -61,25 +61,28 @@ TEST(MessageTable, MessagesFollowTheCurrentLanguage) {
     ex_resetGlobals();
 }
 
-TEST(MessageTable, EveryLanguageHasBothZoomHintsInTwoLines) {
+TEST(MessageTable, EveryLanguageHasTheGamesOwnMessages) {
     for (int lang = 0; lang < kLanguageCount; ++lang) {
-        for (int id = 0; id < kHintCount; ++id) {
-            const char* text = ex_cHintDesc[lang * kHintCount + id];
+        for (int id = 0; id < kGameDescCount; ++id) {
+            const char* text = ex_cGameDesc[lang * kGameDescCount + id];
             ASSERT_NE(text, nullptr) << lang << "/" << id;
             const std::string s = text;
-            EXPECT_EQ(countOf(s, "\n"), 1) << lang << "/" << id << ": " << s;
+            EXPECT_FALSE(s.empty()) << lang << "/" << id;
+            // The hints are two lines in their panel; the toast is one line.
+            EXPECT_EQ(countOf(s, "\n"), id == kMsgCannotSave ? 0 : 1) << lang << "/" << id << ": " << s;
             EXPECT_EQ(countOf(s, "%"), 0) << lang << "/" << id << ": " << s;
             if (lang != 1) {
-                EXPECT_NE(s, ex_cHintDesc[1 * kHintCount + id]) << lang << "/" << id;
+                EXPECT_NE(s, ex_cGameDesc[1 * kGameDescCount + id]) << lang << "/" << id;
             }
         }
-        EXPECT_NE(std::string(ex_cHintDesc[lang * kHintCount + kHintZoomTouch]),
-                  ex_cHintDesc[lang * kHintCount + kHintZoomMouse]);
+        EXPECT_NE(std::string(ex_cGameDesc[lang * kGameDescCount + kHintZoomTouch]),
+                  ex_cGameDesc[lang * kGameDescCount + kHintZoomMouse]);
     }
     ex_resetGlobals();
-    EXPECT_STREQ(ex_getHintDesc(kHintZoomTouch), "Zoom in to color:\ntap + or spread two fingers.");
+    EXPECT_STREQ(ex_getGameDesc(kHintZoomTouch), "Zoom in to color:\ntap + or spread two fingers.");
+    EXPECT_STREQ(ex_getGameDesc(kMsgCannotSave), "cannot save: storage full or not writable");
     ex_cLanguage = 7;
-    EXPECT_STREQ(ex_getHintDesc(kHintZoomMouse), ex_cHintDesc[7 * kHintCount + kHintZoomMouse]);
-    EXPECT_STREQ(ex_getHintDesc(kHintCount), "");
+    EXPECT_STREQ(ex_getGameDesc(kHintZoomMouse), ex_cGameDesc[7 * kGameDescCount + kHintZoomMouse]);
+    EXPECT_STREQ(ex_getGameDesc(kGameDescCount), "");
     ex_resetGlobals();
 }

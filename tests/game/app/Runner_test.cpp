@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -171,13 +172,15 @@ TEST(Runner, OptionsAreCheckedAndExplained) {
 // with neither says why it cannot play and ends at once, instead of waiting
 // for ever. (timeout ends a run that would hang; its status is 124.)
 TEST(Runner, ARunWithNothingToDoWithoutAWindowSaysSoAndEnds) {
+    // A photo for the gallery is no game to play either (any image file will do).
+    const std::string photo = testsupport::contentDir() + "/etc/CI_vantrel.png";
     const struct {
-        const char* args;
+        std::string args;
         int status;
         const char* message;
     } cases[] = {
         {"--headless", 2, "--headless needs --script FILE or --frames N"},
-        {"--headless --photo /dev/null --device-language ko", 2,
+        {"--headless --photo " + photo + " --device-language ko", 2,
          "--headless needs --script FILE or --frames N"},
         {"--device-language ko", 3,
          "cannot open a window (no display: neither DISPLAY nor WAYLAND_DISPLAY is set)"},
@@ -186,7 +189,7 @@ TEST(Runner, ARunWithNothingToDoWithoutAWindowSaysSoAndEnds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         testsupport::TempDir dir;
-        const RunResult r = runQuillora(dir, std::string(c.args) + " --writable " + dir.path() + "save",
+        const RunResult r = runQuillora(dir, c.args + " --writable " + dir.path() + "save",
                                         "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 30");
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -306,4 +309,34 @@ TEST(Runner, TheContentPackMayBeAnArchiveAndABrokenOneIsNamed) {
     r = runQuillora(dir, "--headless --frames 90 --content " + lacking);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("atlas not found: gfx/mainmenu.plist"), std::string::npos) << r.err;
+}
+
+// Content that is no content pack is refused before the game starts, with
+// status 2 and the reason; a damaged common atlas is named with its reason.
+TEST(Runner, ContentThatIsNoPackIsRefusedAndADamagedAtlasIsNamed) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.path() + "empty");
+    int code = 0;
+    zip_t* archive = zip_open((dir.path() + "empty.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(archive, nullptr);
+    zip_file_add(archive, "readme.txt", zip_source_buffer(archive, "x", 1, 0), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+    for (const char* source : {"empty", "empty.zip"}) {
+        SCOPED_TRACE(source);
+        const RunResult r = runQuillora(dir, "--headless --frames 1 --content " + dir.path() + source);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("holds no content pack (no gfx/common.plist)"), std::string::npos) << r.err;
+    }
+
+    // A copy of the pack whose common atlas nests deeper than any atlas.
+    const std::string pack = dir.path() + "pack";
+    std::filesystem::copy(testsupport::contentDir(), pack, std::filesystem::copy_options::recursive);
+    std::string deep = "<?xml version=\"1.0\"?><plist><dict><key>frames</key>";
+    for (int i = 0; i < 100000; ++i) deep += "<array>";
+    for (int i = 0; i < 100000; ++i) deep += "</array>";
+    std::ofstream(pack + "/gfx/common.plist", std::ios::trunc) << deep << "</dict></plist>";
+    const RunResult r = runQuillora(dir, "--headless --frames 1 --content " + pack);
+    EXPECT_NE(r.err.find("atlas gfx/common.plist: malformed property list: nested more than"),
+              std::string::npos)
+        << r.err;
 }

@@ -4,6 +4,7 @@
 // again until the disk takes it; temporaries left by a killed save are swept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/io/FileUtils.h"
+#include "engine/io/SaveWriter.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
@@ -22,6 +24,7 @@ using apptest::Bytes;
 using apptest::readAll;
 using apptest::writeAll;
 using eng::FileUtils;
+using eng::SaveWriter;
 using testsupport::AppHarness;
 
 namespace {
@@ -84,7 +87,7 @@ TEST_F(SaveFaults, EveryFailingStepLeavesEachSaveFileOldOrNewAndTheNextLaunchRea
                     ASSERT_FALSE(oldBytes.empty());
                     FileUtils::injectWriteFault({step, 1, ENOSPC, persistent});
                     save.makeNew();
-                    ex_flushSaveFiles();
+                    SaveWriter::getInstance()->flush();  // written once, not retried yet
                     // The item file's failure is never taken for saved: it waits for its retry.
                     if (std::string(save.name) == "quilloraitem.dat") {
                         EXPECT_TRUE(ex_itemSavePending());
@@ -115,9 +118,16 @@ TEST_F(SaveFaults, EveryFailingStepLeavesEachSaveFileOldOrNewAndTheNextLaunchRea
     }
 }
 
-// Gold the host granted is reported to the host at once; a full disk must not
-// lose it at the next launch.
-TEST_F(SaveRetryThreads, AGrantOnAFullDiskIsSavedOnceTheDiskHasSpaceAgain) {
+int countOf(const std::vector<std::string>& lines, const std::string& line) {
+    return int(std::count(lines.begin(), lines.end(), line));
+}
+
+const std::string kCannotSaveToast = "doToastMessage \"cannot save: storage full or not writable\"";
+
+// Gold the host granted must not be lost on a full disk; the host hears it
+// once it is on disk (so what it keeps is what the next launch reads), and
+// the player is told once that saving fails.
+TEST_F(SaveRetryThreads, AGrantOnAFullDiskIsSavedAndReportedOnceTheDiskHasSpaceAgain) {
     struct Case {
         const char* name;
         std::function<void(AppHarness&)> retry;  // what happens once the disk has space
@@ -136,19 +146,48 @@ TEST_F(SaveRetryThreads, AGrantOnAFullDiskIsSavedOnceTheDiskHasSpaceAgain) {
         ex_flushSaveFiles();  // the launch's own saves are on disk
         FileUtils::injectWriteFault({FileUtils::WriteStep::Write, 1, ENOSPC, true});  // the disk is full
         app.callback([] { setChargeGold(500); });
-        EXPECT_EQ(app.host().logLines().back(), "doGoldItemChanges 600 100 0");
+        EXPECT_EQ(countOf(app.host().logLines(), "doGoldItemChanges 600 100 0"), 0);
         EXPECT_EQ(readAll(item), int32Pair(100, 100));
         EXPECT_TRUE(ex_itemSavePending());
         app.step(300);  // retried and failed again, the values stay in memory
         EXPECT_EQ(ex_nGold, 600);
         EXPECT_EQ(readAll(item), int32Pair(100, 100));
         EXPECT_TRUE(ex_itemSavePending());
+        EXPECT_EQ(countOf(app.host().logLines(), "doGoldItemChanges 600 100 0"), 0);
+        EXPECT_EQ(countOf(app.host().logLines(), kCannotSaveToast), 1);
 
         FileUtils::clearWriteFault();  // space again
         const int32_t expected = std::string(c.name) == "at the next change" ? 601 : 600;
         c.retry(app);
         EXPECT_EQ(readAll(item), int32Pair(expected, 100));
         EXPECT_FALSE(ex_itemSavePending());
+        EXPECT_EQ(app.host().logLines().back(), "doGoldItemChanges " + std::to_string(expected) + " 100 0");
+    }
+}
+
+// The toast comes after a few seconds of failing, once, and again only after
+// a success and a new failure; in the player's language.
+TEST_F(SaveRetryThreads, ThePlayerIsToldOnceWhileSavingKeepsFailing) {
+    AppHarness::Options options;
+    options.language = "de_DE";
+    AppHarness app(options);
+    app.step();  // the host's language has arrived
+    const std::string toast = std::string("doToastMessage \"") + ex_getGameDesc(kMsgCannotSave) + "\"";
+    EXPECT_EQ(toast, "doToastMessage \"Speichern nicht möglich: Speicher voll oder nicht beschreibbar\"");
+    ex_flushSaveFiles();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        FileUtils::injectWriteFault({FileUtils::WriteStep::Rename, 1, EIO, true});
+        ex_cInfo[1] = ex_cInfo[1] ? 0 : 1;
+        ex_infowrite();
+        app.step(60);  // a second of failing: not yet
+        EXPECT_EQ(countOf(app.host().logLines(), toast), round - 1);
+        app.step(600);  // ten more: told once
+        EXPECT_EQ(countOf(app.host().logLines(), toast), round);
+        FileUtils::clearWriteFault();
+        app.step(120);  // the retry lands
+        EXPECT_TRUE(SaveWriter::getInstance()->unsavedFiles().empty());
+        EXPECT_EQ(countOf(app.host().logLines(), toast), round);
     }
 }
 

@@ -215,3 +215,21 @@ TEST(FileHelpers, WriteCreatesAndReplacesWholeFiles) {
     ex_file_write((dir.path() + "no/such/folder.dat").c_str(), data, 5);  // silent
     EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"a_1.tmp"}));
 }
+
+// Something other than a file in the place of a save or progress file (a
+// FIFO would block the game when opened, a folder is no file) counts as no
+// file: the launch goes on with the defaults and the helpers answer 0.
+TEST(FileHelpers, AFifoOrAFolderInAFilesPlaceIsNoFile) {
+    AppHarness app(AppHarness::Options::unlaunched());
+    ASSERT_EQ(::mkfifo(app.writablePath("quilloraitem.dat").c_str(), 0644), 0);
+    std::filesystem::create_directory(app.writablePath("quilloratype.dat"));
+    ASSERT_EQ(::mkfifo(app.writablePath("1_400_001_1.tmp").c_str(), 0644), 0);
+    app.launch();
+    EXPECT_EQ(ex_nGold, 100);
+    unsigned char buffer[16];
+    EXPECT_EQ(ex_file_read(app.writablePath("1_400_001_1.tmp").c_str(), buffer, sizeof buffer), 0);
+    EXPECT_FALSE(ex_file_exist(app.writablePath("1_400_001_1.tmp").c_str()));
+    // The launch's write of the type file cannot replace a folder: its bytes are held for the retry.
+    EXPECT_EQ(ex_file_read(app.writablePath("quilloratype.dat").c_str(), buffer, sizeof buffer), 7);
+    EXPECT_TRUE(std::filesystem::is_directory(app.writablePath("quilloratype.dat")));
+}

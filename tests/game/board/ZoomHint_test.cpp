@@ -44,7 +44,7 @@ TEST_F(ZoomHintTest, OnlyTheFirstTapTooSmallToPaintOfAnOpeningShowsTheHint) {
     EXPECT_EQ(state(10, 10), 33);
     ASSERT_NE(layer->m_pZoomHint, nullptr);
     ASSERT_NE(hintLabel(layer->m_pZoomHint), nullptr);
-    EXPECT_EQ(hintLabel(layer->m_pZoomHint)->getString(), ex_getHintDesc(kHintZoomTouch));
+    EXPECT_EQ(hintLabel(layer->m_pZoomHint)->getString(), ex_getGameDesc(kHintZoomTouch));
     // It goes by itself and takes no touches meanwhile.
     platform.step(300);
     EXPECT_EQ(layer->m_pZoomHint, nullptr);
@@ -92,7 +92,7 @@ TEST_F(ZoomHintTest, WithAMouseTheHintNamesTheWheel) {
     platform.tap(cellPoint(10, 10));
     platform.step();
     ASSERT_NE(layer->m_pZoomHint, nullptr);
-    EXPECT_EQ(hintLabel(layer->m_pZoomHint)->getString(), ex_getHintDesc(kHintZoomMouse));
+    EXPECT_EQ(hintLabel(layer->m_pZoomHint)->getString(), ex_getGameDesc(kHintZoomMouse));
 }
 
 TEST_F(ZoomHintTest, EveryLanguagesHintFitsItsPanelOnTheScreen) {
@@ -108,7 +108,7 @@ TEST_F(ZoomHintTest, EveryLanguagesHintFitsItsPanelOnTheScreen) {
             ASSERT_NE(layer->m_pZoomHint, nullptr);
             eng::Label* label = hintLabel(layer->m_pZoomHint);
             ASSERT_NE(label, nullptr);
-            EXPECT_EQ(label->getString(), ex_getHintDesc(mouse ? kHintZoomMouse : kHintZoomTouch));
+            EXPECT_EQ(label->getString(), ex_getGameDesc(mouse ? kHintZoomMouse : kHintZoomTouch));
             EXPECT_FALSE(label->getString().empty());
             const eng::Rect panel = worldBox(layer->m_pZoomHint);
             const eng::Rect text = worldBox(label);

@@ -1,6 +1,9 @@
 // Zoom and pan: scales, the cross-fade, pinch with its anchor, the clamp and
 // the zoom buttons.
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "engine/event/Event.h"
 #include "tests/game/board/BoardFixture.h"
@@ -271,4 +274,80 @@ TEST_F(ZoomTest, TheEnlargedPreviewKeepsSharpCells) {
     const testsupport::RowRuns runs = testsupport::rowRuns(platform.screenshot(), row, 62, 658);
     EXPECT_EQ(runs.count, 10) << "one run per column of cells";
     EXPECT_GE(runs.shortest, 58);
+}
+
+// Touches at points that are no numbers (a broken input driver or host) on a
+// zoomed board change nothing: each run ends as the same run without them
+// (an end there ends its touch where it was last), and the picture stays drawn.
+TEST_F(ZoomTest, TouchesAtPointsThatAreNoNumbersChangeNothingOnAZoomedBoard) {
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    struct Event {
+        eng::TouchPhase phase;
+        int id;
+        Vec2 at;
+        bool finite;  // kept in the run without the bad points
+    };
+    using P = eng::TouchPhase;
+    struct Case {
+        const char* name;
+        std::vector<Event> events;
+    };
+    const std::vector<Case> cases = {
+        {"a pan move to x = NaN",
+         {{P::Began, 0, {360, 700}, true},
+          {P::Moved, 0, {nan, 700}, false},
+          {P::Moved, 0, {300, 650}, true},
+          {P::Ended, 0, {300, 650}, true}}},
+        {"a pan move to y = infinity",
+         {{P::Began, 0, {360, 700}, true},
+          {P::Moved, 0, {360, inf}, false},
+          {P::Moved, 0, {420, 760}, true},
+          {P::Ended, 0, {420, 760}, true}}},
+        {"a touch that begins at -infinity",
+         {{P::Began, 0, {-inf, 700}, false},
+          {P::Moved, 0, {300, 650}, false},
+          {P::Ended, 0, {300, 650}, false}}},
+        {"a pan that ends at NaN",
+         {{P::Began, 0, {360, 700}, true},
+          {P::Moved, 0, {330, 680}, true},
+          {P::Ended, 0, {nan, nan}, false},
+          {P::Ended, 0, {330, 680}, true}}},
+        {"a pinch with one finger at NaN",
+         {{P::Began, 0, {300, 600}, true},
+          {P::Began, 1, {420, 800}, true},
+          {P::Moved, 1, {nan, 900}, false},
+          {P::Moved, 1, {460, 860}, true},
+          {P::Ended, 0, {300, 600}, true},
+          {P::Ended, 1, {460, 860}, true}}},
+    };
+    auto play = [&](const Case& c, bool withBad) {
+        restart();
+        ASSERT_NE(openLoaded("bad" + std::to_string(withBad), checker(50)), nullptr);
+        tapGameButton(6);  // zoomed in
+        tapGameButton(6);
+        for (int i = 0; i < 60; ++i) platform.step();
+        auto* events = eng::Director::getInstance()->getEventDispatcher();
+        for (const Event& e : c.events) {
+            // Without the bad points, an end at one is the end where the touch was.
+            if (!withBad && !e.finite) continue;
+            events->dispatchTouch(e.phase, e.id, e.at);
+            platform.step();
+        }
+        for (int i = 0; i < 60; ++i) platform.step();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        play(c, false);
+        const Vec2 expectedAt = layer->m_pBoardNode->getPosition();
+        const float expectedScale = scale();
+        const eng::Image expected = platform.screenshot();
+        play(c, true);
+        EXPECT_EQ(layer->m_pBoardNode->getPosition(), expectedAt);
+        EXPECT_EQ(scale(), expectedScale);
+        EXPECT_TRUE(layer->m_pBoardNode->isVisible());
+        const eng::Image shown = platform.screenshot();
+        ASSERT_EQ(shown.getDataLen(), expected.getDataLen());
+        EXPECT_TRUE(std::equal(shown.getData(), shown.getData() + shown.getDataLen(), expected.getData()))
+            << "the board is drawn differently";
+    }
 }

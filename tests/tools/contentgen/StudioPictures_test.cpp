@@ -4,16 +4,18 @@
 #include "tools/contentgen/StudioPictures.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "engine/quantize/QuantizerState.h"
+#include "engine/quantize/PerceptualSpace.h"
 #include "tests/support/TempDir.h"
 #include "tools/contentgen/PictureGrid.h"
 
@@ -133,7 +135,7 @@ TEST_F(StudioFolderTest, PixelArtAndReducedImagesGiveTheirPictureFiles) {
 }
 
 // Layout and invariants of a picture file; every cell's colour is the palette
-// colour nearest to `want(cell)` in the quantizer's colour metric (so the
+// colour nearest to `want(cell)` in the quantizer's perceptual space (so the
 // cells were mapped without dithering).
 void expectCleanPicture(const std::vector<uint8_t>& f, int n, const std::function<Rgba(int)>& want) {
     ASSERT_GE(f.size(), 3u);
@@ -156,8 +158,12 @@ void expectCleanPicture(const std::vector<uint8_t>& f, int n, const std::functio
         }
         ASSERT_LT(v, k) << "cell " << i;
         ++counts[v];
+        const auto& space = eng::quant::perceptualSpace();
+        const auto target = space.fromRgb(w[0], w[1], w[2]);
         auto dist = [&](const Rgb& p) {
-            return eng::quant::metricLength(int(p[0]) - w[0], int(p[1]) - w[1], int(p[2]) - w[2]);
+            const auto v = space.fromRgb(p[0], p[1], p[2]);
+            return (v[0] - target[0]) * (v[0] - target[0]) + (v[1] - target[1]) * (v[1] - target[1]) +
+                   (v[2] - target[2]) * (v[2] - target[2]);
         };
         for (const Rgb& p : palette) ASSERT_LE(dist(palette[v]), dist(p)) << "cell " << i << " not nearest";
     }
@@ -278,6 +284,18 @@ TEST_F(StudioFolderTest, AOneColourFirstPictureGetsADefaultProgressThatIsNotComp
     EXPECT_EQ(painted, 99);
     EXPECT_EQ(open, 1);
     EXPECT_EQ(thumb.width, 200);
+}
+
+// A FIFO would block the build and a link to a device never end: both are
+// named as problems without being read.
+TEST_F(StudioFolderTest, AFifoOrALinkToADeviceIsNamedWithoutBeingRead) {
+    ASSERT_EQ(::mkfifo(path("2_400_001.png").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", path("2_400_002.png"));
+    png("2_400_003.png", threeColours());
+    const StudioFolder folder = read();
+    ASSERT_EQ(folder.problems.size(), 2u);
+    EXPECT_EQ(folder.problems[0], path("2_400_001.png: is not a regular file"));
+    EXPECT_EQ(folder.problems[1], path("2_400_002.png: is not a regular file"));
 }
 
 }  // namespace
