@@ -37,6 +37,7 @@
 
 #include "bench/BenchPictures.h"
 #include "bench/PhotoSet.h"
+#include "bench/ProcStatus.h"
 #include "engine/image/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
@@ -97,20 +98,8 @@ double median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// Resident and peak resident memory of this process in MB (/proc/self/status).
-double statusMB(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(key);
-    while (std::getline(in, line))
-        if (line.compare(0, n, key) == 0) return std::atof(line.c_str() + n + 1) / 1024.0;
-    return 0;
-}
-
-// Starts counting the peak resident memory again from the current one.
-void resetPeakRSS() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using benchsupport::resetPeakRSS;
+using benchsupport::statusMB;
 
 // ---------------------------------------------------------------------------
 // The table

@@ -8,6 +8,7 @@
 // (the gray program, for instance) through setProgram.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -97,6 +98,10 @@ public:
     // Returns how many it made.
     int uploadDecoded(int count = 1);
     bool isDecodingAhead() const { return !m_decoding.empty(); }
+    // Waits for the decodings ahead to finish, for at most `limit`: a frame
+    // with time to spare gives it to them, which matters where they share
+    // one core with frames that come back to back.
+    void waitForDecoding(std::chrono::microseconds limit);
     // False while the file's decoding ahead still runs; addImage of it then
     // would wait. True for a file not decoding ahead.
     bool isDecodeDone(const std::string& path) const;

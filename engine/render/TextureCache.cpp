@@ -98,6 +98,13 @@ int TextureCache::uploadDecoded(int count) {
     return made;
 }
 
+void TextureCache::waitForDecoding(std::chrono::microseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (auto& entry : m_decoding) {
+        if (entry.second->image.wait_until(deadline) != std::future_status::ready) return;
+    }
+}
+
 Texture2D* TextureCache::addImage(const std::string& path) {
     const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty()) {

@@ -14,6 +14,10 @@ namespace eng {
 
 namespace {
 
+// What a frame that drew nothing may wait for images decoding ahead: half a
+// frame at 60 Hz.
+constexpr std::chrono::microseconds kDecodeWait(8000);
+
 // Owns the director from getInstance() to destroyInstance(). The slot itself
 // is never destroyed (a union does not destroy its member): a director still
 // alive when the process exits stays as it is, reachable, since on its way
@@ -225,6 +229,11 @@ void Director::mainLoop(float dt) {
             const int h = m_frameSize.height > 0 ? int(m_frameSize.height) : int(m_designSize.height);
             m_lastFrameDrawn = m_renderer->renderScene(m_runningScene, w, h);
             if (m_lastFrameDrawn) ++m_drawnFrames;
+            // A frame that drew nothing has most of its time left: the
+            // images decoding ahead get it (they finish sooner where one core
+            // runs both, and the screen that needs them finds them ready).
+            TextureCache* textures = TextureCache::getInstance();
+            if (!m_lastFrameDrawn && textures->isDecodingAhead()) textures->waitForDecoding(kDecodeWait);
         }
         m_totalTime += dt;
     }

@@ -1,6 +1,10 @@
 // EngineLifecycle: set-up and shut-down order (see EngineLifecycle.h).
 #include "engine/scene/EngineLifecycle.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>  // Required for: mallopt()
+#endif
+
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
@@ -17,7 +21,27 @@
 
 namespace eng {
 
+namespace {
+
+// Blocks of this size and more (a 256 x 256 RGBA image) are mapped on their
+// own and go back to the system when freed.
+constexpr int kOwnMappingBytes = 256 * 1024;
+
+// glibc raises its threshold for such mappings to the size of each mapped
+// block freed, so after the first decoded atlas is freed, later images and
+// textures are carved from its heap and what they free stays with the
+// process (tens of MB over a visit to the board). A fixed threshold keeps
+// them mapped on their own, as a phone's allocator keeps large blocks.
+void keepLargeBlocksMapped() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+#endif
+}
+
+}  // namespace
+
 void setUpEngine(const std::vector<std::string>& searchPaths, const std::string& writableDir) {
+    keepLargeBlocksMapped();
     shutDownEngine();
     FileUtils::destroyInstance();
     FileUtils* files = FileUtils::getInstance();

@@ -2,10 +2,12 @@
 // singletons, used by every backend (headless, desktop, Android) and by the
 // tests, so that teardown happens in a single order everywhere.
 //
-// Set-up: every singleton is shut down first (a backend may set up again in
-// the same process), then the file utilities get the search paths and the
-// writable directory. The director and the other singletons are made afresh
-// on first use; the backend then attaches its renderer to the director.
+// Set-up: large blocks of memory are made to go back to the system when
+// freed (glibc), every singleton is shut down first (a backend may set up
+// again in the same process), then the file utilities get the search paths
+// and the writable directory. The director and the other singletons are
+// made afresh on first use; the backend then attaches its renderer to the
+// director.
 //
 // Shut-down, in this order (each step may still use the ones after it):
 //   1. the HTTP worker stops: it posts finished requests to the director;

@@ -45,9 +45,7 @@ void LogoLayer::prepareTitle() {
     // The title's atlases decode on workers while the logo shows, and become
     // textures one per frame (the director's loop uploads them); the gray program of its thumbnails and
     // the board's cross-fade program are compiled now, so neither screen's first frames compile.
-    eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
-    frames->decodeSheetAhead(TitleLayer::kAtlas);
-    frames->decodeSheetAhead(TitleLayer::language_atlas());
+    TitleLayer::prepareAhead();
     m_pGrayProgram = ex_getGLProgram();
     m_pFadeProgram = ex_getCrossFadeProgram();
 }

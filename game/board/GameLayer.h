@@ -299,6 +299,7 @@ private:
     int tile_wanted_level() const;
     bool tile_needs_texture(int t, int level) const;
     size_t tile_resident_bytes() const;
+    size_t tile_work_bytes() const;  // tile uploads and pages made so far, as the draw's budget counts them
     size_t tile_evict_beyond_ring(size_t bytes);
     void tile_write_cell(int cell);
     void tile_redraw(int t);

@@ -301,6 +301,10 @@ void GameLayer::pre_replaceScene(bool fullAd) {
 
     // The board's buffers go now; the tile and preview sprites keep what they
     // show until the scene is replaced (a tile made again meanwhile shows gray).
+    // Tiles off screen let their textures go at once, to make room for the
+    // title's atlases, which decode from now on.
+    for (int t = 0; t < int(m_pTileSprites.size()); ++t)
+        if (!tile_in_view(t, 0)) tile_evict(t);
     m_pTileSprites.clear();
     m_pPicture.clear();
     m_pPicture.shrink_to_fit();
@@ -328,6 +332,7 @@ void GameLayer::pre_replaceScene(bool fullAd) {
     if (m_pPageView) m_pPageView->setEnabled(false);
 
     SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("gfx/ingame.plist");
+    TitleLayer::prepareAhead();
     scheduleOnce([this](float dt) { cb_replaceTimer(dt); }, kReplaceDelay, "replace");
 }
 

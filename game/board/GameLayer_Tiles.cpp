@@ -44,11 +44,16 @@ namespace {
 constexpr int kShape = 8;             // preview pixels per cell
 constexpr int kPreviewBandRows = 40;  // preview rows captured in one loading frame
 constexpr size_t kTileBytes = size_t(kTileSide) * kTileSide * 4;  // a full tile's texture
-// Pixels a draw composes and uploads at most, in full tiles (about 0.1 ms
-// each here; a reduced tile counts a quarter or a sixteenth): a zoom to half
-// scale needs about 40, a pinch near the smallest scale the whole board at
-// the smallest level, 25.
-constexpr size_t kTileBytesPerDraw = 48 * kTileBytes;
+// The tile work a draw does at most, in bytes of full tiles composed and
+// uploaded (about 0.13 ms each here; a reduced tile counts a quarter or a
+// sixteenth), where a new page costs kPageCost times its texture's bytes
+// (about 0.4 ms a MB, for the memory it takes and clears): a zoom to half
+// scale needs about 50 tiles in 13 pages, a pinch near the smallest scale
+// the whole board at the smallest level in 5 pages. What is left waits for
+// the next draws, so no frame of a zoom or pinch takes more than about 5 ms
+// of it.
+constexpr size_t kTileBytesPerDraw = 24 * kTileBytes;
+constexpr size_t kPageCost = 2;
 // Tile textures away from the screen and its ring are kept while all tile
 // textures together stay within this (the ring at half scale alone is
 // about 50 MB; a pinch below 0.5 needs about 25).
@@ -398,6 +403,10 @@ bool GameLayer::tile_needs_texture(int t, int level) const {
     return m_pTileSprites[t] && (!tile_is_resident(t) || m_pTilePages->level(t) > level);
 }
 
+size_t GameLayer::tile_work_bytes() const {
+    return m_nTileUploadBytes + (m_pTilePages ? kPageCost * m_pTilePages->madeBytes() : 0);
+}
+
 size_t GameLayer::tile_resident_bytes() const {
     return m_pTilePages ? m_pTilePages->residentBytes() : 0;
 }
@@ -429,7 +438,8 @@ bool GameLayer::hasBackgroundWork() const {
 }
 
 // A few milliseconds a frame go to the preview's postponed upload and to
-// the tiles of the ring around the screen, so that a pan finds them ready.
+// the tiles of the ring around the screen (not during a pinch), so that a
+// pan finds them ready.
 // The time is the game's clock: a test that fixes it makes the whole ring in
 // one frame, the same on every machine.
 void GameLayer::background_step() {
@@ -444,6 +454,9 @@ void GameLayer::background_step() {
     };
     const int64_t deadline = microsNow() + kBackgroundMicros;
     if (m_pPreview && m_pPreview->hasPendingUpload()) m_pPreview->flushUpload();
+    // While two fingers change the scale, the ring waits: each frame may
+    // want another level, and the frame has the screen's tiles to draw.
+    if (m_cTouchState == 4) return;
     const int level = tile_wanted_level();
     for (int t = 0; t < int(m_pTileSprites.size()) && microsNow() < deadline; ++t) {
         if (tile_needs_texture(t, level) && tile_in_view(t, 1)) tile_make_resident(t, level);
@@ -464,7 +477,7 @@ void GameLayer::visit(Renderer& renderer, const AffineTransform& parentWorld, ui
         return;
     }
     const int uploadsBefore = m_nTileUploads;
-    const size_t bytesBefore = m_nTileUploadBytes;
+    const size_t workBefore = tile_work_bytes();
     const int level = tile_wanted_level();
     ++m_nTileDraws;
     for (int t = 0; t < int(m_pTileSprites.size()); ++t) {
@@ -492,8 +505,7 @@ void GameLayer::visit(Renderer& renderer, const AffineTransform& parentWorld, ui
         }
         tile->setProgram(tileProgram);
         const bool tooFine = tile_is_resident(t) && tileLevel(t) < level && bytes > kTileBudgetBytes;
-        if ((tile_needs_texture(t, level) || tooFine) &&
-            m_nTileUploadBytes - bytesBefore < kTileBytesPerDraw) {
+        if ((tile_needs_texture(t, level) || tooFine) && tile_work_bytes() - workBefore < kTileBytesPerDraw) {
             tile_make_resident(t, level);
             bytes = tile_resident_bytes();
         } else if (tile_is_resident(t) && m_nHighlightPending[t]) {

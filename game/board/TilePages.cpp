@@ -80,6 +80,7 @@ std::shared_ptr<TilePages::Page> TilePages::makePage(int level) {
         return nullptr;
     }
     m_pages.push_back(page);
+    m_madeBytes += size_t(side) * side * 4;
     return page;
 }
 

@@ -60,6 +60,9 @@ public:
     void writeCell(int t, int i, int j, const uint8_t* pixels);
     // The bytes of all pages that hold a GL texture.
     size_t residentBytes() const;
+    // The bytes of all pages made so far (a new page costs its whole texture
+    // at once, more than filling its slots).
+    size_t madeBytes() const { return m_madeBytes; }
 
 private:
     struct Page {
@@ -83,6 +86,7 @@ private:
     std::vector<std::shared_ptr<Page>> m_pages;
     std::vector<Slot> m_slots;       // by tile
     std::vector<uint8_t> m_scratch;  // one slot's texels while writing it
+    size_t m_madeBytes = 0;
 };
 
 }  // namespace board

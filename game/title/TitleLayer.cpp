@@ -84,6 +84,12 @@ const char* TitleLayer::language_atlas() {
     return "gfx/mainmenu_en.plist";
 }
 
+void TitleLayer::prepareAhead() {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    frames->decodeSheetAhead(kAtlas);
+    frames->decodeSheetAhead(language_atlas());
+}
+
 bool TitleLayer::init() {
     if (!initWithColor(Color4B(235, 235, 235, 255))) return false;
 

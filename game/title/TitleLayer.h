@@ -32,6 +32,10 @@ public:
     // The atlases the title screen loads: its own, and its texts' for the language.
     static constexpr const char* kAtlas = "gfx/mainmenu.plist";
     static const char* language_atlas();
+    // Starts decoding both atlases on workers (the screens that open the
+    // title call it while they still show), so that making the title costs
+    // no decoding once the director has made them textures.
+    static void prepareAhead();
     static TitleLayer* create();
     TitleLayer();
     ~TitleLayer() override;

@@ -295,6 +295,27 @@ TEST_F(TileTest, TwentyReplacementsLeaveNoTexturesBehind) {
     EXPECT_EQ(after.resident, counts.resident);
 }
 
+// Leaving for the title screen: until the title replaces the board the
+// screen stays as it was, the tiles off screen let their textures go at
+// once, and the title's atlases start decoding, so that making the title
+// needs neither a decode nor room beside every tile of the board.
+TEST_F(TileTest, LeavingKeepsTheScreenAndOnlyTheTilesOnScreenAndDecodesTheTitleAhead) {
+    ASSERT_NE(openHalfPainted("leave"), nullptr);
+    zoomToHalf();  // the ring around the screen holds textures too
+    platform.step();
+    const eng::Image before = platform.screenshot();
+    const size_t bytes = eng::Texture2D::counts().residentBytes;
+    eng::TextureCache* textures = eng::TextureCache::getInstance();
+    ASSERT_FALSE(textures->isDecodingAhead());
+
+    layer->pre_replaceScene(false);
+    EXPECT_TRUE(textures->isDecodingAhead()) << "the title's atlases are not decoding ahead";
+    EXPECT_LT(eng::Texture2D::counts().residentBytes, bytes) << "no tile off screen let its texture go";
+    eng::Director::getInstance()->setNeedsRedraw();
+    platform.step();
+    EXPECT_TRUE(platform.screenshot().pixels() == before.pixels()) << "leaving changed the screen";
+}
+
 TEST_F(TileTest, ATrimOfMemoryLeavesTheScreenAsItWas) {
     ASSERT_NE(openHalfPainted("trim"), nullptr);
     zoomToHalf();
