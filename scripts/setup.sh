@@ -28,6 +28,10 @@ PACKAGES=(
   xvfb xauth x11-apps netpbm
   # a JDK: jni.h for the Android library, java and javac for its tests on a JVM
   openjdk-17-jdk-headless
+  # the Android configuration tested on Linux: liblog (logcat's library),
+  # libzip's tools (its CMake package names them), ProGuard for the keep
+  # rules, openssl for the test certificates of HTTPS
+  android-liblog-dev zipcmp zipmerge ziptool proguard-cli openssl
   # fuzzing: clang with libFuzzer and the sanitizer runtimes (scripts/fuzz.sh)
   clang libclang-rt-14-dev
 )

@@ -27,21 +27,7 @@ ARM_PACKAGES=(
   libcurl4-openssl-dev
   libmpg123-dev  # the content tests decode the packaged sounds
 )
-wanted=(crossbuild-essential-arm64 qemu-user)
-for p in "${ARM_PACKAGES[@]}"; do wanted+=("$p:arm64"); done
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-missing=()
-for p in "${wanted[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then missing+=("$p"); fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  ./scripts/setup.sh  # the native packages, so that both architectures come at the same versions
-  if ! dpkg --print-foreign-architectures | grep -qx arm64; then $SUDO dpkg --add-architecture arm64; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -q
-  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+./scripts/install-arm64.sh --with-qemu "${ARM_PACKAGES[@]}"
 
 # ---- the content pack, from a native build
 if [ ! -f build/content.zip ]; then

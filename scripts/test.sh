@@ -12,7 +12,10 @@ stages_begin build/logs/test
 
 stage setup ./scripts/setup.sh
 stage format ./scripts/check-format.sh
-stage build env BUILD_DIR=build ./scripts/build.sh
+# The Android configuration first (libquillora.so alone, as an app's NDK
+# build makes it); the main build's tests check it and run it on a JVM.
+stage android-build env BUILD_DIR=build-android ./scripts/build.sh -DQUILLORA_TARGET=android
+stage build env BUILD_DIR=build ./scripts/build.sh -DQUILLORA_ANDROID_LIBRARY="$PWD/build-android/libquillora.so"
 stage tests ctest --test-dir build --output-on-failure -j "$JOBS"
 # Threading tests and end-to-end runs again under ThreadSanitizer, compiled
 # with char unsigned as on ARM. Besides the tests named Threads, the whole

@@ -252,6 +252,8 @@ public:
     void removeAllActionsFromTarget(Node* target);
     void removeActionByTag(int tag, Node* target);
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    // An action of a target that is not paused is running: the next step moves it.
+    bool hasRunningActions() const;
     // A paused target's actions do not advance (nodes pause on exit).
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);

@@ -58,6 +58,11 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) cons
                                 [&](const auto& r) { return !r->removed && r->target == target; }));
 }
 
+bool ActionManager::hasRunningActions() const {
+    return std::any_of(m_running.begin(), m_running.end(),
+                       [&](const auto& r) { return !r->removed && m_paused.count(r->target) == 0; });
+}
+
 void ActionManager::pauseTarget(Node* target) {
     if (target) m_paused.insert(target);
 }

@@ -1,9 +1,15 @@
 // Engine log (see Log.h). The sink is guarded because worker threads log too.
+// The Android library (QUILLORA_ANDROID) writes to logcat, since Android
+// discards a process's stderr.
 #include "engine/base/Log.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+
+#ifdef QUILLORA_ANDROID
+#include <android/log.h>  // Required for: __android_log_write
+#endif
 
 namespace eng {
 
@@ -21,6 +27,7 @@ Sink& sink() {
     return s;
 }
 
+#ifndef QUILLORA_ANDROID
 const char* levelName(LogLevel level) {
     switch (level) {
         case LogLevel::Debug:
@@ -34,6 +41,21 @@ const char* levelName(LogLevel level) {
     }
     return "?";
 }
+#else
+int logcatPriority(LogLevel level) {
+    switch (level) {
+        case LogLevel::Debug:
+            return ANDROID_LOG_DEBUG;
+        case LogLevel::Info:
+            return ANDROID_LOG_INFO;
+        case LogLevel::Warn:
+            return ANDROID_LOG_WARN;
+        case LogLevel::Error:
+            return ANDROID_LOG_ERROR;
+    }
+    return ANDROID_LOG_ERROR;
+}
+#endif
 
 }  // namespace
 
@@ -48,7 +70,11 @@ void logLine(LogLevel level, const char* tag, const std::string& message) {
         current(level, tagText, message);
         return;
     }
+#ifdef QUILLORA_ANDROID
+    __android_log_write(logcatPriority(level), tagText.c_str(), message.c_str());
+#else
     std::fprintf(stderr, "%s/%s: %s\n", levelName(level), tagText.c_str(), message.c_str());
+#endif
 }
 
 void logf(LogLevel level, const char* tag, const char* fmt, ...) {

@@ -1,4 +1,5 @@
-// Engine log: one line per call to stderr, "LEVEL/tag: message". Tests may
+// Engine log: one line per call to stderr, "LEVEL/tag: message" (logcat in
+// the Android library, with the same level and tag). Tests may
 // capture lines with setLogSink to assert that an error was reported.
 #pragma once
 

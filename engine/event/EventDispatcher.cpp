@@ -15,6 +15,7 @@
 #include "engine/base/Log.h"
 #include "engine/event/Event.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EngineLock.h"
 #include "engine/scene/Scene.h"
 
 namespace eng {
@@ -277,6 +278,7 @@ bool isFiniteTouchPoint(float x, float y) {
 }
 
 void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& points) {
+    EngineLockGuard engineThread;
     std::vector<std::pair<int, Vec2>> finite;
     bool dropped = false;
     for (const auto& [id, location] : points) {
@@ -312,6 +314,7 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<std::p
 }
 
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
+    EngineLockGuard engineThread;
     const auto listeners = m_impl->ordered(EventListener::Type::Keyboard);
     Event event;
     for (auto& listenerRef : listeners) {
@@ -325,6 +328,7 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
 }
 
 void EventDispatcher::dispatchScroll(const Vec2& location, float lines) {
+    EngineLockGuard engineThread;
     const auto listeners = m_impl->ordered(EventListener::Type::Mouse);
     Event event;
     for (auto& listenerRef : listeners) {

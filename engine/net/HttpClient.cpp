@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "engine/base/Log.h"
+#include "engine/net/CaCertificates.h"
 #include "engine/scene/Director.h"
 
 namespace eng {
@@ -35,6 +36,7 @@ struct HttpClient::Transfer {
     std::vector<uint8_t> body;
     bool tooLarge = false;
     char errorText[CURL_ERROR_SIZE] = {};
+    CaSource ca;  // kept for the transfer: libcurl reads the strings when it connects
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
@@ -148,6 +150,7 @@ void HttpClient::start(Queued queued) {
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes));
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    applyCaSource(*t);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
@@ -159,6 +162,24 @@ void HttpClient::start(Queued queued) {
         return;
     }
     m_active.push_back(std::move(t));
+}
+
+void HttpClient::applyCaSource(Transfer& t) {
+    t.ca = caSource();
+    CURL* e = t.easy;
+    if (!t.ca.bundleFile.empty()) {
+        curl_easy_setopt(e, CURLOPT_CAINFO, t.ca.bundleFile.c_str());
+        curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
+    } else if (!t.ca.directory.empty()) {
+        // No bundle: a default compiled into libcurl may not exist on the device.
+        curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(e, CURLOPT_CAPATH, t.ca.directory.c_str());
+        if (t.ca.directoryPem) {
+            curl_blob blob{const_cast<char*>(t.ca.directoryPem->data()), t.ca.directoryPem->size(),
+                           CURL_BLOB_NOCOPY};
+            curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
+        }
+    }
 }
 
 void HttpClient::finish(Transfer& t, int curlResult) {

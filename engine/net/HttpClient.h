@@ -3,10 +3,11 @@
 // response callback runs on the engine thread, posted to the director.
 // Every request has a connect timeout, a total timeout and a body size
 // limit (the transfer is aborted when the body grows past it); TLS
-// certificates and host names are verified; only http and https are
-// allowed, redirects included. A request succeeds only for a complete
-// transfer with a 2xx status. Every request sent gets exactly one callback,
-// unless the client is destroyed first.
+// certificates and host names are verified, against the CA certificates
+// CaCertificates.h chooses; only http and https are allowed, redirects
+// included. A request succeeds only for a complete transfer with a 2xx
+// status. Every request sent gets exactly one callback, unless the client is
+// destroyed first.
 // Not here: POST, custom headers, cookies, caching.
 //
 //     HttpRequest req;
@@ -77,6 +78,7 @@ private:
     void workerLoop();
     void start(Queued queued);
     void finish(Transfer& transfer, int curlResult);
+    static void applyCaSource(Transfer& transfer);
 
     std::shared_ptr<Shared> m_shared;
     std::mutex m_lock;

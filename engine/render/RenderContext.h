@@ -27,6 +27,11 @@ void contentChanged();
 // drawn only in older frames, is not on screen, and a frame that shows it
 // differs from the last anyway (textures are compared by serial).
 void textureChanged(unsigned lastDrawn);
+// While held, the context exists but is not current on this thread (a
+// phone's GL thread between surfaces): GL objects released meanwhile keep
+// their names for Texture2D::deleteDeferred instead of calling GL.
+void holdGlDeletes(bool held);
+bool glDeletesHeld();
 
 }  // namespace renderctx
 }  // namespace eng

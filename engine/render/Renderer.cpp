@@ -52,6 +52,7 @@ void main() {
 
 Renderer* g_current = nullptr;
 unsigned g_generation = 0;
+bool g_glDeletesHeld = false;
 unsigned g_nextGeneration = 1;
 
 // An offscreen colour target: a texture attached to a framebuffer object.
@@ -88,6 +89,12 @@ namespace renderctx {
 
 Renderer* current() {
     return g_current;
+}
+void holdGlDeletes(bool held) {
+    g_glDeletesHeld = held;
+}
+bool glDeletesHeld() {
+    return g_glDeletesHeld;
 }
 unsigned generation() {
     return g_generation;

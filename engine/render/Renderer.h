@@ -85,6 +85,7 @@ public:
     // The next renderScene draws even if its quads equal the last frame's
     // (for GL objects rebuilt in place, such as after a lost context).
     void invalidate() { m_invalid = true; }
+    bool isInvalidated() const { return m_invalid; }
     // Reads back a rectangle of the current framebuffer: (x, y) is its
     // top-left pixel counted from the top-left of the current viewport;
     // the image is RGBA8, rows from the top.

@@ -1,9 +1,12 @@
 // TextLayout: fallback chains (from fontconfig or an Android fonts.xml, by
 // language), HarfBuzz shaping per run, FreeType rasterisation into a
-// coverage bitmap.
+// coverage bitmap. The Android library (QUILLORA_ANDROID) has no fontconfig:
+// its fonts come only from fonts.xml.
 #include "engine/render/TextLayout.h"
 
+#ifndef QUILLORA_ANDROID
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb-ft.h>
@@ -29,9 +32,11 @@ namespace {
 struct Face {
     std::string file;
     int index = 0;
-    bool asset = false;            // a font of the content, read through FileUtils (it may be in an archive)
-    std::vector<uint8_t> bytes;    // an asset font's file, which FreeType reads in place
+    bool asset = false;          // a font of the content, read through FileUtils (it may be in an archive)
+    std::vector<uint8_t> bytes;  // an asset font's file, which FreeType reads in place
+#ifndef QUILLORA_ANDROID
     FcCharSet* charset = nullptr;  // owned by the chain's font sets; null when not from fontconfig
+#endif
     FT_Face ft = nullptr;
     hb_font_t* hb = nullptr;
     float size = 0;
@@ -40,7 +45,9 @@ struct Face {
 
 struct Chain {
     std::vector<Face> faces;
+#ifndef QUILLORA_ANDROID
     std::vector<FcFontSet*> sets;
+#endif
     Chain() = default;
     Chain(const Chain&) = delete;
     Chain& operator=(const Chain&) = delete;
@@ -49,10 +56,13 @@ struct Chain {
             if (face.hb) hb_font_destroy(face.hb);
             if (face.ft) FT_Done_Face(face.ft);
         }
+#ifndef QUILLORA_ANDROID
         for (FcFontSet* set : sets) FcFontSetDestroy(set);
+#endif
     }
 };
 
+#ifndef QUILLORA_ANDROID
 // fontconfig names Chinese by region rather than by script.
 std::string fontconfigLanguage(const std::string& tag) {
     std::string l;
@@ -61,6 +71,7 @@ std::string fontconfigLanguage(const std::string& tag) {
     if (l.rfind("zh-hans", 0) == 0 || l == "zh") return "zh-cn";
     return l;
 }
+#endif
 
 class FontLibrary {
 public:
@@ -152,7 +163,9 @@ public:
 
     bool covers(Face& face, uint32_t cp) {
         if (face.failed) return false;
+#ifndef QUILLORA_ANDROID
         if (face.charset) return FcCharSetHasChar(face.charset, cp);
+#endif
         return ready(face, face.size > 0 ? face.size : 16) && FT_Get_Char_Index(face.ft, cp) != 0;
     }
 
@@ -176,6 +189,10 @@ private:
         return true;
     }
 
+#ifdef QUILLORA_ANDROID
+    // No fonts.xml was read: there are no system fonts to fall back on (only the content's).
+    void appendSystemChain(Chain&, const std::string&, const std::string&) {}
+#else
     // The family's best match, then fontconfig's fallback order for the
     // language (so that Han characters take the forms of that language's
     // region), keeping upright regular-weight outline fonts (no bold, italic
@@ -240,9 +257,12 @@ private:
             ++added;
         }
     }
+#endif
 
     FT_Library m_ft = nullptr;
-    bool m_fontconfig = false;        // FcInit has run
+#ifndef QUILLORA_ANDROID
+    bool m_fontconfig = false;  // FcInit has run
+#endif
     std::unique_ptr<FontsXml> m_xml;  // null: fonts from fontconfig
     std::string m_language;
     std::map<std::string, std::unique_ptr<Chain>> m_chains;

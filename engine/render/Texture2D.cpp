@@ -26,6 +26,15 @@ std::unordered_set<Texture2D*>& allTextures() {
     return textures;
 }
 
+// Names released while GL deletes were held, with the context they belong to.
+struct DeferredName {
+    unsigned name, generation;
+};
+std::vector<DeferredName>& deferredNames() {
+    static std::vector<DeferredName> names;
+    return names;
+}
+
 Texture2D::PixelFormat formatOf(const Image& image) {
     return image.hasAlpha() ? Texture2D::PixelFormat::RGBA8888 : Texture2D::PixelFormat::RGB888;
 }
@@ -158,8 +167,12 @@ bool Texture2D::makeName(const void* data) {
 // that is gone died with it.
 void Texture2D::releaseName() {
     if (m_name != 0 && m_generation == renderctx::generation()) {
-        GLuint name = m_name;
-        glDeleteTextures(1, &name);
+        if (renderctx::glDeletesHeld()) {
+            deferredNames().push_back({m_name, m_generation});
+        } else {
+            GLuint name = m_name;
+            glDeleteTextures(1, &name);
+        }
     }
     m_name = 0;
     m_generation = 0;
@@ -353,6 +366,19 @@ void Texture2D::restoreAll() {
     for (Texture2D* texture : allTextures()) {
         if (!texture->isResident()) texture->remake();
     }
+}
+
+void Texture2D::deleteDeferred() {
+    for (const DeferredName& d : deferredNames()) {
+        if (d.generation != renderctx::generation()) continue;  // died with its context
+        GLuint name = d.name;
+        glDeleteTextures(1, &name);
+    }
+    deferredNames().clear();
+}
+
+size_t Texture2D::deferredCount() {
+    return deferredNames().size();
 }
 
 void Texture2D::dropUnused(unsigned frame) {

@@ -87,6 +87,11 @@ public:
     // Frees the GL textures that can be made again and were not drawn in
     // `frame` (the last one drawn).
     static void dropUnused(unsigned frame);
+    // Deletes the GL names released while deletes were held (see
+    // renderctx::holdGlDeletes) that belong to the current context; names of
+    // a context that is gone are only forgotten. How many wait.
+    static void deleteDeferred();
+    static size_t deferredCount();
     // How many textures exist, how many are resident, and their pixel bytes.
     struct Counts {
         size_t live = 0, resident = 0, residentBytes = 0, keptBytes = 0;

@@ -6,6 +6,7 @@
 #include "engine/event/Event.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/EngineLock.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
 
@@ -159,11 +160,44 @@ void Director::setNeedsRedraw() {
 
 void Director::post(std::function<void()> fn) {
     if (!fn) return;
+    {
+        std::lock_guard<std::mutex> guard(m_postLock);
+        m_posted.push_back(std::move(fn));
+    }
+    wake();
+}
+
+void Director::wake() {
+    std::function<void()> wake;
+    {
+        std::lock_guard<std::mutex> guard(m_postLock);
+        wake = m_wake;
+    }
+    if (wake) wake();
+}
+
+void Director::setWakeHandler(std::function<void()> wake) {
     std::lock_guard<std::mutex> guard(m_postLock);
-    m_posted.push_back(std::move(fn));
+    m_wake = std::move(wake);
+}
+
+double Director::secondsUntilNextFrame() const {
+    if (m_ended) return kNoFrame;
+    {
+        std::lock_guard<std::mutex> guard(m_postLock);
+        if (!m_posted.empty()) return 0;
+    }
+    if (m_endRequested || m_nextScene) return 0;
+    if (!m_animating) return kNoFrame;
+    if (m_actionManager->hasRunningActions()) return 0;
+    if (m_renderer && (m_renderer->isInvalidated() || TextureCache::getInstance()->isDecodingAhead()))
+        return 0;
+    const double due = m_scheduler->secondsUntilDue();
+    return due >= Scheduler::kNever ? kNoFrame : due;
 }
 
 void Director::mainLoop(float dt) {
+    EngineLockGuard engineThread;
     if (m_ended) return;
     if (m_endRequested) {
         purgeScenes();

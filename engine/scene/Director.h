@@ -10,6 +10,13 @@
 //   4. the running scene is drawn (when a renderer is attached), unless it
 //      would give the same pixels as the last frame drawn (see Renderer);
 //   5. the autorelease pool is drained.
+// The whole frame runs under the engine lock (EngineLock.h).
+//
+// Frames on demand: after a frame, secondsUntilNextFrame() says when the
+// next one is needed, so a backend can sleep until then (or until input, or
+// until work is posted, which calls the wake handler) instead of running
+// frames that would change nothing.
+//
 // The design resolution is fixed at 720 x 1280 points with the exact-fit
 // policy: the visible size is always 720 x 1280 and the origin (0, 0).
 #pragma once
@@ -108,6 +115,21 @@ public:
 
     // Any thread: run `fn` on the engine thread at the start of the next frame.
     void post(std::function<void()> fn);
+    // Called on the posting thread after every post(), so that a backend
+    // that waits for its next frame wakes up; must not block. Empty: none.
+    void setWakeHandler(std::function<void()> wake);
+    // Any thread: a frame is wanted soon (state that a screen polls has
+    // changed outside a frame): calls the wake handler.
+    void wake();
+
+    // Engine thread, after a frame: seconds until the next frame is needed.
+    // 0: at once (a scene to replace, posted work, the end, a running
+    // action, a busy update, an image decoding ahead, a renderer told to
+    // draw again); the time left until the soonest timer otherwise; kNoFrame
+    // when nothing will change until input or posted work. A stopped
+    // director (in the background) needs frames only for posted work.
+    static constexpr double kNoFrame = 1e30;
+    double secondsUntilNextFrame() const;
 
 private:
     friend std::default_delete<Director>;
@@ -138,8 +160,9 @@ private:
     unsigned m_drawnFrames = 0;
     bool m_lastFrameDrawn = false;
     double m_totalTime = 0;
-    std::mutex m_postLock;
+    mutable std::mutex m_postLock;
     std::vector<std::function<void()>> m_posted;
+    std::function<void()> m_wake;  // guarded by m_postLock
 };
 
 }  // namespace eng

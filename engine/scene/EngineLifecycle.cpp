@@ -74,6 +74,7 @@ bool contextReplaced() {
 }
 
 void trimMemory(int level) {
+    Texture2D::deleteDeferred();
     const size_t dropped = TextureCache::getInstance()->removeUnusedTextures();
     size_t gone = 0;
     if (Renderer* renderer = renderctx::current()) {
@@ -86,6 +87,16 @@ void trimMemory(int level) {
     logf(LogLevel::Info, "render",
          "trim memory (level %d): %zu unused images forgotten, %zu KB of GL textures freed", level, dropped,
          gone / 1024);
+}
+
+void trimMemoryWithoutContext(int level) {
+    renderctx::holdGlDeletes(true);
+    const size_t dropped = TextureCache::getInstance()->removeUnusedTextures();
+    renderctx::holdGlDeletes(false);
+    logf(LogLevel::Info, "render",
+         "trim memory (level %d) without a GL context: %zu unused images forgotten, %zu GL textures wait "
+         "for the next frame",
+         level, dropped, Texture2D::deferredCount());
 }
 
 }  // namespace eng

@@ -54,5 +54,11 @@ bool contextReplaced();
 // decoded images nothing uses, the GL textures not drawn in the last frame
 // (made again when next drawn) and the renderer's capture target.
 void trimMemory(int level);
+// The same request while the GL context exists but is not current (a
+// phone's UI hidden): no GL call is made. The cached images nothing uses are
+// forgotten now; their GL textures wait for the next trimMemory with the
+// context current (the backend calls it at its next frame), or die with the
+// context if it is replaced first.
+void trimMemoryWithoutContext(int level);
 
 }  // namespace eng

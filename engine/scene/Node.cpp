@@ -304,7 +304,8 @@ size_t Node::getNumberOfRunningActions() const {
 
 void Node::scheduleUpdate() {
     Scheduler* scheduler = Director::getInstance()->getScheduler();
-    scheduler->scheduleUpdate(this, [this](float dt) { update(dt); });
+    scheduler->scheduleUpdate(
+        this, [this](float dt) { update(dt); }, [this] { return needsFrames(); });
     if (!m_running) scheduler->pauseTarget(this);
 }
 
@@ -313,6 +314,10 @@ void Node::unscheduleUpdate() {
 }
 
 void Node::update(float) {}
+
+bool Node::needsFrames() const {
+    return true;
+}
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
     schedule(std::move(callback), interval, kRepeatForever, 0.0f, key);

@@ -134,6 +134,11 @@ public:
     void scheduleUpdate();
     void unscheduleUpdate();
     virtual void update(float dt);
+    // Whether the scheduled update has work in progress, so that the next
+    // frame is due at once. True by default; a node whose update only polls
+    // for what arrives with input or posted work (which bring a frame
+    // themselves) answers false while it has nothing under way.
+    virtual bool needsFrames() const;
     // Repeating timer every `interval` seconds (0: every frame), replacing a timer of the same key.
     void schedule(std::function<void(float)> callback, float interval, const std::string& key);
     // repeat = number of extra runs after the first (kRepeatForever for no end).

@@ -22,6 +22,7 @@ struct Scheduler::Entry {
     Ref* target = nullptr;
     std::string key;
     std::function<void(float)> callback;
+    std::function<bool()> busy;  // updates: work in progress (none given: always)
     double interval = 0;
     double delay = 0;
     double elapsed = 0;
@@ -35,11 +36,12 @@ struct Scheduler::Entry {
 Scheduler::Scheduler() = default;
 Scheduler::~Scheduler() = default;
 
-void Scheduler::scheduleUpdate(Ref* target, std::function<void(float)> callback) {
+void Scheduler::scheduleUpdate(Ref* target, std::function<void(float)> callback, std::function<bool()> busy) {
     unscheduleUpdate(target);
     auto entry = std::make_unique<Entry>();
     entry->target = target;
     entry->callback = std::move(callback);
+    entry->busy = std::move(busy);
     entry->fresh = m_inStep;
     m_updates.push_back(std::move(entry));
 }
@@ -100,6 +102,20 @@ void Scheduler::resumeTarget(Ref* target) {
 
 bool Scheduler::isTargetPaused(Ref* target) const {
     return m_paused.count(target) != 0;
+}
+
+double Scheduler::secondsUntilDue() const {
+    for (const auto& e : m_updates) {
+        if (e->removed || isTargetPaused(e->target)) continue;
+        if (!e->busy || e->busy()) return 0;
+    }
+    double soonest = kNever;
+    for (const auto& e : m_timers) {
+        if (e->removed || isTargetPaused(e->target)) continue;
+        const double left = e->useDelay ? e->delay - e->elapsed : e->interval - e->elapsed;
+        soonest = std::min(soonest, std::max(0.0, left));
+    }
+    return soonest;
 }
 
 void Scheduler::purgeRemoved() {

@@ -154,6 +154,7 @@ public:
     void setScrollBarEnabled(bool) {}
 
     void update(float dt) override;
+    bool needsFrames() const override { return m_autoScrolling; }
     void visit(Renderer& renderer, const AffineTransform& parentWorld, uint8_t parentOpacity) override;
     void onEnter() override;
     void onExit() override;

@@ -118,6 +118,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationDidEnterBackground() {
     eng::Director::getInstance()->stopAnimation();
+    saveForBackground();
+}
+
+void AppDelegate::saveForBackground() {
     // The app may be killed from the background without another word.
     ex_saveOpenWork();
     ex_flushSaveFiles();
@@ -125,6 +129,10 @@ void AppDelegate::applicationDidEnterBackground() {
 
 void AppDelegate::applicationWillEnterForeground() {
     eng::Director::getInstance()->startAnimation();
+}
+
+void AppDelegate::applicationDidEnd() {
+    if (!ex_bExitSent) doExit();
 }
 
 void AppDelegate::applicationScreenSizeChanged(int width, int height) {

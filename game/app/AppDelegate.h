@@ -28,10 +28,19 @@ public:
     GLContextAttrs initGLContextAttrs() const;
     // Sets up the director, loads or creates the save files and runs the first scene. Always true.
     bool applicationDidFinishLaunching();
+    // Stops the frame loop and puts on disk whatever the player did
+    // (saveForBackground): the process may be killed from the background.
     void applicationDidEnterBackground();
+    // The open board's progress is written (ex_saveOpenWork) and the queued
+    // saves reach the disk before this returns. Also for a desktop window
+    // that loses the focus or closes.
+    void saveForBackground();
     void applicationWillEnterForeground();
     // The platform view now has (width, height) pixels.
     void applicationScreenSizeChanged(int width, int height);
+    // The director has ended by itself (the agreement's back key, the exit
+    // confirmed): the host is asked to finish the activity, once.
+    void applicationDidEnd();
 };
 
 // Native start hook: logs under "main" and installs a new application object,

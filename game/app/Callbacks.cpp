@@ -1,14 +1,21 @@
 // Inbound callbacks from the host activity and the service-message queue.
 //
 // The host may call these from any thread. Each handler checks and copies its
-// arguments on the calling thread, then hands its effect on the shared state
-// to the engine thread through the director's work queue, where it runs at the
-// start of the next frame; so the globals, the item file and the reports back
-// to the host are only ever touched on the engine thread. Two hand-overs are
-// immediate: service messages are appended under g_MsgLock, and a picked
-// photo is written to its temporary file before the slot is handed over (only
-// while an import has asked for one, ex_nPhotoAskedSlot).
+// arguments on the calling thread. Callbacks that change saved values (gold,
+// magic items, the review state) apply at once, under the engine lock
+// (EngineLock.h), and queue the item file's write there and then: no frame
+// may come for a long while (the app paused behind the store's screen, no
+// surface yet), and the process may be killed meanwhile. Their reports back
+// to the host go out from the engine thread once the totals are on disk.
+// The other callbacks hand their effect to the engine thread through the
+// director's work queue, where it runs at the start of the next frame.
+// Service messages are appended under g_MsgLock, and a picked photo is
+// written to its temporary file before the slot is handed over (only while
+// an import has asked for one, ex_nPhotoAskedSlot). Whatever a screen polls
+// wakes the engine (Director::wake), so that a view drawing on demand runs
+// the frame that notices it.
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -16,6 +23,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/render/TextLayout.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EngineLock.h"
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
 #include "game/app/Utils.h"
@@ -30,6 +38,25 @@ std::deque<std::array<unsigned char, 2>> msgList;
 
 void onEngineThread(std::function<void()> effect) {
     eng::Director::getInstance()->post(std::move(effect));
+}
+
+// Before the launch has read the item file, its values are read now, so that
+// what a callback adds lands on them (the launch then reads the file this
+// wrote); a missing file leaves the defaults.
+void loadItemFileIfNeeded() {
+    if (!ex_itemFileRead()) ex_itemgoldread();
+}
+
+// Queues the item file's write now; the host hears the totals from the
+// engine thread once they are on disk (ex_reportGoldItems), in one report
+// for all the callbacks that came before the next frame.
+void saveAndReportItems() {
+    ex_itemgoldwrite();
+    if (ex_bGoldReportPosted.exchange(true)) return;
+    onEngineThread([] {
+        ex_bGoldReportPosted = false;
+        ex_reportGoldItems();
+    });
 }
 
 // Copies a host byte array of at most maxLength bytes into a zeroed buffer of
@@ -90,34 +117,37 @@ void setLanguageEtc(int index, const char* /*country: not used*/, const char* ve
 
 void setChargeGold(int gold) {
     if (gold < 1) return;
-    onEngineThread([gold] {
+    {
+        eng::EngineLockGuard engineState;
+        loadItemFileIfNeeded();
         ex_nGold = ex_addSaturating(ex_nGold, gold);
-        ex_itemgoldwrite();
-        ex_reportGoldItems();
+        saveAndReportItems();
         ex_cCharge = 1;  // an open shop refreshes its gold display
-    });
+    }
+    eng::Director::getInstance()->wake();
 }
 
 void setRewardGold(int gold) {
-    onEngineThread([gold] {
-        if (gold > 0) {
-            ex_nGold = ex_addSaturating(ex_nGold, gold);
-            ex_itemgoldwrite();
-            ex_reportGoldItems();
-            ex_nRewardGold = gold;  // the title screen announces it
-        } else {
-            doToastMessage("No Reward");
-        }
-    });
+    if (gold <= 0) {
+        onEngineThread([] { doToastMessage("No Reward"); });
+        return;
+    }
+    {
+        eng::EngineLockGuard engineState;
+        loadItemFileIfNeeded();
+        ex_nGold = ex_addSaturating(ex_nGold, gold);
+        saveAndReportItems();
+        ex_nRewardGold = gold;  // the title screen announces it
+    }
+    eng::Director::getInstance()->wake();
 }
 
 void setRewardAdGold(int gold) {
     if (gold < 1) return;
-    onEngineThread([gold] {
-        ex_nGold = ex_addSaturating(ex_nGold, gold);
-        ex_itemgoldwrite();
-        ex_reportGoldItems();
-    });
+    eng::EngineLockGuard engineState;
+    loadItemFileIfNeeded();
+    ex_nGold = ex_addSaturating(ex_nGold, gold);
+    saveAndReportItems();
 }
 
 void setRewardAdLoaded() {
@@ -125,14 +155,17 @@ void setRewardAdLoaded() {
 }
 
 void setSavedData(int gold, int items, signed char review) {
-    onEngineThread([gold, items, review] {
+    {
+        eng::EngineLockGuard engineState;
+        loadItemFileIfNeeded();
         // Restored values only ever raise what this device has.
         if (gold > ex_nGold) ex_nGold = gold;
         if (items > ex_nMagicItem) ex_nMagicItem = items;
         if (review > ex_cInfo[2]) ex_cInfo[2] = review;
         ex_itemgoldwrite();
         ex_cCharge = 1;
-    });
+    }
+    eng::Director::getInstance()->wake();
 }
 
 // ---- store prices: "p0|p1|p2|p3|p4|p5", each field 1 to 31 bytes
@@ -193,8 +226,11 @@ void setServiceMessage(const uint8_t* bytes, int length) {
     if (length > 2 || length < 0 || (!bytes && length > 0)) return;
     std::array<unsigned char, 2> message{};
     if (length > 0) std::memcpy(message.data(), bytes, size_t(length));
-    std::lock_guard<std::mutex> lock(g_MsgLock);
-    msgList.push_back(message);
+    {
+        std::lock_guard<std::mutex> lock(g_MsgLock);
+        msgList.push_back(message);
+    }
+    eng::Director::getInstance()->wake();
 }
 
 int getMessageCount() {

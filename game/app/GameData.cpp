@@ -31,6 +31,8 @@ signed char ex_cRewardAdLoad = 0;
 signed char ex_cReview = 0;
 signed char ex_cLogin = 0;
 unsigned char ex_cServiceMsg[2] = {0, 0};
+std::atomic<bool> ex_bGoldReportPosted{false};
+signed char ex_bExitSent = 0;
 const int32_t ex_nMagicBuyGold[4][2] = {{100, 300}, {1000, 3000}, {10000, 25000}, {100000, 200000}};
 
 void ex_resetGlobals() {
@@ -57,6 +59,8 @@ void ex_resetGlobals() {
     ex_cReview = 0;
     ex_cLogin = 0;
     std::memset(ex_cServiceMsg, 0, sizeof ex_cServiceMsg);
+    ex_bExitSent = 0;
+    ex_bGoldReportPosted = false;
     ex_forgetSaveFilePaths();
 }
 

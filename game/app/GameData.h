@@ -1,8 +1,8 @@
 // Shared game state (the ex_ globals), the five save files, the general file
 // helpers and the player identifier.
 //
-// Every global is read and written on the engine thread only; host callbacks
-// reach them through the engine's work queue (see Platform.h). The one
+// Every global is read and written on the engine thread, or under the engine
+// lock by the host callbacks that change saved values (see Platform.h). The
 // exception is ex_cImgproc, the import hand-off byte, which the photo-import
 // worker and the callbacks publish with release stores and screens read with
 // acquire loads.
@@ -38,7 +38,9 @@ extern signed char ex_cRewardAdLoad;
 extern signed char ex_cReview;
 extern signed char ex_cLogin;
 extern unsigned char ex_cServiceMsg[2];
-extern const int32_t ex_nMagicBuyGold[4][2];  // (items granted, price in gold)
+extern std::atomic<bool> ex_bGoldReportPosted;  // a callback's gold report waits for the next frame
+extern signed char ex_bExitSent;                // doExit was called in this run
+extern const int32_t ex_nMagicBuyGold[4][2];    // (items granted, price in gold)
 
 // Restores every global above to its compiled-in default and forgets the
 // save-file paths (tests start each case from a fresh process state).
@@ -49,6 +51,8 @@ bool ex_inforead();
 bool ex_infowrite();
 bool ex_itemgoldread();
 bool ex_itemgoldwrite();
+// True once ex_itemgoldread has run (the launch's, or a host callback's before it).
+bool ex_itemFileRead();
 bool ex_uuidInforead();
 bool ex_uuidInfowrite();  // always creates a new identifier first
 bool ex_typeinforead();

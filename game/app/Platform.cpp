@@ -108,6 +108,7 @@ void doVibrator() {
     callVoid("doVibrator", "()V");
 }
 void doExit() {
+    ex_bExitSent = 1;
     callVoid("doExit", "()V");
 }
 void doShareImage(const char* path) {

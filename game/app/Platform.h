@@ -4,10 +4,12 @@
 //
 // Outbound calls go through the engine's static-call facility (a missing
 // method is a silent no-op; boolean queries then answer false). Inbound
-// handlers may be called from any thread: each hands its effect to the
-// engine thread through the director's work queue, so the globals of
-// GameData.h are only ever touched there; the effect lands at the start of
-// the next frame. setServiceMessage appends under g_MsgLock at once.
+// handlers may be called from any thread. Those that change saved values
+// (setChargeGold, setRewardGold, setRewardAdGold, setSavedData) apply at
+// once under the engine lock and queue the item file's write; their reports
+// to the host go out from the engine thread. The others hand their effect
+// to the engine thread through the director's work queue; it lands at the
+// start of the next frame. setServiceMessage appends under g_MsgLock at once.
 // setPicImage writes the photo's temporary file on the calling thread and
 // then hands over the slot; the posted effect stores the slot and publishes
 // ex_cImgproc with a release store (galleryCancel likewise).

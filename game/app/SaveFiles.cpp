@@ -205,6 +205,10 @@ bool ex_itemgoldwrite() {
     return writeSaveFile(g_strItemName, bytes, sizeof bytes);
 }
 
+bool ex_itemFileRead() {
+    return !g_strItemName.empty();
+}
+
 bool ex_itemSavePending() {
     return !g_strItemName.empty() && writer()->unsaved(g_strItemName);
 }

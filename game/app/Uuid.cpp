@@ -3,16 +3,27 @@
 // since 15 October 1582, version digit 1); the clock-sequence and node bytes
 // come from the operating system's secure random source, so two installations
 // do not end up with the same player code (its last twelve characters).
+// The Android library uses arc4random_buf: getrandom() needs API level 28.
+#ifdef QUILLORA_ANDROID
+#include <stdlib.h>  // Required for: arc4random_buf
+#else
 #include <sys/random.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <random>
+#endif
+#include <cstdio>
 
 #include "game/app/GameData.h"
 
 namespace {
 
+#ifdef QUILLORA_ANDROID
+// Fills `out` from the C library's generator, seeded by the kernel; it cannot fail.
+void secureRandom(unsigned char* out, size_t length) {
+    arc4random_buf(out, length);
+}
+#else
 // Fills `out` from getrandom(); std::random_device if the kernel refuses.
 void secureRandom(unsigned char* out, size_t length) {
     size_t got = 0;
@@ -29,6 +40,7 @@ void secureRandom(unsigned char* out, size_t length) {
         for (; got < length; ++got) out[got] = static_cast<unsigned char>(device());
     }
 }
+#endif
 
 }  // namespace
 

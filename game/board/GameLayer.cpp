@@ -286,6 +286,15 @@ void GameLayer::buildListeners() {
 // [SECTION] per-frame update and loading
 // ---------------------------------------------------------------------------
 
+bool GameLayer::needsFrames() const {
+    if (m_bPictureRefused) return false;  // its timer leaves
+    // Loading, a press that may turn long, the finder's glide, an ended item
+    // animation to act on, a purchase to show, tiles near the screen without
+    // their texture.
+    return m_bLoading || m_cTouchState == 1 || m_fGlideTime >= 0 || g_cItemAniDone == 1 || ex_cCharge == 1 ||
+           hasBackgroundWork();
+}
+
 void GameLayer::update(float dt) {
     if (m_bPictureRefused) return;
     if (m_bLoading) {

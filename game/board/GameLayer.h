@@ -70,6 +70,7 @@ public:
     ~GameLayer() override;
 
     void update(float dt) override;
+    bool needsFrames() const override;
     void visit(eng::Renderer& renderer, const eng::AffineTransform& parentWorld,
                uint8_t parentOpacity) override;
 

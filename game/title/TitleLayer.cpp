@@ -399,6 +399,12 @@ void TitleLayer::view_imgbutton_proc() {
     m_cLoadIndex = 0;
 }
 
+bool TitleLayer::needsFrames() const {
+    // Thumbnails load one a frame; the board's atlas is asked for once they
+    // show. Host flags arrive with a frame of their own.
+    return m_bLoading == 1 || !m_bBoardPrepared || ex_cCharge == 1 || ex_nRewardGold > 0;
+}
+
 void TitleLayer::update(float) {
     // While the player chooses, the board's atlas decodes on a worker and
     // becomes a texture in a later frame: opening a picture decodes nothing.

@@ -44,6 +44,7 @@ public:
     // ---- loading (TitleLayer.cpp)
     void view_imgbutton_proc();
     void update(float dt) override;
+    bool needsFrames() const override;
     void default_data_copy_proc(eng::ui::Button* button, const char* baseName, int index);
 
     // ---- touches, buttons, panels, leaving (TitleInput.cpp)

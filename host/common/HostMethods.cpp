@@ -65,6 +65,11 @@ const std::vector<MethodSpec>& hostMethods() {
     return methods;
 }
 
+const MethodSpec& requestFrameMethod() {
+    static const MethodSpec method{"com/vantrel/quillora/QuilloraEngine", "requestFrame", "()V"};
+    return method;
+}
+
 ReturnKind returnKindOf(const std::string& signature) {
     const size_t close = signature.rfind(')');
     const std::string ret = close == std::string::npos ? "" : signature.substr(close + 1);

@@ -25,6 +25,9 @@ const std::vector<MethodSpec>& activityMethods();
 const std::vector<MethodSpec>& agreementMethods();
 // Both lists in one, the activity's first: every method a host installs.
 const std::vector<MethodSpec>& hostMethods();
+// The engine class's static method the JNI glue calls, from any thread, when
+// the view should draw a frame ("com/vantrel/quillora/QuilloraEngine").
+const MethodSpec& requestFrameMethod();
 // The package name the hosts report for this game.
 inline constexpr const char* kOwnPackage = "com.vantrel.quillora";
 

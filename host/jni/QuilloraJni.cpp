@@ -32,6 +32,7 @@
 #include "game/more/MoreManager.h"
 #include "host/common/HostMethods.h"
 #include "platform/android/AndroidEngine.h"
+#include "platform/android/JavaSoundBackend.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ constexpr const char* kTag = "jni";
 JavaVM* g_vm = nullptr;
 // Global references of the host classes found at load, by JNI class name.
 std::map<std::string, jclass> g_classes;
+// The engine class, whose static requestFrame() asks the view for a frame.
+jclass g_engineClass = nullptr;
 
 // Threads the glue attached are detached when they end (the key's destructor).
 pthread_key_t g_attachedKey;
@@ -174,6 +177,24 @@ eng::CallResult callJava(const host::MethodSpec& spec, const eng::CallArgs& args
     return result;
 }
 
+// Any thread: QuilloraEngine.requestFrame(), which asks the view that draws
+// on demand for a frame. Without the method nothing happens.
+void requestViewFrame() {
+    JNIEnv* env = g_engineClass ? engineEnv() : nullptr;
+    if (!env) return;
+    const host::MethodSpec& spec = host::requestFrameMethod();
+    jmethodID method = env->GetStaticMethodID(g_engineClass, spec.name.c_str(), spec.signature.c_str());
+    if (!method) {
+        env->ExceptionClear();
+        return;
+    }
+    env->CallStaticVoidMethod(g_engineClass, method);
+    if (env->ExceptionCheck()) {
+        const std::string text = takeException(env);
+        eng::logf(eng::LogLevel::Error, kTag, "QuilloraEngine.requestFrame threw %s", text.c_str());
+    }
+}
+
 // The game's application object, driven by the engine's Android entry points.
 eng::android::AppHooks gameHooks() {
     eng::android::AppHooks hooks;
@@ -198,6 +219,10 @@ eng::android::AppHooks gameHooks() {
         if (AppDelegate* app = AppDelegate::getInstance()) app->applicationScreenSizeChanged(width, height);
     };
     hooks.end = [] { app_native_end(); };
+    hooks.ended = [] {
+        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationDidEnd();
+    };
+    hooks.requestFrame = requestViewFrame;
     return hooks;
 }
 
@@ -209,7 +234,10 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     g_vm = vm;
     JNIEnv* env = nullptr;
     if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return JNI_ERR;
-    const std::vector<host::MethodSpec>& methods = host::hostMethods();
+    // The host's methods, and the sound class's, which plays the engine's effects.
+    std::vector<host::MethodSpec> methods = host::hostMethods();
+    for (const auto& m : eng::android::JavaSoundBackend::methods())
+        methods.push_back({eng::android::JavaSoundBackend::kClass, m.name, m.signature});
     std::vector<std::string> looked;
     for (const host::MethodSpec& spec : methods) {
         if (std::find(looked.begin(), looked.end(), spec.cls) != looked.end()) continue;
@@ -224,6 +252,12 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
         }
         g_classes[spec.cls] = static_cast<jclass>(env->NewGlobalRef(local));
         env->DeleteLocalRef(local);
+    }
+    if (jclass engine = env->FindClass(host::requestFrameMethod().cls.c_str())) {
+        g_engineClass = static_cast<jclass>(env->NewGlobalRef(engine));
+        env->DeleteLocalRef(engine);
+    } else {
+        env->ExceptionClear();
     }
     for (const host::MethodSpec& spec : methods) {
         eng::StaticCall::registerMethod(spec.cls, spec.name, spec.signature,

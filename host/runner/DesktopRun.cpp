@@ -89,6 +89,10 @@ bool runDesktop(const RunnerConfig& config, const std::string& scriptText, std::
         if (AppDelegate* app = AppDelegate::getInstance()) app->applicationDidEnterBackground();
         eng::AudioEngine::getInstance()->pauseAll();
     };
+    // A window that loses the focus may be closed or killed next; closing ends the game.
+    options.onSaveState = [] {
+        if (AppDelegate* app = AppDelegate::getInstance()) app->saveForBackground();
+    };
     options.onEnterForeground = [] {
         if (AppDelegate* app = AppDelegate::getInstance()) app->applicationWillEnterForeground();
         eng::AudioEngine::getInstance()->resumeAll();

@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <memory>
 #include <shared_mutex>
+#include <utility>
+#include <vector>
 
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -17,7 +20,9 @@
 #include "engine/render/TextLayout.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EngineLifecycle.h"
+#include "engine/scene/EngineLock.h"
 #include "engine/scene/FrameClock.h"
+#include "platform/android/JavaSoundBackend.h"
 
 namespace eng::android {
 
@@ -36,6 +41,8 @@ struct Running {
     // the view swaps after every nativeDrawFrame and an undrawn back buffer
     // holds undefined pixels.
     bool swapKeepsFrame = false;
+    bool endReported = false;   // the director's own end went to the hooks
+    int pendingTrimLevel = -1;  // a trim asked for without a context, for the next frame
 };
 
 AppHooks g_hooks;
@@ -108,7 +115,10 @@ bool init(const std::string& writableDir, const std::string& contentSource) {
         ExclusiveGate gate;
         setUpEngine({contentSource}, writableDir);
         // Callbacks hand their effects to the director from other threads: it exists before they may.
-        Director::getInstance();
+        Director* director = Director::getInstance();
+        if (g_hooks.requestFrame) director->setWakeHandler(g_hooks.requestFrame);
+        // Effects play through the app's Java side (SoundPool).
+        AudioEngine::getInstance()->setBackend(std::make_unique<JavaSoundBackend>());
         if (g_hooks.start) g_hooks.start();
         g_open = true;
     }
@@ -131,6 +141,7 @@ void surfaceCreated() {
         logLine(LogLevel::Error, kTag, "nativeSurfaceCreated before nativeInit: ignored");
         return;
     }
+    EngineLockGuard engineThread;
     g_running.swapKeepsFrame = keepFrameAcrossSwaps();
     if (g_running.launched) {
         contextReplaced();
@@ -151,6 +162,8 @@ void surfaceCreated() {
 }
 
 void surfaceChanged(int width, int height) {
+    if (!g_running.initialised) return;
+    EngineLockGuard engineThread;
     // The view may have made a new window surface for the new size.
     g_running.swapKeepsFrame = keepFrameAcrossSwaps();
     Director::getInstance()->setNeedsRedraw();
@@ -159,37 +172,78 @@ void surfaceChanged(int width, int height) {
 
 void drawFrame() {
     if (!g_running.launched) return;
+    EngineLockGuard engineThread;
     Director* director = Director::getInstance();
+    if (g_running.pendingTrimLevel >= 0) {
+        // The context is current again: what a trim without it left goes now.
+        eng::trimMemory(std::exchange(g_running.pendingTrimLevel, -1));
+    }
     if (!g_running.swapKeepsFrame) director->setNeedsRedraw();
     director->mainLoop(g_running.clock.tick());
+    if (director->isEnded() && !g_running.endReported) {
+        g_running.endReported = true;
+        if (g_hooks.ended) g_hooks.ended();
+    }
 }
 
-void touch(int action, int pointerId, float x, float y) {
-    if (!g_running.launched) return;
-    TouchPhase phase;
+int nextFrameMillis() {
+    if (!g_running.launched) return -1;
+    EngineLockGuard engineThread;
+    const double seconds = Director::getInstance()->secondsUntilNextFrame();
+    // The frame after a planned sleep steps the whole sleep, so a timer due
+    // then fires in it; after an idle wait the first frame is a first step.
+    g_running.clock.planSleep(seconds);
+    if (seconds >= Director::kNoFrame) return -1;
+    return int(std::min(std::ceil(seconds * 1000), 1e9));
+}
+
+namespace {
+
+bool phaseOf(int action, TouchPhase& phase) {
     switch (action) {
         case 0:
             phase = TouchPhase::Began;
-            break;
+            return true;
         case 1:
             phase = TouchPhase::Ended;
-            break;
+            return true;
         case 2:
             phase = TouchPhase::Moved;
-            break;
+            return true;
         case 3:
             phase = TouchPhase::Cancelled;
-            break;
+            return true;
         default:
-            logf(LogLevel::Warn, kTag, "nativeTouch: unknown action %d ignored", action);
-            return;
+            return false;
     }
+}
+
+}  // namespace
+
+void touch(int action, int pointerId, float x, float y) {
+    touches(action, 1, &pointerId, &x, &y);
+}
+
+void touches(int action, int count, const int* ids, const float* xs, const float* ys) {
+    if (!g_running.launched || count <= 0 || !ids || !xs || !ys) return;
+    TouchPhase phase;
+    if (!phaseOf(action, phase)) {
+        logf(LogLevel::Warn, kTag, "nativeTouch: unknown action %d ignored", action);
+        return;
+    }
+    EngineLockGuard engineThread;
     Director* director = Director::getInstance();
-    director->getEventDispatcher()->dispatchTouch(phase, pointerId, director->convertFrameToDesign(x, y));
+    std::vector<std::pair<int, Vec2>> points;
+    points.reserve(size_t(count));
+    // A position that is not finite stays so through the stretch; the
+    // dispatcher drops it (an end still ends its touch where it was).
+    for (int i = 0; i < count; ++i) points.emplace_back(ids[i], director->convertFrameToDesign(xs[i], ys[i]));
+    director->getEventDispatcher()->dispatchTouches(phase, points);
 }
 
 void backKey() {
     if (!g_running.launched) return;
+    EngineLockGuard engineThread;
     EventDispatcher* events = Director::getInstance()->getEventDispatcher();
     events->dispatchKey(KeyCode::Back, true);
     events->dispatchKey(KeyCode::Back, false);
@@ -197,12 +251,14 @@ void backKey() {
 
 void pause() {
     if (!g_running.initialised) return;
+    EngineLockGuard engineThread;
     if (g_hooks.enterBackground) g_hooks.enterBackground();
     AudioEngine::getInstance()->pauseAll();
 }
 
 void resume() {
     if (!g_running.initialised) return;
+    EngineLockGuard engineThread;
     if (g_hooks.enterForeground) g_hooks.enterForeground();
     AudioEngine::getInstance()->resumeAll();
     // The time spent in the background is not game time.
@@ -210,13 +266,25 @@ void resume() {
 }
 
 void trimMemory(int level) {
-    if (g_running.initialised) eng::trimMemory(level);
+    if (!g_running.initialised) return;
+    EngineLockGuard engineThread;
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
+        eng::trimMemory(level);
+        return;
+    }
+    eng::trimMemoryWithoutContext(level);
+    g_running.pendingTrimLevel = level;
 }
 
 void destroy() {
     if (!g_running.initialised) return;
     // The app's end steps may still call the host; callbacks are still taken.
-    if (g_hooks.end) g_hooks.end();
+    // The engine lock is let go before the gate: a callback waits for the
+    // lock while it holds the gate shared.
+    if (g_hooks.end) {
+        EngineLockGuard engineThread;
+        g_hooks.end();
+    }
     {
         ExclusiveGate gate;
         g_open = false;

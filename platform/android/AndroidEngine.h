@@ -6,10 +6,17 @@
 //     surfaceCreated()                       first time: renderer, then the app's launch
 //     surfaceChanged(width, height)          the app's screen-size steps
 //     drawFrame() ...                        one frame of the real elapsed time
-//     touch(), backKey()                     input, delivered at once
+//     nextFrameMillis()                      after a frame: when the next one is needed
+//     touch(), touches(), backKey()          input, delivered at once
 //     pause() / resume()                     the app's background / foreground steps, sound
 //     trimMemory(level)                      drops what can be made again
 //     destroy()                              the app's end, engine shut-down; init() may follow
+//
+// Frames on demand: the view draws only when nextFrameMillis() asks (at
+// once, after a delay) and when the hooks' requestFrame is called (any
+// thread: work was posted, a callback changed what a screen polls). Every
+// entry point runs under the engine lock (EngineLock.h), so a host callback
+// that applies at once never meets game code half-way.
 //
 // The application's own steps come in as hooks (setAppHooks, from the JNI
 // glue's load hook), so this layer knows nothing of the game.
@@ -33,6 +40,10 @@ struct AppHooks {
     std::function<void()> enterBackground, enterForeground;
     std::function<void(int width, int height)> screenSizeChanged;
     std::function<void()> end;  // before the engine shuts down
+    // The director ended by itself (not through destroy()): ask the activity to finish.
+    std::function<void()> ended;
+    // Any thread: the view should draw a frame soon (it renders on demand).
+    std::function<void()> requestFrame;
 };
 void setAppHooks(AppHooks hooks);
 
@@ -42,11 +53,23 @@ bool init(const std::string& writableDir, const std::string& contentSource);
 void surfaceCreated();
 void surfaceChanged(int width, int height);
 void drawFrame();
+// After drawFrame: milliseconds until the engine needs its next frame; 0 at
+// once, -1 when only input or requestFrame brings one (nothing scheduled).
+int nextFrameMillis();
 // Surface pixels (origin top left); action 0 down, 1 up, 2 move, 3 cancel.
+// A point that is not finite is dropped by the dispatcher (logged).
 void touch(int action, int pointerId, float x, float y);
+// Every pointer of one motion event at once (a pinch moves in one step):
+// `count` ids and positions. Pointers at a position that is not finite are
+// dropped the same way; the rest go through.
+void touches(int action, int count, const int* ids, const float* xs, const float* ys);
 void backKey();
 void pause();
 void resume();
+// With the view's GL context current this trims at once; without it (the
+// UI hidden, as for the trim levels a phone sends today) no GL call is made:
+// the cached images are forgotten now and their GL objects go at the start
+// of the next frame (or with the context, if that is lost first).
 void trimMemory(int level);
 void destroy();
 

@@ -3,9 +3,12 @@
 // Android entry points (AndroidEngine.h).
 #include <jni.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/net/CaCertificates.h"
 #include "platform/android/AndroidEngine.h"
 
 namespace {
@@ -50,8 +53,29 @@ QUILLORA_ENGINE(void, nativeDrawFrame)(JNIEnv*, jclass) {
     eng::android::drawFrame();
 }
 
+QUILLORA_ENGINE(jint, nativeNextFrameMillis)(JNIEnv*, jclass) {
+    return eng::android::nextFrameMillis();
+}
+
 QUILLORA_ENGINE(void, nativeTouch)(JNIEnv*, jclass, jint action, jint pointerId, jfloat x, jfloat y) {
     eng::android::touch(action, pointerId, x, y);
+}
+
+// The arrays are copied out; pointers beyond the shortest array are not taken.
+QUILLORA_ENGINE(void, nativeTouches)
+(JNIEnv* env, jclass, jint action, jintArray ids, jfloatArray xs, jfloatArray ys) {
+    if (!ids || !xs || !ys) return;
+    const jsize count =
+        std::min({env->GetArrayLength(ids), env->GetArrayLength(xs), env->GetArrayLength(ys)});
+    if (count <= 0) return;
+    const auto n = static_cast<size_t>(count);
+    std::vector<jint> idValues(n);
+    std::vector<jfloat> xValues(n), yValues(n);
+    env->GetIntArrayRegion(ids, 0, count, idValues.data());
+    env->GetFloatArrayRegion(xs, 0, count, xValues.data());
+    env->GetFloatArrayRegion(ys, 0, count, yValues.data());
+    static_assert(sizeof(jint) == sizeof(int) && sizeof(jfloat) == sizeof(float), "JNI types are C's");
+    eng::android::touches(action, int(count), idValues.data(), xValues.data(), yValues.data());
 }
 
 QUILLORA_ENGINE(void, nativeBackKey)(JNIEnv*, jclass) {
@@ -72,6 +96,14 @@ QUILLORA_ENGINE(void, nativeTrimMemory)(JNIEnv*, jclass, jint level) {
 
 QUILLORA_ENGINE(void, nativeDestroy)(JNIEnv*, jclass) {
     eng::android::destroy();
+}
+
+// Any thread: a PEM bundle of CA certificates for HTTPS instead of the
+// system's store; null or "" goes back to the system's.
+QUILLORA_ENGINE(void, nativeSetCaBundle)(JNIEnv* env, jclass, jstring pemFile) {
+    std::string bundle;
+    if (pemFile && !textOf(env, pemFile, bundle)) return;
+    eng::setCaCertificates({bundle, ""});
 }
 
 }  // extern "C"

@@ -15,6 +15,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EngineLifecycle.h"
+#include "engine/scene/EngineLock.h"
 #include "engine/scene/FrameClock.h"
 #include "platform/desktop/SdlAudio.h"
 
@@ -213,6 +214,7 @@ bool DesktopPlatform::open(const Options& options) {
     }
     m_fingers.assign(kMaxFingers, 0);
     m_fingerUsed.assign(kMaxFingers, false);
+    m_wakeEvent = SDL_RegisterEvents(1);
     attach();
     return true;
 }
@@ -223,6 +225,15 @@ void DesktopPlatform::attach() {
     director->setFrameSize(float(kFrameWidth), float(kFrameHeight));
     director->setHasView(true);
     director->setMousePointer(true);
+    // Work posted from another thread (a purchase, a response) ends the loop's sleep.
+    const Uint32 wakeEvent = m_wakeEvent;
+    if (wakeEvent != Uint32(-1)) {
+        director->setWakeHandler([wakeEvent] {
+            SDL_Event e{};
+            e.type = wakeEvent;
+            SDL_PushEvent(&e);
+        });
+    }
     if (m_sound) AudioEngine::getInstance()->setBackend(std::make_unique<SdlAudioBackend>());
 }
 
@@ -282,6 +293,8 @@ void DesktopPlatform::handleEvents() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
+                // Closing the window ends the game: nothing the player did may be lost.
+                if (m_options.onSaveState) m_options.onSaveState();
                 m_stop = true;
                 break;
             case SDL_WINDOWEVENT:
@@ -289,6 +302,8 @@ void DesktopPlatform::handleEvents() {
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_SHOWN)
                     m_presentAgain = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_options.onSaveState)
+                    m_options.onSaveState();
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !m_background) {
                     m_background = true;
                     if (m_options.onEnterBackground) m_options.onEnterBackground();
@@ -411,7 +426,10 @@ void DesktopPlatform::present() {
 
 bool DesktopPlatform::runOnce(float dt) {
     if (!m_window) return false;
-    handleEvents();
+    {
+        EngineLockGuard engineThread;
+        handleEvents();
+    }
     if (m_stop) return false;
     m_gl->bindFrame();
     Director::getInstance()->mainLoop(dt);
@@ -434,7 +452,29 @@ void DesktopPlatform::run(const std::function<void()>& beforeFrame) {
         // Slow frames advance the game by the time they really took.
         if (!runOnce(frameClock.tick())) break;
         next += period;
+        double due = 0;
+        if (!beforeFrame) {
+            EngineLockGuard engineThread;  // host callbacks may be changing what it looks at
+            due = Director::getInstance()->secondsUntilNextFrame();
+        }
+        frameClock.planSleep(due);
         const auto now = Clock::now();
+        if (due > 0) {
+            // Nothing changes before then: sleep until that frame or the next event
+            // (input, the window, posted work), but not past the 60 Hz pace.
+            const bool forever = due >= Director::kNoFrame;
+            const auto until = forever ? now
+                                       : std::max(next, now + std::chrono::duration_cast<Clock::duration>(
+                                                                  std::chrono::duration<double>(due)));
+            if (forever) {
+                SDL_WaitEvent(nullptr);
+            } else {
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+                SDL_WaitEventTimeout(nullptr, int(std::min<long long>(ms + 1, 1 << 30)));
+            }
+            next = std::max(next, Clock::now());
+            continue;
+        }
         if (next > now)
             std::this_thread::sleep_until(next);
         else if (now - next > period * 4)

@@ -7,8 +7,10 @@
 // scroll listeners at the pointer; + and - are the zoom keys; Escape and
 // Backspace are the back key (unless onBackKey takes it); files dropped onto the window go to
 // onDropFile; positions are mapped to design points. Effects play through
-// SDL2_mixer (MP3). The loop runs at up to 60 Hz and steps the director by
-// the real time each frame took (clamped, FrameClock.h).
+// SDL2_mixer (MP3). The loop runs at up to 60 Hz while the engine needs
+// frames, and otherwise sleeps until its next timer, input or posted work
+// (Director::secondsUntilNextFrame); each frame steps the director by the
+// real time it took (clamped, FrameClock.h).
 // Not here: the app's start-up and the host (the runner does those), game
 // controllers, several windows, music.
 //
@@ -40,6 +42,9 @@ public:
         bool vsync = true;
         // Lifecycle: the window was minimised / restored.
         std::function<void()> onEnterBackground, onEnterForeground;
+        // The window lost the focus, or is closing (before the loop ends):
+        // what the player did should be on disk now.
+        std::function<void()> onSaveState;
         // A file dropped onto the window, by its path (engine thread).
         std::function<void(const std::string& path)> onDropFile;
         // The back key was pressed; true takes it (its release too) from the game.
@@ -69,8 +74,9 @@ public:
     static std::string userDataDir();
 
     // Runs frames at up to 60 Hz, each stepping the real elapsed time, until
-    // the window is closed, the director ends or stop() is called. `beforeFrame` (optional) runs at the start
-    // of every frame.
+    // the window is closed, the director ends or stop() is called; between
+    // frames it sleeps as long as the engine needs none. `beforeFrame`
+    // (optional) runs at the start of every frame, which then come at 60 Hz.
     void run(const std::function<void()>& beforeFrame = {});
     // One iteration: pending window and input events, one director frame of
     // `dt` (scripts keep the fixed step), and the frame shown in the window.
@@ -107,6 +113,7 @@ private:
     bool m_presentAgain = true;  // present the next frame even if it is not drawn
     bool m_background = false;
     bool m_backTaken = false;          // the back key's press went to onBackKey; so does its release
+    unsigned m_wakeEvent = 0;          // SDL event type pushed by the director's wake handler
     std::vector<long long> m_fingers;  // SDL finger id of touch id (slot + 1)
     std::vector<bool> m_fingerUsed;
 };

@@ -39,6 +39,32 @@ TEST(FrameClock, AClockGoingBackwardsStepsNothingAndResetStartsOver) {
     EXPECT_FLOAT_EQ(clock.tick(start + std::chrono::hours(1)), FrameClock::kFirstStep);
 }
 
+TEST(FrameClock, ASleepTheEngineAskedForIsSteppedWholeAndAnIdleWaitIsNot) {
+    using ms = std::chrono::milliseconds;
+    const struct {
+        const char* what;
+        double planned;  // seconds the backend sleeps, as the engine asked
+        ms gap;          // what really passed
+        float step;
+    } cases[] = {
+        {"a half-second timer: the frame after the sleep fires it", 0.5, ms(500), 0.5f},
+        {"woken early by input", 0.5, ms(40), 0.04f},
+        {"the sleep overran by a stall", 0.5, ms(3000), 0.5f},
+        {"a short sleep keeps the usual clamp", 0.05, ms(2000), FrameClock::kMaxStep},
+        {"idle until input: the idle time is no game time", eng::Director::kNoFrame, ms(5000),
+         FrameClock::kFirstStep},
+    };
+    for (const auto& c : cases) {
+        FrameClock clock;
+        const auto start = FrameClock::Clock::now();
+        clock.tick(start);
+        clock.planSleep(c.planned);
+        EXPECT_NEAR(clock.tick(start + c.gap), c.step, 1e-6) << c.what;
+        // Only the tick after the sleep is stretched.
+        EXPECT_NEAR(clock.tick(start + c.gap + ms(2000)), FrameClock::kMaxStep, 1e-6) << c.what;
+    }
+}
+
 TEST(FrameClock, AThirtyFivePerSecondLoopReachesHalfASecondInHalfASecond) {
     FrameClock clock;
     auto now = FrameClock::Clock::now();

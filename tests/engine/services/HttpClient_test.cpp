@@ -1,6 +1,6 @@
 // HttpClient against a real server on 127.0.0.1: status codes, timeouts,
 // body limits, refused connections, delivery on the engine thread and a
-// shutdown in the middle of a transfer.
+// shutdown in the middle of a transfer; HTTPS against a test CA.
 #include "engine/net/HttpClient.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <thread>
 
+#include "engine/base/Log.h"
+#include "engine/net/CaCertificates.h"
 #include "engine/scene/Director.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TempDir.h"
@@ -29,17 +33,61 @@ using Clock = std::chrono::steady_clock;
 
 extern "C" char** environ;
 
-// An HTTPS server on 127.0.0.1 with a freshly made self-signed certificate
-// (openssl and python3's ssl module), answering 200 "ok" to every GET.
-class SelfSignedHttpsServer {
+// Runs a shell command; true when it succeeded.
+bool run(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The first line a shell command prints ("" when it fails).
+std::string firstLine(const std::string& command) {
+    std::string line;
+    if (FILE* out = popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[256];
+        if (std::fgets(buffer, sizeof buffer, out)) line = buffer;
+        pclose(out);
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return line;
+}
+
+// A test CA and a certificate for 127.0.0.1 that it signed, made with openssl.
+class TestCertificates {
 public:
-    SelfSignedHttpsServer() {
-        std::string cert = dir.path() + "cert.pem", key = dir.path() + "key.pem";
-        std::string make =
-            "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext "
-            "subjectAltName=IP:127.0.0.1 -keyout " +
-            key + " -out " + cert + " >/dev/null 2>&1";
-        if (std::system(make.c_str()) != 0) return;
+    TestCertificates() {
+        const std::string d = dir.path();
+        caCert = d + "ca.pem";
+        serverCert = d + "server.pem";
+        serverKey = d + "server.key";
+        std::ofstream(d + "server.ext") << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n";
+        made = run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Quillora Test CA' -keyout " +
+                   d + "ca.key -out " + caCert) &&
+               run("openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout " + serverKey + " -out " +
+                   d + "server.csr") &&
+               run("openssl x509 -req -days 2 -in " + d + "server.csr -CA " + caCert + " -CAkey " + d +
+                   "ca.key -CAcreateserial -extfile " + d + "server.ext -out " + serverCert);
+    }
+
+    // A new folder holding only the CA certificate, named by its subject hash
+    // as OpenSSL's lookup ("-subject_hash") or Android's store
+    // ("-subject_hash_old") names it; "" when openssl fails.
+    std::string folderWithCa(const std::string& name, const std::string& hashOption) {
+        const std::string folder = dir.path() + name + "/";
+        const std::string hash = firstLine("openssl x509 -noout " + hashOption + " -in " + caCert);
+        if (hash.empty() || !run("mkdir -p " + folder + " && cp " + caCert + " " + folder + hash + ".0"))
+            return "";
+        return folder;
+    }
+
+    testsupport::TempDir dir;
+    std::string caCert, serverCert, serverKey;
+    bool made = false;
+};
+
+// An HTTPS server on 127.0.0.1 (python3's ssl module) with the given
+// certificate, answering 200 "ok" to every GET.
+class LoopbackHttpsServer {
+public:
+    LoopbackHttpsServer(const std::string& cert, const std::string& key) {
         std::string script =
             "import http.server, ssl, sys\n"
             "class H(http.server.BaseHTTPRequestHandler):\n"
@@ -70,16 +118,18 @@ public:
         if (f && std::fscanf(f, "%d", &m_port) != 1) m_port = 0;
         if (f) std::fclose(f);
     }
-    ~SelfSignedHttpsServer() {
+    ~LoopbackHttpsServer() {
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
             waitpid(m_pid, nullptr, 0);
         }
     }
     int port() const { return m_pid > 0 ? m_port : 0; }
+    std::string url(const std::string& path) const {
+        return "https://127.0.0.1:" + std::to_string(port()) + path;
+    }
 
 private:
-    testsupport::TempDir dir;
     pid_t m_pid = -1;
     int m_port = 0;
 };
@@ -93,6 +143,7 @@ protected:
     void TearDown() override {
         HttpClient::destroyInstance();
         Director::destroyInstance();
+        eng::setCaCertificates({});
     }
 
     // Steps engine frames until `done` holds; false after `seconds` of wall time.
@@ -182,15 +233,66 @@ TEST_F(HttpClientThreads, ARefusedConnectionOrABadAddressFails) {
     }
 }
 
-TEST_F(HttpClientThreads, AnUntrustedCertificateIsRefused) {
-    SelfSignedHttpsServer https;
-    if (!https.port()) GTEST_SKIP() << "openssl or python3 is not available to run an HTTPS server";
+TEST_F(HttpClientThreads, ACertificateOfAnUnknownCaIsRefusedByDefault) {
+    TestCertificates certs;
+    ASSERT_TRUE(certs.made) << "openssl could not make the test certificates";
+    LoopbackHttpsServer https(certs.serverCert, certs.serverKey);
+    ASSERT_NE(https.port(), 0) << "python3 could not run an HTTPS server";
     HttpRequest req;
-    req.url = "https://127.0.0.1:" + std::to_string(https.port()) + "/policy.json";
+    req.url = https.url("/policy.json");
     HttpResponse r = fetch(req);
     EXPECT_FALSE(r.succeed);
     EXPECT_EQ(r.responseCode, 0);
     EXPECT_NE(r.error.find("certificate"), std::string::npos) << r.error;
+}
+
+// Where the CA certificates come from: a folder in OpenSSL's hashed layout, a
+// folder in Android's (old hash names, as /system/etc/security/cacerts), an
+// app's bundle; a source without the test CA refuses the server, and the
+// reason is logged.
+TEST_F(HttpClientThreads, TheServerIsTrustedExactlyWhenTheCaSourceHoldsItsCa) {
+    TestCertificates certs;
+    ASSERT_TRUE(certs.made) << "openssl could not make the test certificates";
+    TestCertificates other;  // another CA, which did not sign the server's certificate
+    ASSERT_TRUE(other.made);
+    LoopbackHttpsServer https(certs.serverCert, certs.serverKey);
+    ASSERT_NE(https.port(), 0) << "python3 could not run an HTTPS server";
+    const std::string hashed = certs.folderWithCa("hashed", "-subject_hash");
+    const std::string android = certs.folderWithCa("android", "-subject_hash_old");
+    const std::string otherHashed = other.folderWithCa("hashed", "-subject_hash");
+    ASSERT_FALSE(hashed.empty() || android.empty() || otherHashed.empty());
+    struct Case {
+        const char* name;
+        eng::CaCertificates source;
+        bool trusted;
+    };
+    const Case cases[] = {
+        {"the CA in a hashed folder", {"", hashed}, true},
+        {"the CA in a folder named as Android's store", {"", android}, true},
+        {"a folder without the CA", {"", otherHashed}, false},
+        {"an app's bundle with the CA", {certs.caCert, ""}, true},
+        {"an app's bundle without the CA, which replaces the folder", {other.caCert, hashed}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::setCaCertificates(c.source);
+        std::vector<std::string> lines;
+        eng::setLogSink([&](eng::LogLevel, const std::string& tag, const std::string& msg) {
+            if (tag == "HttpClient") lines.push_back(msg);
+        });
+        HttpRequest req;
+        req.url = https.url("/policy.json");
+        HttpResponse r = fetch(req);
+        eng::setLogSink(nullptr);
+        EXPECT_EQ(r.succeed, c.trusted) << r.error;
+        if (c.trusted) {
+            EXPECT_EQ(std::string(r.data.begin(), r.data.end()), "ok");
+        } else {
+            EXPECT_NE(r.error.find("certificate"), std::string::npos) << r.error;
+            const std::string logged = "GET " + req.url + " failed: " + r.error;
+            EXPECT_NE(std::find(lines.begin(), lines.end(), logged), lines.end()) << "not logged: " << logged;
+        }
+    }
 }
 
 TEST_F(HttpClientThreads, CallbacksRunOnTheEngineThreadDuringAFrame) {

@@ -1,14 +1,16 @@
-// Host callbacks from several threads at once while frames run: every effect
-// lands exactly once, on the engine thread, and ThreadSanitizer (this test
-// runs again under it) sees no race.
+// Host callbacks from several threads at once while frames run, and while
+// the app is in the background: every effect lands exactly once, and
+// ThreadSanitizer (these tests run again under it) sees no race.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/scene/Director.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
@@ -124,4 +126,63 @@ TEST(BridgeThreads, AFloodOfPurchasesIsSavedWholeAndTheBackgroundStepReturnsDuri
         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     next.launch();
     EXPECT_EQ(ex_nGold, 100 + kThreads * kRounds);
+}
+
+// Purchases that complete while the app is paused (no frames run), then more
+// while it runs again: the gold and the item file count every one at once,
+// and the reports (one for each frame's changes, once they are on disk)
+// follow once frames run.
+TEST(BridgeThreads, PurchasesDuringPauseAndResumeCountExactlyWithoutWaitingForFrames) {
+    AppHarness app;
+    app.step(2);
+    constexpr int kThreads = 8, kRounds = 25;
+    auto callFrom8Threads = [&](const std::function<void()>& meanwhile) {
+        std::atomic<int> running{kThreads};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([t, &running] {
+                for (int i = 0; i < kRounds; ++i) {
+                    if (i % 2) {
+                        setRewardAdGold(2);
+                    } else {
+                        setChargeGold(t + 1);
+                    }
+                }
+                --running;
+            });
+        }
+        while (running > 0) meanwhile();
+        for (auto& th : threads) th.join();
+    };
+    int perPhase = 0;
+    for (int t = 0; t < kThreads; ++t) perPhase += (kRounds + 1) / 2 * (t + 1) + kRounds / 2 * 2;
+    auto itemFileGold = [&] {
+        ex_flushSaveFiles();
+        const apptest::Bytes item = apptest::readAll(app.writablePath("quilloraitem.dat"));
+        return item.size() == 8 ? int(item[0] | (item[1] << 8) | (item[2] << 16)) : -1;
+    };
+
+    // In the background no frame runs.
+    eng::Director::getInstance()->stopAnimation();
+    const unsigned frames = eng::Director::getInstance()->getTotalFrames();
+    callFrom8Threads([] { std::this_thread::yield(); });
+    EXPECT_EQ(eng::Director::getInstance()->getTotalFrames(), frames);
+    EXPECT_EQ(ex_nGold, 100 + perPhase) << "counted at once, without a frame";
+    EXPECT_EQ(itemFileGold(), 100 + perPhase);
+    EXPECT_EQ(app.host().callCount("doGoldItemChanges"), 0u) << "reports go out from the engine thread";
+
+    // Back in the foreground, with frames running meanwhile.
+    eng::Director::getInstance()->startAnimation();
+    callFrom8Threads([&] { app.step(1); });
+    app.step(1);
+    const int expected = 100 + 2 * perPhase;
+    EXPECT_EQ(ex_nGold, expected);
+    EXPECT_EQ(itemFileGold(), expected);
+    std::vector<int> reported;
+    for (const auto& call : app.host().calls())
+        if (call.method == "doGoldItemChanges") reported.push_back(std::get<int32_t>(call.args.at(0)));
+    ASSERT_FALSE(reported.empty());
+    EXPECT_LE(reported.size(), size_t(2 * kThreads * kRounds));
+    for (size_t i = 1; i < reported.size(); ++i) EXPECT_LT(reported[i - 1], reported[i]) << i;
+    EXPECT_EQ(reported.back(), expected);
 }

@@ -126,11 +126,13 @@ TEST_F(Bridge, PricesAreSplitAtTheBars) {
 
 TEST_F(Bridge, ChargeGoldAddsWritesReportsAndFlags) {
     app.host().callback([] { setChargeGold(500); });
-    EXPECT_EQ(ex_nGold, 100) << "the effect waits for the engine thread";
-    app.step(1);
+    // Gold and the item file do not wait for a frame; the report goes out from the engine thread.
     EXPECT_EQ(ex_nGold, 600);
     EXPECT_EQ(ex_cCharge, 1);
+    ex_flushSaveFiles();
     EXPECT_EQ(itemFile(), (Bytes{0x58, 0x02, 0, 0, 100, 0, 0, 0}));
+    EXPECT_TRUE(log().empty());
+    app.step(1);
     EXPECT_EQ(log(), (std::vector<std::string>{"doGoldItemChanges 600 100 0"}));
 
     ex_cCharge = 0;

@@ -167,6 +167,8 @@ TEST_F(FinderTest, TouchingTheArrowGlidesToThePaintableCellAndPaintsNothing) {
         // The glide takes about 0.3 s; nothing was painted, not even the cell under the arrow.
         EXPECT_FALSE(arrowShown());
         platform.step(6);
+        EXPECT_EQ(eng::Director::getInstance()->secondsUntilNextFrame(), 0)
+            << "a view drawing on demand glides on";
         if (!fromOne) {
             EXPECT_GT(scale(), before);
             EXPECT_LT(scale(), 0.5f);

@@ -7,6 +7,7 @@
 // methods belong to the Java class com.vantrel.quillora.test.NativeHelper.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES2/gl2.h>
 #include <dlfcn.h>
 #include <jni.h>
 
@@ -70,6 +71,31 @@ JNIEXPORT jboolean JNICALL Java_com_vantrel_quillora_test_NativeHelper_makeConte
 
 JNIEXPORT void JNICALL Java_com_vantrel_quillora_test_NativeHelper_releaseContext(JNIEnv*, jclass) {
     release();
+}
+
+// The context stays, but is not current on the thread (a view's GL thread
+// while its UI is hidden); bindContext makes it current again.
+JNIEXPORT jboolean JNICALL Java_com_vantrel_quillora_test_NativeHelper_unbindContext(JNIEnv*, jclass) {
+    return eglMakeCurrent(t_context.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) ? JNI_TRUE
+                                                                                             : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_vantrel_quillora_test_NativeHelper_bindContext(JNIEnv*, jclass) {
+    return eglMakeCurrent(t_context.display, EGL_NO_SURFACE, EGL_NO_SURFACE, t_context.context) ? JNI_TRUE
+                                                                                                : JNI_FALSE;
+}
+
+// How many of the texture names 1 .. upTo are textures in the current context.
+JNIEXPORT jint JNICALL Java_com_vantrel_quillora_test_NativeHelper_liveTextures(JNIEnv*, jclass, jint upTo) {
+    jint live = 0;
+    for (GLuint name = 1; name <= GLuint(upTo); ++name)
+        if (glIsTexture(name)) ++live;
+    return live;
+}
+
+// The current context's GL error (GL_NO_ERROR is 0), cleared.
+JNIEXPORT jint JNICALL Java_com_vantrel_quillora_test_NativeHelper_glError(JNIEnv*, jclass) {
+    return jint(glGetError());
 }
 
 // On a new native thread: a context, then surface created and changed, frames

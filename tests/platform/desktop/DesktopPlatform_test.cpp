@@ -8,9 +8,11 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "engine/audio/Audio.h"
 #include "engine/event/Event.h"
@@ -331,6 +333,67 @@ TEST_F(DesktopTest, TheGamesMp3EffectsDecode) {
     EXPECT_EQ(Mix_Playing(-1), 1);
     backend.unload(click);
     EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+// The window losing the focus and the window closing each ask for the
+// player's state on disk; closing does so before the loop ends.
+TEST(DesktopLifecycle, FocusLossAndClosingSaveBeforeTheLoopGoesOn) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    testsupport::TempDir dir;
+    int saves = 0;
+    DesktopPlatform desktop;
+    DesktopPlatform::Options options;
+    options.audio = false;
+    options.vsync = false;
+    options.onSaveState = [&] { ++saves; };
+    ASSERT_TRUE(desktop.open(options)) << desktop.error();
+    desktop.setUp({dir.path()}, dir.path());
+    Director::getInstance()->runWithScene(Scene::create());
+    ASSERT_TRUE(desktop.runOnce());
+    EXPECT_EQ(saves, 0);
+
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    focus.window.windowID = 1;
+    SDL_PushEvent(&focus);
+    EXPECT_TRUE(desktop.runOnce());
+    EXPECT_EQ(saves, 1);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(desktop.runOnce());
+    EXPECT_EQ(saves, 2);
+}
+
+// An idle screen draws next to nothing: the loop sleeps until work is posted
+// (here from another thread, which ends the game).
+TEST(DesktopLifecycle, TheLoopSleepsWhileNothingIsDueAndPostedWorkWakesIt) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    testsupport::TempDir dir;
+    DesktopPlatform desktop;
+    DesktopPlatform::Options options;
+    options.audio = false;
+    options.vsync = false;
+    ASSERT_TRUE(desktop.open(options)) << desktop.error();
+    desktop.setUp({dir.path()}, dir.path());
+    Director::getInstance()->runWithScene(Scene::create());
+    ASSERT_TRUE(desktop.runOnce());
+    const unsigned before = Director::getInstance()->getTotalFrames();
+    std::thread host([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Director::getInstance()->post([] { Director::getInstance()->end(); });
+    });
+    const auto start = std::chrono::steady_clock::now();
+    desktop.run();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    host.join();
+    EXPECT_TRUE(Director::getInstance()->isEnded());
+    EXPECT_GE(seconds, 0.45);
+    EXPECT_LT(seconds, 3.0) << "the posted work woke the loop";
+    // At 60 Hz half a second is 30 frames; idle, only the woken frames run.
+    EXPECT_LE(Director::getInstance()->getTotalFrames() - before, 4u);
 }
 
 }  // namespace

@@ -34,10 +34,19 @@ public final class Scenario {
         writable = args[4];
         System.load(args[2]);
         System.load(library);
+        QuilloraActivity.setHost(new RecordingHost());
         switch (args[0]) {
             case "lifecycle": onGlThread(Scenario::lifecycle); break;
             case "frames": frames(args[5], args[6]); break;
             case "inbound": inbound(); break;
+            case "ondemand": OnThePhone.onDemand(); break;
+            case "paused": OnThePhone.paused(); break;
+            case "background": OnThePhone.background(args); break;
+            case "paintkill": OnThePhone.paintKill(); break;
+            case "korean": OnThePhone.korean(); break;
+            case "trim": OnThePhone.trim(); break;
+            case "touches": OnThePhone.touches(); break;
+            case "sound": OnThePhone.sound(args[5]); break;
             default: throw new IllegalArgumentException("unknown scenario " + args[0]);
         }
         System.out.println("scenario " + args[0] + " passed");
@@ -159,6 +168,8 @@ public final class Scenario {
         // Before init nothing runs and nothing fails.
         QuilloraEngine.nativeDrawFrame();
         QuilloraEngine.nativeBackKey();
+        QuilloraEngine.nativeSetCaBundle(writable + "no-such-bundle.pem");
+        QuilloraEngine.nativeSetCaBundle(null);
 
         check(QuilloraEngine.nativeInit(writable, content), "nativeInit");
         // The activity sends its country, language and version (and here a purchase) right after init.
@@ -169,7 +180,7 @@ public final class Scenario {
         ui.start();
         ui.join();
 
-        QuilloraActivity.throwIn = "doBannerAdOn";
+        RecordingHost.throwIn = "doBannerAdOn";
         checkEquals(Arrays.asList("agm_getLanguage ()Ljava/lang/String;", "ump_consentRequest ()V",
                                   "doGoldItemChanges (IIB)V 150 100 0",
                                   "ump_getConsentProcessEnd ()Z", "doAllAdOff ()V", "ump_getConsentOn ()Z"),
@@ -195,7 +206,7 @@ public final class Scenario {
         checkEquals(Arrays.asList("doBannerAdOn ()V", "doMiddleAdOn ()V", "doGoldItemChanges (IIB)V 150 100 0",
                                   "doAllAdOff ()V", "doFullAdOn ()V", "doAllAdOff ()V", "ump_getConsentOn ()Z"),
                     Recorder.foldedLines(), "the first board visit (doBannerAdOn throws, the game goes on)");
-        QuilloraActivity.throwIn = "";
+        RecordingHost.throwIn = "";
         int unpainted = unpaintedCells();
 
         // Again, zoomed in, painting one cell with colour 5.
@@ -288,23 +299,39 @@ public final class Scenario {
 
     // ---- callbacks from 8 threads while frames run
 
+    /**
+     * Started threads "host-0".. that each call setCharge(t + 1) and
+     * setRewardAdGold(2) in turn, perThread calls in all; addedGold is what
+     * they add together.
+     */
+    static List<Thread> startSenders(int threads, int perThread) {
+        List<Thread> senders = new ArrayList<>();
+        for (int t = 0; t < threads; t++) {
+            final int gold = t + 1;
+            senders.add(new Thread(() -> {
+                for (int i = 0; i < perThread; i++) {
+                    if (i % 2 == 0) QuilloraActivity.setCharge(gold);
+                    else QuilloraActivity.setRewardAdGold(2);
+                }
+            }, "host-" + t));
+        }
+        for (Thread sender : senders) sender.start();
+        return senders;
+    }
+
+    static int addedGold(int threads, int perThread) {
+        int added = 0;
+        for (int t = 0; t < threads; t++) added += (perThread / 2) * (t + 1) + (perThread / 2) * 2;
+        return added;
+    }
+
     static void inbound() throws Exception {
         check(QuilloraEngine.nativeInit(writable, content), "nativeInit");
         final int threads = 8, perThread = 50;
         onGlThread(() -> {
             launchToTitle();
             Recorder.clear();
-            List<Thread> senders = new ArrayList<>();
-            for (int t = 0; t < threads; t++) {
-                final int gold = t + 1;
-                senders.add(new Thread(() -> {
-                    for (int i = 0; i < perThread; i++) {
-                        if (i % 2 == 0) QuilloraActivity.setCharge(gold);
-                        else QuilloraActivity.setRewardAdGold(2);
-                    }
-                }, "host-" + t));
-            }
-            for (Thread sender : senders) sender.start();
+            List<Thread> senders = startSenders(threads, perThread);
             while (senders.stream().anyMatch(Thread::isAlive)) run(0.01);
             for (Thread sender : senders) sender.join();
             run(0.1);
@@ -313,8 +340,7 @@ public final class Scenario {
             run(0.05);
             QuilloraEngine.nativeDestroy();
         });
-        int expected = 100;
-        for (int t = 0; t < threads; t++) expected += (perThread / 2) * (t + 1) + (perThread / 2) * 2;
+        int expected = 100 + addedGold(threads, perThread);
         List<Recorder.Call> reports = new ArrayList<>();
         for (Recorder.Call call : Recorder.calls())
             if (call.name.equals("doGoldItemChanges")) reports.add(call);

@@ -1,0 +1,6 @@
+package android.window;
+
+/** Stub (see ../../README.md). */
+public interface OnBackInvokedCallback {
+    void onBackInvoked();
+}

@@ -1,0 +1,8 @@
+package android.window;
+
+/** Stub (see ../../README.md). */
+public interface OnBackInvokedDispatcher {
+    int PRIORITY_DEFAULT = 0;
+    void registerOnBackInvokedCallback(int priority, OnBackInvokedCallback callback);
+    void unregisterOnBackInvokedCallback(OnBackInvokedCallback callback);
+}

@@ -1,0 +1,4 @@
+package javax.microedition.khronos.opengles;
+
+/** Stub (see ../../../../README.md). */
+public interface GL10 {}
