@@ -14,8 +14,9 @@
 
 namespace {
 
-// The process's anonymous resident memory in kB (/proc/self/status).
-long residentAnonKb() {
+// The process's anonymous resident memory in kB (/proc/self/status). Both
+// helpers go unused in a sanitizer build, where the test skips.
+[[maybe_unused]] long residentAnonKb() {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
@@ -24,7 +25,7 @@ long residentAnonKb() {
 }
 
 // A block of `bytes`, every page written, then freed; its sum keeps it from being optimised away.
-unsigned touchAndFree(size_t bytes) {
+[[maybe_unused]] unsigned touchAndFree(size_t bytes) {
     std::vector<uint8_t> block(bytes);
     for (size_t i = 0; i < bytes; i += 4096) block[i] = uint8_t(i >> 12);
     unsigned sum = 0;
