@@ -15,7 +15,7 @@
 namespace {
 
 // The process's anonymous resident memory in kB (/proc/self/status).
-long residentAnonKb() {
+[[maybe_unused]] long residentAnonKb() {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
@@ -24,7 +24,7 @@ long residentAnonKb() {
 }
 
 // A block of `bytes`, every page written, then freed; its sum keeps it from being optimised away.
-unsigned touchAndFree(size_t bytes) {
+[[maybe_unused]] unsigned touchAndFree(size_t bytes) {
     std::vector<uint8_t> block(bytes);
     for (size_t i = 0; i < bytes; i += 4096) block[i] = uint8_t(i >> 12);
     unsigned sum = 0;
