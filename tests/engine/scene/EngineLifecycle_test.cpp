@@ -14,8 +14,7 @@
 
 namespace {
 
-// The process's anonymous resident memory in kB (/proc/self/status). Both
-// helpers go unused in a sanitizer build, where the test skips.
+// The process's anonymous resident memory in kB (/proc/self/status).
 [[maybe_unused]] long residentAnonKb() {
     std::ifstream in("/proc/self/status");
     std::string line;

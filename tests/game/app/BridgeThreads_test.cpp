@@ -58,12 +58,16 @@ TEST(BridgeThreads, CallbacksFromManyThreadsLandOnTheEngineThread) {
             ++taken;
         }
     };
-    for (int frame = 0; frame < 400 && taken < kThreads * kRounds; ++frame) {
+    // Frames stay within the logo's first second: the title would take
+    // service messages itself. Slow threads (a sanitizer) are then waited for
+    // without frames.
+    for (int frame = 0; frame < 50 && taken < kThreads * kRounds; ++frame) {
         app.step(1);
         takeMessages();
         (void)ex_cImgproc.load(std::memory_order_acquire);
     }
     for (auto& th : threads) th.join();
+    takeMessages();
     app.step(1);
     takeMessages();
 
