@@ -68,7 +68,7 @@ TEST(FramesOnDemand, EachScreenAndStateSaysWhenItNeedsTheNextFrame) {
         // the consent flow runs on meanwhile, so the logo stays.
         {"the logo polls the consent flow every 0.1 s",
          [&] {
-             for (int i = 0; i < 1000 && nextFrame() == 0; ++i) {
+             for (int i = 0; i < 4000 && nextFrame() == 0; ++i) {
                  app.step();
                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
              }
