@@ -68,12 +68,12 @@ stage() {
   counts=$(stage_test_counts "$log")
   if [ "$status" -eq 0 ]; then
     echo "== $name: ok in $took${counts:+ ($counts)}"
-    STAGE_SUMMARY+=("$(printf '%-12s ok      %s%s' "$name" "$took" "${counts:+  $counts}")")
+    STAGE_SUMMARY+=("$(printf '%-14s ok      %s%s' "$name" "$took" "${counts:+  $counts}")")
     return 0
   fi
   echo "== $name: FAILED in $took (exit status $status); the end of $log, without the tests that passed:"
   grep -vE '^ *Start +[0-9]+: |Test +#[0-9]+: .* Passed' "$log" | tail -n 150 | sed 's/^/   | /'
-  STAGE_SUMMARY+=("$(printf '%-12s FAILED  %s%s' "$name" "$took" "${counts:+  $counts}")")
+  STAGE_SUMMARY+=("$(printf '%-14s FAILED  %s%s' "$name" "$took" "${counts:+  $counts}")")
   if grep -q 'The following tests FAILED' "$log"; then
     STAGE_SUMMARY+=("$(sed -n '/The following tests FAILED/,$p' "$log" | grep -E '^\s+[0-9]+ - ' | sed 's/^\s*/               /')")
   fi
