@@ -230,7 +230,9 @@ public:
     float m_fPressTime = 0;
     float m_fPinchDist = 0;
     float m_fPinchScale = 0;
-    eng::Vec2 m_ptZoomAnchor{-9900, -9900};  // board point kept under the home position; unset at x <= -9900
+    // The board point kept under the home position; unset at x <= kUnsetAnchor.
+    static constexpr float kUnsetAnchor = -9900;
+    eng::Vec2 m_ptZoomAnchor{kUnsetAnchor, kUnsetAnchor};
 
     // Items (set by the item code)
     eng::Sprite* m_pBrushMark = nullptr;

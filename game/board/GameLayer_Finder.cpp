@@ -31,9 +31,8 @@ using namespace eng;
 using namespace board;
 
 namespace {
-constexpr int kFinderZ = 8;        // over the board and its static art, under popups (20)
-constexpr float kArrowInset = 44;  // the arrow's centre stays this far inside the view
-constexpr float kUnsetAnchor = -9900;
+constexpr int kFinderZ = 8;            // over the board and its static art, under popups (20)
+constexpr float kArrowInset = 44;      // the arrow's centre stays this far inside the view
 constexpr float kRingSeconds = 0.22f;  // one grow or shrink of the ring
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
 #include "game/app/Utils.h"
+#include "game/board/CellFinder.h"  // Required for: kPaintableCell
 #include "game/board/GameLayer.h"
 
 using namespace eng;
@@ -63,7 +64,7 @@ void GameLayer::onTouchesBegan(const std::vector<Touch*>& touches, Event*) {
         }
     }
     if (m_cTouchState == 4) pinch_start();
-    m_ptZoomAnchor.x = -9900;
+    m_ptZoomAnchor.x = kUnsetAnchor;
 }
 
 void GameLayer::onTouchesMoved(const std::vector<Touch*>& touches, Event*) {
@@ -158,7 +159,7 @@ void GameLayer::cursor_blink() {
 void GameLayer::gridColorChange(const Vec2& point) {
     if (m_pProgress.empty()) return;
     const float s = m_pBoardNode->getScale();
-    if (kCellPoints * s < 25) return;  // cells narrower than 25 points cannot be aimed at
+    if (kCellPoints * s < board::kPaintableCell) return;  // narrower cells cannot be aimed at
     if (m_cColor == kMagicColor && ex_nMagicItem == 0) return;
     const int K = paletteSize();
     if (m_cColor >= 0 && m_cColor < K && isColorFinished(m_cColor)) return;

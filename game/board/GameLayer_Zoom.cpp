@@ -23,7 +23,6 @@ using namespace eng;
 
 namespace {
 constexpr float kCellPoints = 76;
-constexpr float kUnsetAnchor = -9900;
 constexpr float kWheelStep = 1.25f;  // scale factor of one wheel line or zoom key press
 }  // namespace
 
