@@ -294,6 +294,10 @@ struct Renderer::Impl {
 
     FrameList list;              // being recorded
     FrameList lastFrame;         // the last frame drawn by renderScene (its references dropped)
+    // While renderScene draws only the part of the target that changed since
+    // the last frame (the rest still holds it): those pixels.
+    bool partial = false;
+    PixelSpan redrawn{0, 0, -1, -1};
     std::vector<int> clipStack;  // indices into list.clips
     bool recordingFrame = false;
     std::vector<Vertex> visible;  // scratch: the vertices of the quads drawn
@@ -364,9 +368,47 @@ struct Renderer::Impl {
         return {b.x0 * sx, b.y0 * sy, b.x1 * sx, b.y1 * sy};
     }
 
-    // The pixels a quad may draw to: the target and its clip.
+    // The pixels in which frame `now` may differ from frame `last`, both
+    // recorded for the current target: the reach of every quad between the
+    // quads they begin and end with alike (same state, clip and corners),
+    // in either frame, with a pixel to spare. Quads alike at both ends draw
+    // the same pixels in both frames wherever no quad in between reaches.
+    PixelSpan changed(const FrameList& now, const FrameList& last) const {
+        const auto alike = [&](size_t a, size_t b) {
+            const QuadState& qa = now.quads[a];
+            const QuadState& qb = last.quads[b];
+            if (!(qa == qb)) return false;
+            if (qa.clip >= 0) {
+                const Rect& ca = now.clips[size_t(qa.clip)];
+                const Rect& cb = last.clips[size_t(qb.clip)];
+                if (!(ca.origin == cb.origin && ca.size == cb.size)) return false;
+            }
+            return std::memcmp(&now.vertices[a * 4], &last.vertices[b * 4], 4 * sizeof(Vertex)) == 0;
+        };
+        const size_t n = now.quads.size(), m = last.quads.size();
+        size_t head = 0;
+        while (head < n && head < m && alike(head, head)) ++head;
+        size_t tail = 0;
+        while (tail < n - head && tail < m - head && alike(n - 1 - tail, m - 1 - tail)) ++tail;
+        PixelSpan span{0, 0, -1, -1};
+        const auto add = [&](const FrameList& frame, size_t q) {
+            const PixelSpan r = reached(box(&frame.vertices[q * 4]));
+            if (r.empty()) return;
+            span = span.empty() ? r
+                                : PixelSpan{std::min(span.x0, r.x0), std::min(span.y0, r.y0),
+                                            std::max(span.x1, r.x1), std::max(span.y1, r.y1)};
+        };
+        for (size_t q = head; q < n - tail; ++q) add(now, q);
+        for (size_t q = head; q < m - tail; ++q) add(last, q);
+        if (span.empty()) return span;
+        return PixelSpan{span.x0 - 1, span.y0 - 1, span.x1 + 1, span.y1 + 1}.intersect(
+            {0, 0, pixelsW - 1, pixelsH - 1});
+    }
+
+    // The pixels a quad may draw to: the target (or the part redrawn) and its clip.
     PixelSpan limit(const FrameList& frame, int clip) const {
         PixelSpan s{0, 0, pixelsW - 1, pixelsH - 1};
+        if (partial) s = s.intersect(redrawn);
         if (clip >= 0) {
             const Rect& r = frame.clips[size_t(clip)];
             s = s.intersect({int(r.getMinX()), int(r.getMinY()), int(r.getMaxX()) - 1, int(r.getMaxY()) - 1});
@@ -675,19 +717,37 @@ bool Renderer::renderScene(Scene* scene, int pixelW, int pixelH) {
     d.recordingFrame = false;
 
     // Texture uploads made while recording count for this frame.
+    const bool wasInvalid = m_invalid;
     const bool same = !m_invalid && d.list.sameAs(d.lastFrame);
     m_invalid = false;
     if (same) {
         d.list.clear();
         return false;
     }
+    // The target still holds the last frame: only the pixels that may differ
+    // are cleared and drawn again (with every quad that reaches them, in
+    // order, so they come out as a whole frame would draw them).
+    const PixelSpan whole{0, 0, pixelW - 1, pixelH - 1};
+    const bool keptLast = !wasInvalid && m_occlusion && d.lastFrame.pixelsW == pixelW &&
+                          d.lastFrame.pixelsH == pixelH;
+    const PixelSpan redraw = keptLast ? d.changed(d.list, d.lastFrame) : whole;
     glViewport(0, 0, pixelW, pixelH);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    flushList();
+    d.partial = !(redraw == whole);
+    d.redrawn = redraw;
+    if (!redraw.empty()) {
+        if (d.partial) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(redraw.x0, redraw.y0, redraw.x1 - redraw.x0 + 1, redraw.y1 - redraw.y0 + 1);
+        }
+        glClear(GL_COLOR_BUFFER_BIT);
+        flushList();
+        glDisable(GL_SCISSOR_TEST);
+    }
+    d.partial = false;
     std::swap(d.list, d.lastFrame);
     d.list.clear();
     d.lastFrame.held.clear();
@@ -809,8 +869,8 @@ void Renderer::flushList() {
             pieces[0] = run.scissor;
         } else {
             pieceCount = d.drawable(list, first, pieces);
-            // Uncut and unclipped quads draw without a scissor.
-            if (!d.trimmed[first] && state.clip < 0) pieces[0] = PixelSpan{0, 0, -1, -1};
+            // Uncut and unclipped quads draw without a scissor, unless only a part is redrawn.
+            if (!d.trimmed[first] && state.clip < 0 && !d.partial) pieces[0] = PixelSpan{0, 0, -1, -1};
         }
         if (blending == opaque) {
             blending = !opaque;
