@@ -292,8 +292,8 @@ struct Renderer::Impl {
     bool ready = false;
     GLuint vertexBuffer = 0, indexBuffer = 0;
 
-    FrameList list;              // being recorded
-    FrameList lastFrame;         // the last frame drawn by renderScene (its references dropped)
+    FrameList list;       // being recorded
+    FrameList lastFrame;  // the last frame drawn by renderScene (its references dropped)
     // While renderScene draws only the part of the target that changed since
     // the last frame (the rest still holds it): those pixels.
     bool partial = false;
@@ -728,8 +728,8 @@ bool Renderer::renderScene(Scene* scene, int pixelW, int pixelH) {
     // are cleared and drawn again (with every quad that reaches them, in
     // order, so they come out as a whole frame would draw them).
     const PixelSpan whole{0, 0, pixelW - 1, pixelH - 1};
-    const bool keptLast = !wasInvalid && m_occlusion && d.lastFrame.pixelsW == pixelW &&
-                          d.lastFrame.pixelsH == pixelH;
+    const bool keptLast =
+        !wasInvalid && m_occlusion && d.lastFrame.pixelsW == pixelW && d.lastFrame.pixelsH == pixelH;
     const PixelSpan redraw = keptLast ? d.changed(d.list, d.lastFrame) : whole;
     glViewport(0, 0, pixelW, pixelH);
     glDisable(GL_SCISSOR_TEST);
