@@ -57,14 +57,33 @@ public:
     // Starts decoding the atlas's sheet on a worker thread (see
     // TextureCache::decodeAhead), so that adding the atlas later costs no decoding.
     void decodeSheetAhead(const std::string& plist);
+    // Loads an atlas whose frames the current frame does not need: it counts
+    // as loaded at once, its sheet decodes on a worker, and its frames are
+    // added in the director's frame that made the sheet a texture
+    // (addFramesDecodedAhead). Any other use of the cache before that adds
+    // them first (waiting for the decoding), so atlases are added in the
+    // order they were asked for, as addSpriteFramesWithFile would. False,
+    // logged, when the atlas is missing or malformed (nothing then waits).
+    bool addSpriteFramesAhead(const std::string& plist);
+    // The director, once per frame: adds the atlases loading ahead whose
+    // sheets are textures now, or whose decoding ended without one.
+    void addFramesDecodedAhead();
+    bool hasFramesAhead() const { return !m_ahead.empty(); }
     // Drops the atlas's frames (sprites that use them keep them) and its sheet from the texture cache.
     void removeSpriteFramesFromFile(const std::string& plist);
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
-    SpriteFrame* getSpriteFrameByName(const std::string& name) const;  // null when unknown
+    SpriteFrame* getSpriteFrameByName(const std::string& name);  // null when unknown
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
-    std::vector<std::string> frameNames() const;
+    std::vector<std::string> frameNames();
 
 private:
+    bool addFrames(const std::string& plist);
+    // Adds the atlases loading ahead, the first `count` of them (all by default).
+    void addAhead(size_t count = size_t(-1));
+    struct Ahead {
+        std::string plist, sheet;  // the sheet's full path
+    };
+    std::vector<Ahead> m_ahead;  // in the order asked for
     std::map<std::string, RefPtr<SpriteFrame>> m_frames;
     std::map<std::string, std::vector<std::string>> m_framesOfFile;
     std::map<std::string, std::string> m_sheetOfFile;  // plist -> its sheet's full path
@@ -105,6 +124,8 @@ public:
     // False while the file's decoding ahead still runs; addImage of it then
     // would wait. True for a file not decoding ahead.
     bool isDecodeDone(const std::string& path) const;
+    // True while the file decodes ahead and has not been made a texture.
+    bool isDecodingAhead(const std::string& path) const;
 
 private:
     // A file's time, size and inode when it was read; files are replaced by

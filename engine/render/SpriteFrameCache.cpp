@@ -1,5 +1,6 @@
 // SpriteFrame and SpriteFrameCache: named frames of atlas sheets, loaded
 // from TexturePacker-style plists.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -120,7 +121,44 @@ void SpriteFrameCache::decodeSheetAhead(const std::string& plist) {
     TextureCache::getInstance()->decodeAhead(sheetPathOf(root, full));
 }
 
+bool SpriteFrameCache::addSpriteFramesAhead(const std::string& plist) {
+    if (isSpriteFramesWithFileLoaded(plist)) return true;
+    FileUtils* files = FileUtils::getInstance();
+    const std::string full = files->fullPathForFilename(plist);
+    PlistValue root;
+    std::string error;
+    // A missing or malformed atlas is reported now, as it would be when added.
+    if (full.empty() || !parsePlist(files->getStringFromFile(full), root, error))
+        return addSpriteFramesWithFile(plist);
+    const std::string sheet = sheetPathOf(root, full);
+    TextureCache::getInstance()->decodeAhead(sheet);
+    m_ahead.push_back(Ahead{plist, files->fullPathForFilename(sheet)});
+    return true;
+}
+
+void SpriteFrameCache::addFramesDecodedAhead() {
+    TextureCache* textures = TextureCache::getInstance();
+    size_t ready = 0;
+    while (ready < m_ahead.size() && (textures->getTextureForKey(m_ahead[ready].sheet) ||
+                                      !textures->isDecodingAhead(m_ahead[ready].sheet)))
+        ++ready;
+    addAhead(ready);
+}
+
+void SpriteFrameCache::addAhead(size_t count) {
+    count = std::min(count, m_ahead.size());
+    if (count == 0) return;
+    std::vector<Ahead> first(m_ahead.begin(), m_ahead.begin() + long(count));
+    m_ahead.erase(m_ahead.begin(), m_ahead.begin() + long(count));
+    for (const Ahead& a : first) addFrames(a.plist);
+}
+
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+    addAhead();
+    return addFrames(plist);
+}
+
+bool SpriteFrameCache::addFrames(const std::string& plist) {
     if (isSpriteFramesWithFileLoaded(plist)) return true;
     FileUtils* files = FileUtils::getInstance();
     const std::string full = files->fullPathForFilename(plist);
@@ -186,6 +224,16 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
 }
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
+    for (auto a = m_ahead.begin(); a != m_ahead.end(); ++a) {
+        if (a->plist != plist) continue;
+        const std::string sheet = a->sheet;
+        m_ahead.erase(a);
+        bool shared = false;
+        for (const Ahead& other : m_ahead) shared = shared || other.sheet == sheet;
+        for (const auto& other : m_sheetOfFile) shared = shared || other.second == sheet;
+        if (!shared) TextureCache::getInstance()->removeTextureForKey(sheet);
+        return;
+    }
     auto names = m_framesOfFile.find(plist);
     if (names == m_framesOfFile.end()) return;
     const std::string sheet = m_sheetOfFile[plist];
@@ -203,19 +251,23 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
+    addAhead();
     if (frame) m_frames[name] = frame;
 }
 
-SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
+SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) {
+    addAhead();
     auto it = m_frames.find(name);
     return it == m_frames.end() ? nullptr : it->second.get();
 }
 
 bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) const {
-    return m_framesOfFile.count(plist) != 0;
+    if (m_framesOfFile.count(plist) != 0) return true;
+    return std::any_of(m_ahead.begin(), m_ahead.end(), [&](const Ahead& a) { return a.plist == plist; });
 }
 
-std::vector<std::string> SpriteFrameCache::frameNames() const {
+std::vector<std::string> SpriteFrameCache::frameNames() {
+    addAhead();
     std::vector<std::string> names;
     names.reserve(m_frames.size());
     for (const auto& entry : m_frames) names.push_back(entry.first);

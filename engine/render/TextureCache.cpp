@@ -145,6 +145,10 @@ bool TextureCache::isDecodeDone(const std::string& path) const {
            it->second->image.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
+bool TextureCache::isDecodingAhead(const std::string& path) const {
+    return m_decoding.count(FileUtils::getInstance()->fullPathForFilename(path)) != 0;
+}
+
 void TextureCache::removeTextureForKey(const std::string& path) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     m_textures.erase(full.empty() ? path : full);

@@ -190,7 +190,8 @@ double Director::secondsUntilNextFrame() const {
     if (m_endRequested || m_nextScene) return 0;
     if (!m_animating) return kNoFrame;
     if (m_actionManager->hasRunningActions()) return 0;
-    if (m_renderer && (m_renderer->isInvalidated() || TextureCache::getInstance()->isDecodingAhead()))
+    if (m_renderer && (m_renderer->isInvalidated() || TextureCache::getInstance()->isDecodingAhead() ||
+                       SpriteFrameCache::getInstance()->hasFramesAhead()))
         return 0;
     const double due = m_scheduler->secondsUntilDue();
     return due >= Scheduler::kNever ? kNoFrame : due;
@@ -218,9 +219,12 @@ void Director::mainLoop(float dt) {
     m_lastFrameDrawn = false;
     if (m_animating) {
         // Images decoded ahead on workers become textures one a frame, which keeps frames short.
+        // Atlases loading ahead get their frames in the frame that made their sheet.
         if (m_renderer) {
             TextureCache* textures = TextureCache::getInstance();
             if (textures->isDecodingAhead()) textures->uploadDecoded(1);
+            SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+            if (frames->hasFramesAhead()) frames->addFramesDecodedAhead();
         }
         m_scheduler->update(dt);
         m_actionManager->update(dt);

@@ -124,8 +124,8 @@ public:
 
     // Engine thread, after a frame: seconds until the next frame is needed.
     // 0: at once (a scene to replace, posted work, the end, a running
-    // action, a busy update, an image decoding ahead, a renderer told to
-    // draw again); the time left until the soonest timer otherwise; kNoFrame
+    // action, a busy update, an image or atlas loading ahead, a renderer
+    // told to draw again); the time left until the soonest timer otherwise; kNoFrame
     // when nothing will change until input or posted work. A stopped
     // director (in the background) needs frames only for posted work.
     static constexpr double kNoFrame = 1e30;

@@ -77,8 +77,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // Exact fit: the design area fills the whole screen, so the visible area is always 720 x 1280.
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::ExactFit);
 
-    // The common atlas stays loaded for the whole run.
-    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gfx/common.plist");
+    // The common atlas stays loaded for the whole run. Its sheet decodes
+    // while the logo shows, which needs none of its frames: the first frame
+    // does not wait for it, and a screen that asks for a frame sooner waits then.
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesAhead("gfx/common.plist");
     eng::AudioEngine* audio = eng::AudioEngine::getInstance();
     audio->preloadEffect("snd/button.mp3");
     audio->preloadEffect("snd/popup.mp3");
