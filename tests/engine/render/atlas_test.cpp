@@ -4,6 +4,7 @@
 #include <webp/encode.h>
 
 #include <fstream>
+#include <functional>
 
 #include "engine/io/FileUtils.h"
 #include "engine/render/Sprite.h"
@@ -184,6 +185,77 @@ TEST_F(AtlasTest, UnloadingOneAtlasKeepsFramesAnotherReplaced) {
     EXPECT_EQ(cache()->frameNames().size(), 3u);
 }
 
+// An atlas loaded ahead counts as loaded at once; its frames come in the
+// frame that made its sheet a texture, or first when the cache is asked for
+// anything, so that atlases asked for later still win for the names they share.
+TEST_F(AtlasTest, AnAtlasLoadedAheadGetsItsFramesWhenItsSheetIsMadeOrWhenAskedFor) {
+    write("gfx/a.plist", plist(2, "sheet.png"));
+    write("gfx/b.plist", plist(3, "sheet.webp"));
+    const std::string sheetA = dir.path() + "gfx/sheet.png";
+    TextureCache* textures = TextureCache::getInstance();
+    struct Case {
+        const char* what;
+        std::function<void()> use;
+        const char* frameSheet;  // the sheet "plain.webp" comes from, after the use
+    } cases[] = {
+        {"frames until the director adds it",
+         [&] {
+             for (int i = 0; i < 600 && cache()->hasFramesAhead(); ++i) platform->step(1);
+             EXPECT_FALSE(cache()->hasFramesAhead());
+         },
+         "sheet.png"},
+        {"a frame asked for", [&] { EXPECT_NE(cache()->getSpriteFrameByName("trim.webp"), nullptr); },
+         "sheet.png"},
+        {"the frame names asked for", [&] { EXPECT_EQ(cache()->frameNames().size(), 3u); }, "sheet.png"},
+        {"another atlas with the same names added after it",
+         [&] {
+             ASSERT_TRUE(cache()->addSpriteFramesWithFile("gfx/b.plist"));
+             platform->step(30);
+         },
+         "sheet.webp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpriteFrameCache::destroyInstance();
+        TextureCache::destroyInstance();
+        textures = TextureCache::getInstance();
+        ASSERT_TRUE(cache()->addSpriteFramesAhead("gfx/a.plist"));
+        EXPECT_TRUE(cache()->isSpriteFramesWithFileLoaded("gfx/a.plist"));
+        EXPECT_TRUE(cache()->hasFramesAhead());
+        EXPECT_EQ(textures->getTextureForKey(sheetA), nullptr) << "decoded in the call";
+        c.use();
+        EXPECT_FALSE(cache()->hasFramesAhead());
+        SpriteFrame* plain = cache()->getSpriteFrameByName("plain.webp");
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(plain->getTexture(), textures->getTextureForKey(dir.path() + "gfx/" + c.frameSheet));
+        EXPECT_EQ(cache()->frameNames().size(), 3u);
+    }
+    // The frames draw as those of an atlas added at once.
+    scene->removeAllChildren();
+    SpriteFrameCache::destroyInstance();
+    ASSERT_TRUE(cache()->addSpriteFramesAhead("gfx/a.plist"));
+    Sprite* s = Sprite::createWithSpriteFrameName("plain.webp");
+    ASSERT_NE(s, nullptr);
+    s->setScale(10);
+    s->setPosition(100, 100);
+    scene->addChild(s);
+    const Image shown = frame();
+    EXPECT_TRUE(near(at(shown, 100, 120), kRed));
+    EXPECT_TRUE(near(at(shown, 100, 80), kGreen));
+}
+
+TEST_F(AtlasTest, AnAtlasRemovedWhileLoadingAheadNeverGetsItsFrames) {
+    write("gfx/a.plist", plist(2, "sheet.png"));
+    ASSERT_TRUE(cache()->addSpriteFramesAhead("gfx/a.plist"));
+    cache()->removeSpriteFramesFromFile("gfx/a.plist");
+    EXPECT_FALSE(cache()->isSpriteFramesWithFileLoaded("gfx/a.plist"));
+    EXPECT_FALSE(cache()->hasFramesAhead());
+    platform->step(30);
+    EXPECT_EQ(cache()->getSpriteFrameByName("plain.webp"), nullptr);
+    EXPECT_EQ(TextureCache::getInstance()->getTextureForKey(dir.path() + "gfx/sheet.png"), nullptr);
+    EXPECT_FALSE(TextureCache::getInstance()->isDecodingAhead());
+}
+
 TEST_F(AtlasTest, MissingOrMalformedAtlasesAreRefused) {
     write("gfx/broken.plist", "<plist><dict><key>frames</key><dict>");
     write("gfx/noframes.plist", "<plist version=\"1.0\"><dict><key>metadata</key><dict/></dict></plist>");
@@ -194,6 +266,15 @@ TEST_F(AtlasTest, MissingOrMalformedAtlasesAreRefused) {
         EXPECT_FALSE(cache()->addSpriteFramesWithFile(name)) << name;
         EXPECT_FALSE(cache()->isSpriteFramesWithFileLoaded(name)) << name;
     }
+    // Loaded ahead, a missing or unreadable atlas is refused at once; one
+    // whose sheet is missing is known when it is added.
+    for (const char* name : {"gfx/missing.plist", "gfx/broken.plist", "gfx/notaplist.plist"}) {
+        EXPECT_FALSE(cache()->addSpriteFramesAhead(name)) << name;
+        EXPECT_FALSE(cache()->isSpriteFramesWithFileLoaded(name)) << name;
+    }
+    EXPECT_TRUE(cache()->addSpriteFramesAhead("gfx/nosheet.plist"));
+    EXPECT_TRUE(cache()->frameNames().empty());
+    EXPECT_FALSE(cache()->isSpriteFramesWithFileLoaded("gfx/nosheet.plist"));
     EXPECT_TRUE(cache()->frameNames().empty());
 }
 
