@@ -145,6 +145,7 @@ void SpriteFrameCache::addFramesDecodedAhead() {
     addAhead(ready);
 }
 
+// Taken off the list before they are added, so that none is added twice.
 void SpriteFrameCache::addAhead(size_t count) {
     count = std::min(count, m_ahead.size());
     if (count == 0) return;
@@ -210,11 +211,11 @@ bool SpriteFrameCache::addFrames(const std::string& plist) {
         }
         if (f.sourceSize.width <= 0 || f.sourceSize.height <= 0) f.sourceSize = f.rect.size;
         SpriteFrame* frame = SpriteFrame::create(sheet, f.rect, f.rotated, f.offset, f.sourceSize);
-        addSpriteFrame(frame, name);
+        if (frame) m_frames[name] = frame;
         names.push_back(name);
         if (const PlistValue* aliases = entry.find("aliases")) {
             for (const PlistValue& alias : aliases->array) {
-                addSpriteFrame(frame, alias.asString());
+                if (frame) m_frames[alias.asString()] = frame;
                 names.push_back(alias.asString());
             }
         }
