@@ -226,19 +226,23 @@ TEST(Launch, AScreenSizeChangeOnlyActsOnANewPositiveSize) {
     EXPECT_EQ(director->getFrameSize(), eng::Size(1440, 2560));
 }
 
-// While the logo shows, the title's two atlases decode on workers and become
-// textures one a frame, and the gray program its thumbnails use is compiled:
-// the title, when it appears, finds them ready.
-TEST(LogoScene, TheTitlesAtlasesAndShaderAreReadyBeforeTheTitleAppears) {
+// The launch does not decode the common atlas, and while the logo shows it
+// and the title's two atlases decode on workers and become textures one a
+// frame, and the gray program its thumbnails use is compiled: the title,
+// when it appears, finds them ready.
+TEST(LogoScene, TheCommonAndTitleAtlasesAndShaderAreReadyBeforeTheTitleAppears) {
     AppHarness::Options options;
     options.withGL = true;
     AppHarness app(options);
     ASSERT_NE(app.layer<LogoLayer>(), nullptr);
+    eng::SpriteFrameCache* frameCache = eng::SpriteFrameCache::getInstance();
+    EXPECT_TRUE(frameCache->isSpriteFramesWithFileLoaded("gfx/common.plist"));
+    EXPECT_TRUE(frameCache->hasFramesAhead()) << "the launch added the common atlas's frames";
     const eng::Program* gray = ex_getGLProgram();
     ASSERT_TRUE(gray->isUsable());
     auto sheetsLoaded = [] {
         int n = 0;
-        for (const char* sheet : {"gfx/mainmenu.png", "gfx/mainmenu_en.png"})
+        for (const char* sheet : {"gfx/common.png", "gfx/mainmenu.png", "gfx/mainmenu_en.png"})
             if (eng::TextureCache::getInstance()->getTextureForKey(sheet)) ++n;
         return n;
     };
@@ -251,6 +255,10 @@ TEST(LogoScene, TheTitlesAtlasesAndShaderAreReadyBeforeTheTitleAppears) {
         EXPECT_LE(now - loaded, 1) << "frame " << frames;
         loaded = now;
     }
-    EXPECT_EQ(loaded, 2);
+    EXPECT_EQ(loaded, 3);
+    EXPECT_FALSE(frameCache->hasFramesAhead());
+    eng::SpriteFrame* loading = frameCache->getSpriteFrameByName("img_loading.webp");
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->getTexture(), eng::TextureCache::getInstance()->getTextureForKey("gfx/common.png"));
     EXPECT_EQ(ex_getGLProgram(), gray) << "the program compiled during the logo serves the title";
 }
