@@ -107,11 +107,16 @@ public:
     // Drops the textures nothing but the cache holds; returns how many went.
     size_t removeUnusedTextures();
 
-    // Reads the image file now and decodes it on a worker thread; nothing
+    // Reads the image file now and decodes it on a worker thread, started
+    // once the frame has been drawn (startDecoding), so that a decoding asked
+    // for while a frame is made does not compete with its drawing; nothing
     // when it is loaded or decoding already. The director's loop makes it a
     // texture in a later frame (uploadDecoded); addImage of the file before
-    // that waits for the decoding instead of decoding again.
+    // that waits for the decoding (or decodes it, not started yet) instead
+    // of decoding again.
     void decodeAhead(const std::string& path);
+    // The director, after drawing a frame: the decodings asked for start.
+    void startDecoding();
     // Makes textures of up to `count` images whose decoding has finished
     // (the director calls it once per frame: an upload per frame keeps frames short).
     // Returns how many it made.

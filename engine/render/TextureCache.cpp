@@ -41,11 +41,24 @@ void TextureCache::destroyInstance() {
     g_textureCache.reset();
 }
 
-// An image decoding on its worker, with the file's stamp when it was read.
+// An image decoding on its worker, with the file's stamp when it was read;
+// before its worker starts, the file's bytes.
 struct TextureCache::Decoding {
     std::future<std::unique_ptr<Image>> image;  // null when undecodable
     FileStamp stamp;
+    std::vector<uint8_t> data;  // until started
+    bool started = false;
 };
+
+namespace {
+
+std::unique_ptr<Image> decodeImage(const std::vector<uint8_t>& data) {
+    auto image = std::make_unique<Image>();
+    if (!image->initWithImageData(data.data(), data.size())) image.reset();
+    return image;
+}
+
+}  // namespace
 
 TextureCache::TextureCache() = default;
 // Decodings still running are waited for by their futures.
@@ -57,26 +70,37 @@ void TextureCache::decodeAhead(const std::string& path) {
     auto decoding = std::make_unique<Decoding>();
     decoding->stamp = fileStamp(full);
     // The file is read here (the engine thread owns the file utilities); only decoding moves.
-    std::vector<uint8_t> data = FileUtils::getInstance()->getDataFromFile(full);
-    if (data.empty()) return;
-    try {
-        decoding->image = std::async(std::launch::async, [data = std::move(data)] {
-            lowerCurrentThreadPriority();  // it decodes beside the frames
-            auto image = std::make_unique<Image>();
-            if (!image->initWithImageData(data.data(), data.size())) image.reset();
-            return image;
-        });
-    } catch (const std::system_error&) {
-        return;  // no thread: addImage decodes on first use
-    }
+    decoding->data = FileUtils::getInstance()->getDataFromFile(full);
+    if (decoding->data.empty()) return;
     m_decoding[full] = std::move(decoding);
+}
+
+void TextureCache::startDecoding() {
+    for (auto it = m_decoding.begin(); it != m_decoding.end();) {
+        Decoding& decoding = *it->second;
+        if (decoding.started) {
+            ++it;
+            continue;
+        }
+        try {
+            decoding.image = std::async(std::launch::async, [data = std::move(decoding.data)] {
+                lowerCurrentThreadPriority();  // it decodes beside the frames
+                return decodeImage(data);
+            });
+        } catch (const std::system_error&) {
+            it = m_decoding.erase(it);  // no thread: addImage decodes on first use
+            continue;
+        }
+        decoding.started = true;
+        ++it;
+    }
 }
 
 Texture2D* TextureCache::finishDecoding(std::map<std::string, std::unique_ptr<Decoding>>::iterator it) {
     const std::string full = it->first;
     std::unique_ptr<Decoding> decoding = std::move(it->second);
     m_decoding.erase(it);
-    std::unique_ptr<Image> image = decoding->image.get();
+    std::unique_ptr<Image> image = decoding->started ? decoding->image.get() : decodeImage(decoding->data);
     if (!image) return nullptr;
     Texture2D* texture = Texture2D::createWithImageFile(*image, full);  // a new GL context decodes it again
     if (!texture) return nullptr;
@@ -87,7 +111,8 @@ Texture2D* TextureCache::finishDecoding(std::map<std::string, std::unique_ptr<De
 int TextureCache::uploadDecoded(int count) {
     int made = 0;
     for (auto it = m_decoding.begin(); it != m_decoding.end() && made < count;) {
-        if (it->second->image.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        if (!it->second->started ||
+            it->second->image.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             ++it;
             continue;
         }
@@ -101,6 +126,7 @@ int TextureCache::uploadDecoded(int count) {
 void TextureCache::waitForDecoding(std::chrono::microseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (auto& entry : m_decoding) {
+        if (!entry.second->started) continue;
         if (entry.second->image.wait_until(deadline) != std::future_status::ready) return;
     }
 }
@@ -142,7 +168,8 @@ bool TextureCache::isDecodeDone(const std::string& path) const {
     const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     auto it = m_decoding.find(full);
     return it == m_decoding.end() ||
-           it->second->image.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+           (it->second->started &&
+            it->second->image.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
 }
 
 bool TextureCache::isDecodingAhead(const std::string& path) const {

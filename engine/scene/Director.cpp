@@ -237,6 +237,7 @@ void Director::mainLoop(float dt) {
             // images decoding ahead get it (they finish sooner where one core
             // runs both, and the screen that needs them finds them ready).
             TextureCache* textures = TextureCache::getInstance();
+            textures->startDecoding();
             if (!m_lastFrameDrawn && textures->isDecodingAhead()) textures->waitForDecoding(kDecodeWait);
         }
         m_totalTime += dt;
