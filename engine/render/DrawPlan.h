@@ -112,6 +112,8 @@ struct FrameList {
     std::vector<QuadState> quads;
     std::vector<Rect> clips;  // in pixels, each already intersected with the one it was pushed on
     std::vector<RefPtr<Ref>> held;
+    // The target a frame is drawn into: the design area and the framebuffer's pixels.
+    float pointsW = 0, pointsH = 0;
     int pixelsW = 0, pixelsH = 0;
 
     void clear();

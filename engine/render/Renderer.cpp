@@ -171,6 +171,8 @@ bool Renderer::renderScene(Node* scene, Node* overlay, const Size& design, int p
     ++m_frame;
     d.target = TargetSize::of(design.width, design.height, pixelW, pixelH);
     d.list.clear();
+    d.list.pointsW = design.width;
+    d.list.pointsH = design.height;
     d.list.pixelsW = pixelW;
     d.list.pixelsH = pixelH;
     d.clipStack.clear();
