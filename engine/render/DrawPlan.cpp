@@ -169,6 +169,42 @@ bool uncovered(const PixelSpan& reach, const PixelSpan* occluders, size_t count,
     return cut;
 }
 
+// The largest opaque rectangles seen so far, going from the last quad to
+// the first; rectangles that abut are joined, so that the tiles of a grid
+// hide as one.
+class Occluders {
+public:
+    void add(PixelSpan cover) {
+        // Joined to an occluder it abuts, the joined one may abut another.
+        for (size_t o = 0; o < m_count;) {
+            if (joined(cover, m_spans[o])) {
+                m_spans[o] = m_spans[--m_count];
+                o = 0;
+            } else {
+                ++o;
+            }
+        }
+        const long area = cover.area();
+        if (area < kMinOccluderPixels) return;
+        if (m_count < kMaxOccluders) {
+            m_spans[m_count++] = cover;
+            return;
+        }
+        size_t smallest = 0;
+        for (size_t o = 1; o < m_count; ++o)
+            if (m_spans[o].area() < m_spans[smallest].area()) smallest = o;
+        if (m_spans[smallest].area() < area) m_spans[smallest] = cover;
+    }
+    // The pixels of `reach` that none covers (see uncovered).
+    bool cut(const PixelSpan& reach, Pieces& out, size_t& pieces) const {
+        return uncovered(reach, m_spans.data(), m_count, out, pieces);
+    }
+
+private:
+    std::array<PixelSpan, kMaxOccluders> m_spans{};
+    size_t m_count = 0;
+};
+
 // How far ahead of its first quad a run looks for quads to take.
 constexpr size_t kReorderWindow = 128;
 
@@ -186,31 +222,40 @@ PixelSpan DrawPlan::limit(const FrameList& frame, int clip) const {
     return s;
 }
 
+// The pixels quad q surely paints opaque, within its clip: all of an opaque
+// rectangle, or the opaque middle of a framed one. False when it has none.
+bool DrawPlan::opaqueCover(const FrameList& frame, size_t q, const Box& box, PixelSpan& cover) const {
+    const Vertex* v = &frame.vertices[q * 4];
+    const QuadState& state = frame.quads[q];
+    if (!isAxisAligned(v)) return false;
+    Box core;
+    const bool hasCore =
+        !state.opaque && state.texture && state.keepsTexelAlpha && opaqueCore(*state.texture, v, core);
+    if (!state.opaque && !hasCore) return false;
+    cover = covered(state.opaque ? box : m_target.toPixels(core)).intersect(limit(frame, state.clip));
+    return !cover.empty();
+}
+
 // Marks the quads that draw nothing: outside the target or their clip, or
-// under later opaque rectangles (opaque quads and the opaque middles of
-// framed ones, those that abut joined; the largest are kept as
-// occluders); and those partly under them, with the pixels they still show.
+// under later opaque rectangles; and those partly under them, with the
+// pixels they still show.
 void DrawPlan::findHidden(const FrameList& frame) {
     const size_t count = frame.quads.size();
     m_hidden.assign(count, 0);
     m_trimmed.assign(count, 0);
     m_shown.resize(count);
     m_reaches.resize(count);
-    std::array<PixelSpan, kMaxOccluders> occluders{};
-    size_t occluderCount = 0;
+    Occluders occluders;
     for (size_t q = count; q-- > 0;) {
-        const Vertex* v = &frame.vertices[q * 4];
-        const QuadState& state = frame.quads[q];
-        const Box b = m_target.box(v);
-        const PixelSpan reach = reached(b).intersect(limit(frame, state.clip));
+        const Box box = m_target.box(&frame.vertices[q * 4]);
+        const PixelSpan reach = reached(box).intersect(limit(frame, frame.quads[q].clip));
         m_reaches[q] = reach;
-        size_t pieces = 0;
-        const bool cut =
-            !reach.empty() && uncovered(reach, occluders.data(), occluderCount, m_shown[q], pieces);
         if (reach.empty()) {
             m_hidden[q] = 1;
             continue;
         }
+        size_t pieces = 0;
+        const bool cut = occluders.cut(reach, m_shown[q], pieces);
         // A quad hidden by later ones still joins them as an occluder
         // below: its pixels are covered either way, and a row of tiles
         // with some of them hidden then still becomes one rectangle.
@@ -219,37 +264,38 @@ void DrawPlan::findHidden(const FrameList& frame) {
         } else if (cut) {
             m_trimmed[q] = uint8_t(pieces);
         }
-        if (!isAxisAligned(v)) continue;
-        Box core;
-        const bool hasCore =
-            !state.opaque && state.texture && state.keepsTexelAlpha && opaqueCore(*state.texture, v, core);
-        if (!state.opaque && !hasCore) continue;
-        const Box solid = state.opaque ? b : m_target.toPixels(core);
-        PixelSpan cover = covered(solid).intersect(limit(frame, state.clip));
-        if (cover.empty()) continue;
-        // Joined to an occluder it abuts, the joined one may abut another.
-        for (size_t o = 0; o < occluderCount;) {
-            if (joined(cover, occluders[o])) {
-                occluders[o] = occluders[--occluderCount];
-                o = 0;
-            } else {
-                ++o;
-            }
-        }
-        const long area = cover.area();
-        if (area < kMinOccluderPixels) continue;
-        if (occluderCount < kMaxOccluders) {
-            occluders[occluderCount++] = cover;
-            continue;
-        }
-        size_t smallest = 0;
-        for (size_t o = 1; o < occluderCount; ++o)
-            if (occluders[o].area() < occluders[smallest].area()) smallest = o;
-        if (occluders[smallest].area() < area) occluders[smallest] = cover;
+        PixelSpan cover;
+        if (opaqueCover(frame, q, box, cover)) occluders.add(cover);
     }
 }
 
 // [SECTION] Drawing order: runs of one texture, program and clip
+
+// The pixels quad m draws, when they are one rectangle.
+PixelSpan DrawPlan::drawn(size_t m) const {
+    return m_trimmed[m] ? m_shown[m][0] : m_reaches[m];
+}
+
+// Whether quad j, of the same texture, program and clip as the run's first
+// quad q, may join the run (which then grows its scissor): it touches no
+// pixel of the quads the run jumped over, and either one scissor still gives
+// every quad of the run exactly its own pixels, or it is cut into the same
+// pieces as the run's quads.
+bool DrawPlan::joins(size_t q, size_t j, Run& run) const {
+    const auto touches = [&](const PixelSpan& b) { return !m_reaches[j].intersect(b).empty(); };
+    if (std::any_of(m_blockers.begin(), m_blockers.end(), touches)) return false;
+    if (!run.sharedScissor || m_trimmed[j] > 1) return !run.sharedScissor && sameCut(j, q);
+    const PixelSpan p = drawn(j);
+    const PixelSpan grown{std::min(run.scissor.x0, p.x0), std::min(run.scissor.y0, p.y0),
+                          std::max(run.scissor.x1, p.x1), std::max(run.scissor.y1, p.y1)};
+    const auto gives = [&](size_t m) { return grown.intersect(m_reaches[m]) == drawn(m); };
+    // Uncut quads are given all their pixels by any scissor around them.
+    const bool uncut = !run.cut && !m_trimmed[j];
+    if (!uncut && !(gives(j) && std::all_of(m_members.begin(), m_members.end(), gives))) return false;
+    run.scissor = grown;
+    run.cut = run.cut || m_trimmed[j] > 0;
+    return true;
+}
 
 // The order the visible quads are drawn in, as runs that each draw with one
 // draw call per piece. A run of one texture, program and clip also takes
@@ -265,15 +311,6 @@ void DrawPlan::findHidden(const FrameList& frame) {
 void DrawPlan::drawOrder(const FrameList& frame) {
     const size_t count = frame.quads.size();
     m_taken.assign(count, 0);
-    const auto blocked = [&](const PixelSpan& s) {
-        return std::any_of(m_blockers.begin(), m_blockers.end(),
-                           [&](const PixelSpan& b) { return !s.intersect(b).empty(); });
-    };
-    // The pixels quad m draws, when they are one rectangle.
-    const auto drawn = [&](size_t m) { return m_trimmed[m] ? m_shown[m][0] : m_reaches[m]; };
-    const auto gives = [&](const PixelSpan& scissor, size_t m) {
-        return scissor.intersect(m_reaches[m]) == drawn(m);
-    };
     for (size_t q = 0; q < count; ++q) {
         if (m_hidden[q] || m_taken[q]) continue;
         Run run;
@@ -288,24 +325,7 @@ void DrawPlan::drawOrder(const FrameList& frame) {
         for (size_t j = q + 1; j < count && looked < kReorderWindow; ++j) {
             if (m_hidden[j] || m_taken[j]) continue;
             ++looked;
-            bool joins = frame.quads[j].sameRun(frame.quads[q]) && !blocked(m_reaches[j]);
-            if (joins && run.sharedScissor && m_trimmed[j] <= 1) {
-                const PixelSpan p = drawn(j);
-                const PixelSpan grown{std::min(run.scissor.x0, p.x0), std::min(run.scissor.y0, p.y0),
-                                      std::max(run.scissor.x1, p.x1), std::max(run.scissor.y1, p.y1)};
-                // Uncut quads are given all their pixels by any scissor around them.
-                const bool uncut = !run.cut && !m_trimmed[j];
-                joins =
-                    uncut || (gives(grown, j) && std::all_of(m_members.begin(), m_members.end(),
-                                                             [&](uint32_t m) { return gives(grown, m); }));
-                if (joins) {
-                    run.scissor = grown;
-                    run.cut = run.cut || m_trimmed[j] > 0;
-                }
-            } else if (joins) {
-                joins = !run.sharedScissor && sameCut(j, q);
-            }
-            if (joins) {
+            if (frame.quads[j].sameRun(frame.quads[q]) && joins(q, j, run)) {
                 m_order.push_back(uint32_t(j));
                 m_members.push_back(uint32_t(j));
                 m_taken[j] = 1;

@@ -164,7 +164,10 @@ private:
     };
 
     void findHidden(const FrameList& frame);
+    bool opaqueCover(const FrameList& frame, size_t q, const Box& box, PixelSpan& cover) const;
     void drawOrder(const FrameList& frame);
+    PixelSpan drawn(size_t m) const;
+    bool joins(size_t q, size_t j, Run& run) const;
     void recordedOrder(const FrameList& frame);
     void makeBatches(const FrameList& frame);
     PixelSpan limit(const FrameList& frame, int clip) const;
