@@ -21,7 +21,7 @@ struct QuadSpec {
     char texture = 'A';  // 'A', 'B', 'W' (a white sheet) or 'F' (framed: opaque but for a border)
     bool opaque = false;
     int clip = -1;
-    char program = 'P';  // 'P' or 'Q'
+    char program = 'P';  // 'P' or 'Q', two programs
     bool keepsTexelAlpha = false;
 };
 
@@ -44,7 +44,7 @@ protected:
             QuadState state;
             state.texture = texture(q.texture);
             state.serial = state.texture->getSerial();
-            state.program = q.program == 'P' ? p.get() : q2.get();
+            state.program = q.program == 'P' ? textured.get() : other.get();
             state.clip = q.clip;
             state.opaque = q.opaque;
             state.keepsTexelAlpha = q.keepsTexelAlpha;
@@ -80,6 +80,20 @@ protected:
         return written(plan);
     }
 
+    // A frame, and its plan as written() writes it.
+    struct PlanCase {
+        const char* what;
+        std::vector<QuadSpec> quads;
+        std::vector<Rect> clips;
+        const char* plan;
+    };
+    void expectPlans(const std::vector<PlanCase>& cases, bool occlusion = true) {
+        for (const PlanCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(planned(c.quads, c.clips, occlusion), c.plan);
+        }
+    }
+
     Texture2D* texture(char name) const {
         switch (name) {
             case 'A':
@@ -103,8 +117,8 @@ protected:
         const bool border = x < 20 || y < 20 || x >= 108 || y >= 108;
         return border ? kClear : kRed;
     });
-    RefPtr<Program> p = createRef<Program>([](Program&) { return true; });
-    RefPtr<Program> q2 = createRef<Program>([](Program&) { return true; });
+    RefPtr<Program> textured = createRef<Program>([](Program&) { return true; });
+    RefPtr<Program> other = createRef<Program>([](Program&) { return true; });
 };
 
 TEST_F(DrawPlanTest, AQuadIsLeftOutCutOrDrawnWholeByWhatIsAboveIt) {
@@ -119,12 +133,7 @@ TEST_F(DrawPlanTest, AQuadIsLeftOutCutOrDrawnWholeByWhatIsAboveIt) {
                 quads.push_back(opaque(Rect(100 + side * c, 100 + side * r, side, side)));
         return quads;
     };
-    struct Case {
-        const char* what;
-        std::vector<QuadSpec> quads;
-        std::vector<Rect> clips;
-        const char* plan;
-    } cases[] = {
+    expectPlans({
         {"under an opaque quad", {{Rect(100, 100, 40, 40)}, opaque(Rect(0, 0, 400, 400))}, {}, "1 opaque"},
         {"past an opaque quad's edge",
          {{Rect(380, 100, 40, 40)}, opaque(Rect(0, 0, 400, 400))},
@@ -169,11 +178,7 @@ TEST_F(DrawPlanTest, AQuadIsLeftOutCutOrDrawnWholeByWhatIsAboveIt) {
          {{Rect(300, 300, 100, 100)}, {Rect(100, 100, 512, 512), 'F', false, -1, 'P', false}},
          {},
          "0 / 1"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(planned(c.quads, c.clips), c.plan);
-    }
+    });
 }
 
 TEST_F(DrawPlanTest, QuadsShareABatchWhereNoPixelsOrderChanges) {
@@ -184,12 +189,7 @@ TEST_F(DrawPlanTest, QuadsShareABatchWhereNoPixelsOrderChanges) {
     // 64 x 64 tiles at x, y = 60, under a bar over rows 100 .. 123 from x = 0.
     const auto tile = [](float x) { return QuadSpec{Rect(x, 60, 64, 64)}; };
     const auto bar = [](float width) { return QuadSpec{Rect(0, 100, width, 40), 'W', true}; };
-    struct Case {
-        const char* what;
-        std::vector<QuadSpec> quads;
-        std::vector<Rect> clips;
-        const char* plan;
-    } cases[] = {
+    expectPlans({
         {"one texture", {at(10), at(60), at(110)}, {}, "0 1 2"},
         {"alternating textures, apart", {at(10), at(60, 'B'), at(110), at(160, 'B')}, {}, "0 2 / 1 3"},
         {"alternating textures, overlapping",
@@ -209,11 +209,7 @@ TEST_F(DrawPlanTest, QuadsShareABatchWhereNoPixelsOrderChanges) {
          {tile(10), tile(80), tile(150), bar(147)},
          {},
          "0 1 [10,60 143,99] / 2 / 3 opaque"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(planned(c.quads, c.clips), c.plan);
-    }
+    });
 }
 
 // A run takes later quads of its texture from the next 128 quads only.
@@ -256,29 +252,22 @@ TEST_F(DrawPlanTest, ABatchBlendsUnlessAllItsQuadsAreOpaque) {
 
 // Without occlusion every quad is drawn whole, in the recorded order.
 TEST_F(DrawPlanTest, WithoutOcclusionEveryQuadIsDrawnInTheRecordedOrder) {
-    struct Case {
-        const char* what;
-        std::vector<QuadSpec> quads;
-        std::vector<Rect> clips;
-        const char* plan;
-    } cases[] = {
-        {"under an opaque quad",
-         {{Rect(100, 100, 40, 40)}, {Rect(0, 0, 400, 400), 'W', true}},
-         {},
-         "0 / 1 opaque"},
-        {"alternating textures, apart",
-         {{Rect(10, 10, 40, 40)}, {Rect(60, 10, 40, 40), 'B'}, {Rect(110, 10, 40, 40)}},
-         {},
-         "0 / 1 / 2"},
-        {"outside its clip",
-         {{Rect(200, 200, 40, 40), 'A', false, 0}},
-         {Rect(0, 0, 100, 100)},
-         "0 [0,0 99,99]"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(planned(c.quads, c.clips, false), c.plan);
-    }
+    expectPlans(
+        {
+            {"under an opaque quad",
+             {{Rect(100, 100, 40, 40)}, {Rect(0, 0, 400, 400), 'W', true}},
+             {},
+             "0 / 1 opaque"},
+            {"alternating textures, apart",
+             {{Rect(10, 10, 40, 40)}, {Rect(60, 10, 40, 40), 'B'}, {Rect(110, 10, 40, 40)}},
+             {},
+             "0 / 1 / 2"},
+            {"outside its clip",
+             {{Rect(200, 200, 40, 40), 'A', false, 0}},
+             {Rect(0, 0, 100, 100)},
+             "0 [0,0 99,99]"},
+        },
+        false);
 }
 
 // A run of more quads than 16-bit indices reach is sent as several batches,
