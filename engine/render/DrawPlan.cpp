@@ -3,6 +3,7 @@
 // Sections:
 //   [SECTION] Target size and frame list
 //   [SECTION] Pixel geometry: what a quad reaches, covers and leaves showing
+//   [SECTION] What changed since the last frame
 //   [SECTION] Occlusion: hidden and cut quads
 //   [SECTION] Drawing order: runs of one texture, program and clip
 //   [SECTION] Batches and statistics
@@ -210,11 +211,45 @@ constexpr size_t kReorderWindow = 128;
 
 }  // namespace
 
+// [SECTION] What changed since the last frame
+
+PixelSpan changedPixels(const FrameList& now, const FrameList& last, const TargetSize& target) {
+    const auto alike = [&](size_t a, size_t b) {
+        const QuadState& qa = now.quads[a];
+        const QuadState& qb = last.quads[b];
+        if (!(qa == qb)) return false;
+        if (qa.clip >= 0) {
+            const Rect& ca = now.clips[size_t(qa.clip)];
+            const Rect& cb = last.clips[size_t(qb.clip)];
+            if (!(ca.origin == cb.origin && ca.size == cb.size)) return false;
+        }
+        return std::memcmp(&now.vertices[a * 4], &last.vertices[b * 4], 4 * sizeof(Vertex)) == 0;
+    };
+    const size_t n = now.quads.size(), m = last.quads.size();
+    size_t head = 0;
+    while (head < n && head < m && alike(head, head)) ++head;
+    size_t tail = 0;
+    while (tail < n - head && tail < m - head && alike(n - 1 - tail, m - 1 - tail)) ++tail;
+    PixelSpan span = kNoScissor;
+    const auto add = [&](const FrameList& frame, size_t q) {
+        const PixelSpan r = reached(target.box(&frame.vertices[q * 4]));
+        if (r.empty()) return;
+        span = span.empty() ? r
+                            : PixelSpan{std::min(span.x0, r.x0), std::min(span.y0, r.y0),
+                                        std::max(span.x1, r.x1), std::max(span.y1, r.y1)};
+    };
+    for (size_t q = head; q < n - tail; ++q) add(now, q);
+    for (size_t q = head; q < m - tail; ++q) add(last, q);
+    if (span.empty()) return span;
+    return PixelSpan{span.x0 - 1, span.y0 - 1, span.x1 + 1, span.y1 + 1}.intersect(target.all());
+}
+
 // [SECTION] Occlusion: hidden and cut quads
 
-// The pixels a quad may draw to: the target and its clip.
+// The pixels a quad may draw to: the target (or the part drawn) and its clip.
 PixelSpan DrawPlan::limit(const FrameList& frame, int clip) const {
     PixelSpan s = m_target.all();
+    if (m_partial) s = s.intersect(m_only);
     if (clip >= 0) {
         const Rect& r = frame.clips[size_t(clip)];
         s = s.intersect({int(r.getMinX()), int(r.getMinY()), int(r.getMaxX()) - 1, int(r.getMaxY()) - 1});
@@ -369,8 +404,11 @@ bool DrawPlan::sameCut(size_t a, size_t b) const {
 
 // [SECTION] Batches and statistics
 
-void DrawPlan::build(const FrameList& frame, const TargetSize& target, bool occlusion) {
+void DrawPlan::build(const FrameList& frame, const TargetSize& target, bool occlusion,
+                     const PixelSpan* only) {
     m_target = target;
+    m_partial = only != nullptr;
+    m_only = only ? *only : kNoScissor;
     m_order.clear();
     m_runs.clear();
     m_batches.clear();
@@ -418,8 +456,8 @@ void DrawPlan::makeBatches(const FrameList& frame) {
             batch.pieces[0] = run.scissor;
         } else {
             batch.pieceCount = drawable(frame, first, batch.pieces);
-            // Uncut and unclipped quads draw without a scissor.
-            if (!m_trimmed[first] && state.clip < 0) batch.pieces[0] = kNoScissor;
+            // Uncut and unclipped quads draw without a scissor, unless only a part is drawn.
+            if (!m_trimmed[first] && state.clip < 0 && !m_partial) batch.pieces[0] = kNoScissor;
         }
         batch.texture = state.texture;
         batch.program = state.program;

@@ -7,6 +7,9 @@
 // Out: the order the quads are drawn in and the batches that order is cut
 // into. A batch is one texture and one program, blended or not, and is sent
 // once per scissor piece (one glDrawElements each):
+//   - a frame may be drawn only in some of the target's pixels (those that
+//     changed since the last frame, changedPixels): every quad is then drawn
+//     only there, with a scissor;
 //   - a quad outside the target or its clip draws nothing;
 //   - a quad entirely hidden by later opaque rectangles is left out (opaque
 //     quads and the opaque middles of framed ones; rectangles that abut edge
@@ -28,6 +31,9 @@
 //
 //     DrawPlan plan;
 //     plan.build(frame, TargetSize::of(720, 1280, 1080, 1920), true);
+//     // or, where the target still holds `last`:
+//     const PixelSpan redrawn = changedPixels(frame, last, target);
+//     plan.build(frame, target, true, &redrawn);
 //     for (const DrawBatch& b : plan.batches()) ...  // quads plan.order()[b.begin ..]
 #pragma once
 
@@ -138,9 +144,19 @@ struct DrawBatch {
     Pieces pieces{};
 };
 
+// The pixels in which frame `now` may differ from frame `last`, both
+// recorded for `target`: the reach of every quad between the quads they
+// begin and end with alike (same state, clip and corners), in either frame,
+// with a pixel to spare. Quads alike at both ends draw the same pixels in
+// both frames wherever no quad in between reaches. Empty when none differ.
+PixelSpan changedPixels(const FrameList& now, const FrameList& last, const TargetSize& target);
+
 class DrawPlan {
 public:
-    void build(const FrameList& frame, const TargetSize& target, bool occlusion);
+    // With `only`, the frame is drawn in those pixels alone (the rest of the
+    // target holds what it shows already).
+    void build(const FrameList& frame, const TargetSize& target, bool occlusion,
+               const PixelSpan* only = nullptr);
 
     // The quads drawn, as indices into the frame, in drawing order.
     const std::vector<uint32_t>& order() const { return m_order; }
@@ -176,6 +192,8 @@ private:
     double fill(const Vertex* v, const PixelSpan& open) const;
 
     TargetSize m_target;
+    bool m_partial = false;  // drawn only in m_only
+    PixelSpan m_only = kNoScissor;
     std::vector<uint32_t> m_order;
     std::vector<Run> m_runs;
     std::vector<DrawBatch> m_batches;

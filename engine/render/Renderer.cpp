@@ -184,19 +184,38 @@ bool Renderer::renderScene(Node* scene, Node* overlay, const Size& design, int p
     d.recordingFrame = false;
 
     // Texture uploads made while recording count for this frame.
+    const bool wasInvalid = m_invalid;
     const bool same = !m_invalid && d.list.sameAs(d.lastFrame);
     m_invalid = false;
     if (same) {
         d.list.clear();
         return false;
     }
+    // The target still holds the last frame: only the pixels that may differ
+    // are cleared and drawn again (with every quad that reaches them, in
+    // order, so they come out as a whole frame would draw them).
+    const PixelSpan whole = d.target.all();
+    const bool keptLast = !wasInvalid && m_occlusion && d.lastFrame.pointsW == d.list.pointsW &&
+                          d.lastFrame.pointsH == d.list.pointsH && d.lastFrame.pixelsW == pixelW &&
+                          d.lastFrame.pixelsH == pixelH;
+    const PixelSpan redraw = keptLast ? changedPixels(d.list, d.lastFrame, d.target) : whole;
     glViewport(0, 0, pixelW, pixelH);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    flushList();
+    d.partial = !(redraw == whole);
+    d.redrawn = redraw;
+    if (!redraw.empty()) {
+        if (d.partial) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(redraw.x0, redraw.y0, redraw.x1 - redraw.x0 + 1, redraw.y1 - redraw.y0 + 1);
+        }
+        glClear(GL_COLOR_BUFFER_BIT);
+        flushList();
+        glDisable(GL_SCISSOR_TEST);
+    }
+    d.partial = false;
     std::swap(d.list, d.lastFrame);
     d.list.clear();
     d.lastFrame.held.clear();
@@ -339,7 +358,7 @@ void Renderer::flushList() {
     Impl& d = *m_impl;
     const FrameList& list = d.list;
     if (list.quads.empty()) return;
-    d.plan.build(list, d.target, m_occlusion);
+    d.plan.build(list, d.target, m_occlusion, d.partial ? &d.redrawn : nullptr);
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -5,6 +5,11 @@
 //   - a frame whose quads, textures, programs and clips equal the last drawn
 //     frame's is not drawn at all (the target still holds it); a texture
 //     upload or a program link since then, or invalidate(), draws it anyway;
+//   - a frame that differs from the last one only in some quads (a turning
+//     loading image, a moved button) is drawn only in the pixels those quads
+//     reach in either frame, with every quad that reaches them: the rest of
+//     the target still holds the last frame, which gives the same pixels;
+//     after invalidate() the whole frame is drawn;
 //   - otherwise a draw plan (DrawPlan.h, no GL) decides what is drawn and how:
 //     hidden quads left out, quads partly under opaque ones cut to what
 //     shows, opaque quads drawn without blending, quads of one texture,
@@ -66,7 +71,9 @@ public:
     // Draws `scene`, then `overlay` above it (either may be null), into the
     // current framebuffer of size (pixelW, pixelH), mapping the design area
     // of `design` points onto it. False when the frame equals the last one
-    // drawn and was skipped: the framebuffer is left as it is.
+    // drawn and was skipped: the framebuffer is left as it is. The
+    // framebuffer must hold the last frame drawn unless invalidate() was
+    // called since (only what changed is drawn again).
     bool renderScene(Node* scene, Node* overlay, const Size& design, int pixelW, int pixelH);
     // On by default: quads hidden under later opaque ones are left out,
     // those partly under them cut to what shows, and quads of one texture

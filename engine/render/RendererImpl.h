@@ -29,7 +29,11 @@ struct Renderer::Impl {
     FrameList lastFrame;         // the last frame drawn by renderScene (its references dropped)
     std::vector<int> clipStack;  // indices into list.clips
     bool recordingFrame = false;
-    DrawPlan plan;                // of the quads being drawn
+    DrawPlan plan;  // of the quads being drawn
+    // While renderScene draws only the part of the target that changed since
+    // the last frame (the rest still holds it): those pixels.
+    bool partial = false;
+    PixelSpan redrawn = kNoScissor;
     std::vector<Vertex> visible;  // scratch: the vertices of the quads drawn, in drawing order
 
     RefPtr<Program> textured, color;

@@ -301,6 +301,68 @@ TEST_F(DrawPlanTest, PiecesAndFillAreInTheTargetsPixels) {
     EXPECT_EQ(plan.fill(), 0);
 }
 
+// What may differ from the last frame: the reach of the quads from the
+// first that differs to the last that differs, in either frame, a pixel
+// wider, within the target.
+TEST_F(DrawPlanTest, TheChangedPixelsAreWhereTheQuadsThatDifferReachInEitherFrame) {
+    const std::vector<QuadSpec> last{{Rect(0, 0, 720, 1280), 'W', true},
+                                     {Rect(100, 100, 40, 40)},
+                                     {Rect(300, 500, 40, 40), 'B'},
+                                     {Rect(600, 1200, 40, 40)}};
+    const auto with = [&](std::function<void(std::vector<QuadSpec>&)> change) {
+        std::vector<QuadSpec> quads = last;
+        change(quads);
+        return quads;
+    };
+    struct Case {
+        const char* what;
+        std::vector<QuadSpec> now;
+        std::vector<Rect> nowClips;
+        PixelSpan changed;
+    } cases[] = {
+        {"nothing", last, {}, kNoScissor},
+        {"a quad moved", with([](auto& q) { q[2].rect.origin.x = 320; }), {}, PixelSpan{299, 499, 360, 540}},
+        {"a quad of another texture",
+         with([](auto& q) { q[1].texture = 'B'; }),
+         {},
+         PixelSpan{99, 99, 140, 140}},
+        {"two quads apart changed, and what lies between",
+         with([](auto& q) {
+             q[1].opaque = true;
+             q[2].texture = 'A';
+         }),
+         {},
+         PixelSpan{99, 99, 340, 540}},
+        {"the last quad removed", with([](auto& q) { q.pop_back(); }), {}, PixelSpan{599, 1199, 640, 1240}},
+        {"a quad added past the target's edge",
+         with([](auto& q) { q.push_back({Rect(700, 1260, 40, 40)}); }),
+         {},
+         PixelSpan{699, 1259, 719, 1279}},
+        {"a quad put into a clip",
+         with([](auto& q) { q[1].clip = 0; }),
+         {Rect(0, 0, 120, 120)},
+         PixelSpan{99, 99, 140, 140}},
+    };
+    const FrameList before = frameOf(last);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(changedPixels(frameOf(c.now, c.nowClips), before, kScreen), c.changed);
+    }
+}
+
+// A frame drawn only where it changed: every quad only there, with that
+// scissor, and quads outside it left out.
+TEST_F(DrawPlanTest, AFrameDrawnOnlyWhereItChangedDrawsEachQuadOnlyThere) {
+    const PixelSpan only{90, 90, 150, 150};
+    DrawPlan plan;
+    plan.build(
+        frameOf(
+            {{Rect(0, 0, 720, 1280), 'W', true}, {Rect(100, 100, 40, 40)}, {Rect(300, 500, 40, 40), 'B'}}),
+        kScreen, true, &only);
+    EXPECT_EQ(written(plan), "0 opaque [90,90 150,150] / 1 [90,90 150,150]");
+    EXPECT_NEAR(plan.fill(), 61.0 * 61 + 40 * 40, 1e-6);
+}
+
 TEST_F(DrawPlanTest, AFrameIsTheSameOnlyWhenEverythingItDrawsIsTheSame) {
     const std::vector<QuadSpec> quads{{Rect(10, 10, 40, 40)}, {Rect(60, 10, 40, 40), 'B', false, 0}};
     const std::vector<Rect> clips{Rect(0, 0, 100, 100)};

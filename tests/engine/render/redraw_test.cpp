@@ -1,12 +1,14 @@
 // Frames drawn only when something changed, and the draw pass's savings
 // (hidden quads left out, opaque quads without blending) giving the same
 // pixels as drawing everything.
+#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "engine/action/Action.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/Widget.h"
 #include "tests/engine/render/RenderFixture.h"
 
 namespace rendertest {
@@ -110,6 +112,94 @@ TEST_F(Redraw, AskingForARedrawDrawsTheSameFrameOnce) {
     Director::getInstance()->setNeedsRedraw();
     EXPECT_EQ(drawnOver(1), 1u);
     EXPECT_EQ(drawnOver(3), 0u);
+}
+
+// A frame that changes some quads is drawn again only where they reach, in
+// the last frame or in this one, and gives the pixels of the whole frame
+// drawn: the turning loading image over a dimmed screen, moves, new and
+// removed nodes, a change of order and a list scrolled under its clip.
+TEST_F(Redraw, AChangeInPartOfTheScreenIsDrawnThereAloneWithTheWholeFramesPixels) {
+    uint32_t seed = 11;
+    const RefPtr<Texture2D> noise = makeTexture(64, 64, [&](int, int) {
+        seed = seed * 1664525u + 1013904223u;
+        return Rgba{uint8_t(seed >> 24), uint8_t(seed >> 16), uint8_t(seed >> 8), 255};
+    });
+    const RefPtr<Texture2D> ring = makeTexture(64, 64, [](int x, int y) {
+        const int dx = x - 32, dy = y - 32, r2 = dx * dx + dy * dy;
+        return r2 < 900 && r2 > 300 ? Rgba{250, 250, 250, 255 - x * 3} : kClear;
+    });
+    Sprite* spinner = nullptr;
+    Sprite* a = nullptr;
+    Sprite* b = nullptr;
+    ui::ScrollView* list = nullptr;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"the loading image turned", [&] { spinner->setRotation(spinner->getRotation() + 2); }},
+        {"turned again", [&] { spinner->setRotation(spinner->getRotation() + 2); }},
+        {"a sprite moved", [&] { a->setPosition(a->getPosition() + Vec2(37.3f, -12.6f)); }},
+        {"a sprite tinted", [&] { b->setColor(Color3B(90, 200, 40)); }},
+        {"a sprite added",
+         [&] {
+             Sprite* s = Sprite::createWithTexture(ring.get());
+             s->setPosition(600.5f, 300.25f);
+             scene->addChild(s, 5);
+         }},
+        {"a sprite removed", [&] { a->removeFromParent(); }},
+        {"two overlapping sprites in the other order",
+         [&] {
+             Sprite* top = Sprite::createWithTexture(ring.get());
+             top->setPosition(b->getPosition() + Vec2(20, 10));
+             scene->addChild(top, 3);
+             b->setLocalZOrder(4);
+         }},
+        {"a list scrolled under its clip",
+         [&] { list->setInnerContainerPosition(list->getInnerContainerPosition() + Vec2(0, 45)); }},
+    };
+    scene->removeAllChildren();
+    Sprite* background = Sprite::createWithTexture(noise.get());
+    background->setAnchorPoint(Vec2(0, 0));
+    background->setScale(720.0f / 64, 1280.0f / 64);
+    scene->addChild(background);
+    list = ui::ScrollView::create();
+    list->setDirection(ui::ScrollView::Direction::VERTICAL);
+    list->setAnchorPoint(Vec2(0, 0));
+    list->setContentSize(Size(300, 200));
+    list->setPosition(Vec2(20, 900));
+    list->setInnerContainerSize(Size(300, 600));
+    for (int k = 0; k < 6; ++k) {
+        Sprite* row = Sprite::createWithTexture(ring.get());
+        row->setPosition(150, 50 + 100 * k);
+        list->addChild(row);
+    }
+    scene->addChild(list, 1);
+    a = Sprite::createWithTexture(ring.get());
+    a->setPosition(200.4f, 400.7f);
+    scene->addChild(a, 2);
+    b = Sprite::createWithTexture(noise.get());
+    b->setPosition(450, 650);
+    scene->addChild(b, 3);
+    scene->addChild(LayerColor::create(Color4B(0, 0, 0, 150)), 20);
+    spinner = Sprite::createWithTexture(ring.get());
+    spinner->setScale(1.7f);
+    spinner->setPosition(360, 640);
+    scene->addChild(spinner, 23);
+    platform->step(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const Image part = frame();
+        ASSERT_TRUE(Director::getInstance()->lastFrameDrawn());
+        const double partFill = platform->renderer()->getFillPixels();
+        Director::getInstance()->setNeedsRedraw();
+        const Image whole = frame();
+        const double wholeFill = platform->renderer()->getFillPixels();
+        ASSERT_EQ(part.getDataLen(), whole.getDataLen());
+        EXPECT_EQ(std::memcmp(part.getData(), whole.getData(), part.getDataLen()), 0);
+        // The whole frame shades every pixel at least twice (background and dim).
+        EXPECT_LT(partFill, wholeFill / 4);
+    }
 }
 
 // A sprite under an opaque layer is left out; one that shows past its edge,
