@@ -1,6 +1,7 @@
 // Rendering figures on the headless backend (llvmpipe): a board frame of
-// 400 tile sprites with their own 380 x 380 textures, node captures of a
-// tile and of a cell, texture uploads and a cell-sized partial update.
+// 400 tile sprites with their own 380 x 380 textures, the same frame planned
+// without GL, node captures of a tile and of a cell, texture uploads and a
+// cell-sized partial update.
 // Every timed step ends with glFinish so the GL work is inside the figure.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/render/DrawPlan.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
@@ -105,6 +107,53 @@ void BM_DrawCalls(benchmark::State& state) {
     state.counters["fill"] = platform->renderer()->getFillPixels() / (720.0 * 1280.0);
 }
 BENCHMARK(BM_DrawCalls)->Args({8, 0})->Args({8, 1})->Unit(benchmark::kMillisecond);
+
+// Planning a board frame, without GL (what the renderer does on the CPU
+// before it sends a frame): a light background, 20 x 20 tiles of their own
+// textures, an opaque bar at the top and the palette's bar at the bottom with
+// 24 buttons that alternate two sheets. Every frame of a pinch plans anew.
+// range(0): 0 = the whole board scaled into the width, 1 = the board at
+// scale 1 around the screen's centre (most tiles outside the screen).
+void BM_DrawPlanBoardFrame(benchmark::State& state) {
+    std::vector<RefPtr<Texture2D>> textures;  // no GL: size and opacity only
+    for (int t = 0; t < 402; ++t) {
+        std::vector<uint8_t> px = pixels(32, 32, uint8_t(t));
+        textures.emplace_back(
+            Texture2D::createWithData(px.data(), px.size(), Texture2D::PixelFormat::RGBA8888, 32, 32));
+    }
+    FrameList frame;
+    const auto add = [&](float x, float y, float w, float h, Texture2D* texture, bool opaque) {
+        frame.vertices.push_back(Vertex{x, y, 255, 255, 255, 255, 0, 1});
+        frame.vertices.push_back(Vertex{x + w, y, 255, 255, 255, 255, 1, 1});
+        frame.vertices.push_back(Vertex{x, y + h, 255, 255, 255, 255, 0, 0});
+        frame.vertices.push_back(Vertex{x + w, y + h, 255, 255, 255, 255, 1, 0});
+        QuadState quad;
+        quad.texture = texture;
+        quad.serial = texture->getSerial();
+        quad.opaque = opaque;
+        quad.keepsTexelAlpha = true;
+        frame.quads.push_back(quad);
+    };
+    add(0, 0, 720, 1280, textures[400].get(), true);
+    const float tile = state.range(0) == 0 ? 36 : 380;
+    const float left = 360 - 10 * tile, bottom = 693 - 10 * tile;
+    for (int t = 0; t < 400; ++t)
+        add(left + float(t % 20) * tile, bottom + float(19 - t / 20) * tile, tile, tile,
+            textures[size_t(t)].get(), true);
+    add(0, 1180, 720, 100, textures[400].get(), true);
+    add(0, 0, 720, 206, textures[400].get(), true);
+    for (int b = 0; b < 24; ++b)
+        add(float(b % 12) * 60, float(b / 12) * 100 + 3, 56, 96, textures[size_t(400 + b % 2)].get(), false);
+    const TargetSize screen = TargetSize::of(720, 1280, 720, 1280);
+    DrawPlan plan;
+    for (auto _ : state) {
+        plan.build(frame, screen, true);
+        benchmark::DoNotOptimize(plan.batches().data());
+    }
+    state.counters["batches"] = double(plan.batches().size());
+    state.counters["quads"] = plan.quadCount();
+}
+BENCHMARK(BM_DrawPlanBoardFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Capture of a tile built as the board builds it (a plain square with 25
 // cell sprites), and of one 76 x 76 cell sprite.

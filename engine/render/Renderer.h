@@ -10,19 +10,18 @@
 //     reach in either frame, with every quad that reaches them: the rest of
 //     the target still holds the last frame, which gives the same pixels;
 //     after invalidate() the whole frame is drawn;
-//   - a quad entirely hidden by later opaque rectangles is left out (opaque
-//     quads that abut edge to edge, such as the tiles of a grid, hide as one);
-//   - quads that are opaque (default program, opaque texture, alpha 255 at
-//     every corner; or a program that writes opaque pixels) are drawn
-//     without blending, which gives the same pixels;
-//   - consecutive quads with the same texture, program and clip share one
-//     draw call, and so do later ones when the quads they jump over touch
-//     none of their pixels (which keeps every pixel's drawing order).
+//   - otherwise a draw plan (DrawPlan.h, no GL) decides what is drawn and how:
+//     hidden quads left out, quads partly under opaque ones cut to what
+//     shows, opaque quads drawn without blending, quads of one texture,
+//     program and clip drawn together where no pixel's order changes; the
+//     renderer sends its batches to GL.
 // Coordinates given to the renderer are in target points; the projection
-// maps (0, 0)-(w, h) to the target. Blending is normal alpha blending of
-// non-premultiplied colours (src alpha, one minus src alpha); the alpha
-// channel of the target accumulates coverage, so an offscreen target holds
-// the node composed over transparency.
+// maps (0, 0)-(w, h) to the target. A frame's target is the design area,
+// given by the caller with the framebuffer's size in pixels: the renderer
+// knows neither the director nor the design size. Blending is normal alpha
+// blending of non-premultiplied colours (src alpha, one minus src alpha);
+// the alpha channel of the target accumulates coverage, so an offscreen
+// target holds the node composed over transparency.
 //
 // captureNode renders one node into an offscreen framebuffer: the node's
 // content rectangle (its own space, 0..width, 0..height) becomes an image of
@@ -42,19 +41,13 @@
 
 #include "engine/base/Types.h"
 #include "engine/image/Image.h"
+#include "engine/render/Vertex.h"
 
 namespace eng {
 
 class Node;
-class Scene;
 class Texture2D;
 class Program;
-
-struct Vertex {
-    float x, y;
-    uint8_t r, g, b, a;
-    float u, v;
-};
 
 class Renderer {
 public:
@@ -75,12 +68,13 @@ public:
     // Whether a texture last drawn in frame `lastDrawn` is in the last frame
     // or in the one being recorded (a change to it must then be drawn).
     bool mayShow(unsigned lastDrawn) const;
-    // Draws `scene` into the current framebuffer of size (pixelW, pixelH),
-    // mapping the 720 x 1280 design area onto it. False when the frame equals
-    // the last one drawn and was skipped: the framebuffer is left as it is.
-    // The framebuffer must hold the last frame drawn unless invalidate() was
+    // Draws `scene`, then `overlay` above it (either may be null), into the
+    // current framebuffer of size (pixelW, pixelH), mapping the design area
+    // of `design` points onto it. False when the frame equals the last one
+    // drawn and was skipped: the framebuffer is left as it is. The
+    // framebuffer must hold the last frame drawn unless invalidate() was
     // called since (only what changed is drawn again).
-    bool renderScene(Scene* scene, int pixelW, int pixelH);
+    bool renderScene(Node* scene, Node* overlay, const Size& design, int pixelW, int pixelH);
     // On by default: quads hidden under later opaque ones are left out,
     // those partly under them cut to what shows, and quads of one texture
     // drawn together where the order allows. Off draws every quad whole, in
@@ -123,7 +117,8 @@ public:
     int maxTextureSize() const;
 
 private:
-    void flushList();  // draws the recorded quads into the current target
+    void flushList();    // draws the recorded quads into the current target
+    bool makeBuffers();  // the vertex buffer and the fixed index buffer of quads
 
     struct Impl;
     std::unique_ptr<Impl> m_impl;
@@ -132,7 +127,6 @@ private:
     bool m_invalid = true;
     bool m_occlusion = true;
     unsigned m_frame = 1;
-    bool makeBuffers();
     friend Image captureNodeRows(Node* node, float scale, int top, int count);
     friend class CaptureScope;  // sets a frame aside for captureNode
 };

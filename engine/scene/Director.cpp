@@ -231,7 +231,8 @@ void Director::mainLoop(float dt) {
         if (m_renderer && (m_runningScene || m_notificationNode)) {
             const int w = m_frameSize.width > 0 ? int(m_frameSize.width) : int(m_designSize.width);
             const int h = m_frameSize.height > 0 ? int(m_frameSize.height) : int(m_designSize.height);
-            m_lastFrameDrawn = m_renderer->renderScene(m_runningScene, w, h);
+            m_lastFrameDrawn =
+                m_renderer->renderScene(m_runningScene, m_notificationNode, m_designSize, w, h);
             if (m_lastFrameDrawn) ++m_drawnFrames;
             // A frame that drew nothing has most of its time left: the
             // images decoding ahead get it (they finish sooner where one core

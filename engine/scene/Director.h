@@ -17,8 +17,9 @@
 // until work is posted, which calls the wake handler) instead of running
 // frames that would change nothing.
 //
-// The design resolution is fixed at 720 x 1280 points with the exact-fit
-// policy: the visible size is always 720 x 1280 and the origin (0, 0).
+// The design resolution (DesignSize.h) with the exact-fit policy: the visible
+// size is the design size and the origin (0, 0). Frames are drawn with the
+// design size set here and the frame size the backend gives.
 #pragma once
 
 #include <functional>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "engine/base/Types.h"
+#include "engine/scene/DesignSize.h"
 
 namespace eng {
 
@@ -147,7 +149,7 @@ private:
     void shutdown();
     void purgeScenes();
     ResolutionPolicy m_policy = ResolutionPolicy::ExactFit;
-    Size m_designSize{720, 1280};
+    Size m_designSize{kDesignWidth, kDesignHeight};
     Size m_frameSize;
     bool m_hasView = false;
     bool m_mousePointer = false;

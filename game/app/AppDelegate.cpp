@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/DesignSize.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "game/agree/AgreeLayer.h"
@@ -19,9 +20,6 @@
 #include "game/more/MoreManager.h"
 
 namespace {
-
-constexpr float kDesignWidth = 720;
-constexpr float kDesignHeight = 1280;
 
 std::unique_ptr<AppDelegate> g_pAppDelegate;
 
@@ -70,12 +68,13 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // one, a view of the design size stands in.
     if (!director->hasView()) {
         director->setHasView(true);
-        if (director->getFrameSize() == eng::Size()) director->setFrameSize(kDesignWidth, kDesignHeight);
+        if (director->getFrameSize() == eng::Size())
+            director->setFrameSize(eng::kDesignWidth, eng::kDesignHeight);
     }
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
-    // Exact fit: the design area fills the whole screen, so the visible area is always 720 x 1280.
-    director->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::ExactFit);
+    // Exact fit: the design area fills the whole screen, so the visible area is always the design size.
+    director->setDesignResolutionSize(eng::kDesignWidth, eng::kDesignHeight, eng::ResolutionPolicy::ExactFit);
 
     // The common atlas stays loaded for the whole run. Its sheet decodes
     // while the logo shows, which needs none of its frames: the first frame
@@ -145,5 +144,5 @@ void AppDelegate::applicationScreenSizeChanged(int width, int height) {
     director->setFrameSize(float(width), float(height));
     eng::ResolutionPolicy policy = director->getResolutionPolicy();
     if (policy == eng::ResolutionPolicy::Unset) policy = eng::ResolutionPolicy::ExactFit;
-    director->setDesignResolutionSize(kDesignWidth, kDesignHeight, policy);
+    director->setDesignResolutionSize(eng::kDesignWidth, eng::kDesignHeight, policy);
 }

@@ -5,6 +5,7 @@
 #include "engine/action/Action.h"
 #include "engine/event/Event.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/DesignSize.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Menu.h"
 #include "game/app/Platform.h"
@@ -13,8 +14,8 @@
 
 namespace {
 
-constexpr float kDesignWidth = 720;
-constexpr float kDesignHeight = 1280;
+using eng::kDesignHeight;
+using eng::kDesignWidth;
 constexpr eng::Color3B kPressedTint{125, 147, 185};
 constexpr uint8_t kInstalledOpacity = 75;
 

@@ -9,6 +9,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/render/Label.h"
 #include "engine/render/LayerColor.h"
+#include "engine/scene/DesignSize.h"
 #include "engine/scene/Director.h"
 #include "game/app/Platform.h"
 #include "game/app/Utils.h"
@@ -26,7 +27,8 @@ std::vector<uint8_t> bytesOf(const std::string& s) {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-constexpr float kMaxBadgeText = 720 - 2 * 20 - 32;  // the screen less margins and the box's padding
+// The screen less margins and the box's padding.
+constexpr float kMaxBadgeText = eng::kDesignWidth - 2 * 20 - 32;
 
 constexpr eng::Color4B kBadgeBox(30, 30, 40, 170);
 // The banner's placeholder stands out from the dark strip it lies in.

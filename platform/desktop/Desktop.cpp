@@ -13,6 +13,7 @@
 #include "engine/base/Log.h"
 #include "engine/event/Event.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/DesignSize.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EngineLifecycle.h"
 #include "engine/scene/EngineLock.h"
@@ -23,7 +24,8 @@ namespace eng {
 
 namespace {
 
-constexpr int kFrameWidth = 720, kFrameHeight = 1280;
+// The frame: the design area at one pixel per point.
+constexpr int kFrameWidth = int(kDesignWidth), kFrameHeight = int(kDesignHeight);
 constexpr int kMaxFingers = 10;
 constexpr int kMirrorFinger = kMaxFingers + 1;  // touch id of Ctrl+drag's stand-in second finger
 

@@ -14,14 +14,17 @@
 #include "engine/event/Event.h"
 #include "engine/io/SaveWriter.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/DesignSize.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EngineLifecycle.h"
+#include "engine/scene/Scene.h"
 
 namespace eng {
 
 namespace {
 
-constexpr int kFrameWidth = 720, kFrameHeight = 1280;
+// The frame: the design area at one pixel per point.
+constexpr int kFrameWidth = int(kDesignWidth), kFrameHeight = int(kDesignHeight);
 
 }  // namespace
 
@@ -172,7 +175,9 @@ bool HeadlessPlatform::replaceContext() {
     // The new frame buffer starts black: it shows the current state again at once,
     // without stepping time.
     m_egl->bindFrame();
-    m_renderer->renderScene(Director::getInstance()->getRunningScene(), kFrameWidth, kFrameHeight);
+    Director* director = Director::getInstance();
+    m_renderer->renderScene(director->getRunningScene(), director->getNotificationNode(),
+                            director->getVisibleSize(), kFrameWidth, kFrameHeight);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/event/Event.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
 #include "tests/engine/render/RenderFixture.h"
 
@@ -103,6 +104,33 @@ TEST_F(RenderTest, SetUpResetsTheEngineSingletons) {
     EXPECT_EQ(Director::getInstance()->getTotalFrames(), 0u);
     EXPECT_EQ(Director::getInstance()->getRenderer(), platform->renderer());
     EXPECT_EQ(FileUtils::getInstance()->getWritablePath(), other.path());
+}
+
+// A box of half the design size at the origin fills the frame's lower-left
+// quarter, whatever design size the director is given; a new design size
+// alone draws a new frame.
+TEST_F(RenderTest, TheDirectorsDesignSizeIsTheAreaAFrameShows) {
+    scene->addChild(LayerColor::create(Color4B(0, 255, 0, 255), 360, 640));
+    struct Point {
+        int x, y;  // frame pixels, y from the top
+        Rgba colour;
+    };
+    struct Case {
+        float width, height;
+        std::vector<Point> points;
+    } cases[] = {
+        {720, 1280, {{350, 650, kGreen}, {370, 650, kBlack}, {350, 630, kBlack}}},
+        {360, 640, {{719, 0, kGreen}, {0, 1279, kGreen}}},
+        {1440, 2560, {{170, 970, kGreen}, {190, 970, kBlack}, {170, 950, kBlack}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.width)) + " x " + std::to_string(int(c.height)));
+        Director::getInstance()->setDesignResolutionSize(c.width, c.height, ResolutionPolicy::ExactFit);
+        platform->step(1);
+        EXPECT_TRUE(Director::getInstance()->lastFrameDrawn());
+        const Image f = platform->screenshot();
+        for (const Point& p : c.points) EXPECT_TRUE(near(pixel(f, p.x, p.y), p.colour)) << p.x << ", " << p.y;
+    }
 }
 
 TEST(HeadlessPlatformNoGL, StepsAndInputWorkWithoutDrawing) {
