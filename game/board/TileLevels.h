@@ -15,11 +15,10 @@
 #include <cstdint>
 
 #include "game/board/PixelSprite.h"
+#include "game/board/TileGrid.h"
 
 namespace board {
 
-constexpr int kCellSide = 76;             // a cell's side in points and full pixels
-constexpr int kTileSide = 5 * kCellSide;  // a tile's: 5 x 5 cells
 constexpr int kTileLevels = 3;
 
 // The level whose texels come closest to one per screen pixel at `scale`
