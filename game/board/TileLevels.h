@@ -8,7 +8,7 @@
 // starts on a multiple of 4 pixels, a reduced tile composed from reduced
 // cell images is exactly the full tile halved the same number of times.
 //
-// Not here: choosing which tiles hold a texture (GameLayer_Tiles.cpp).
+// Not here: choosing which tiles hold a texture (TileStreamer.h).
 #pragma once
 
 #include <array>
