@@ -94,7 +94,6 @@ bool GameLayer::init() {
 
     m_nHighlightPending.assign(tileCount(), 0);
     tile_make_pages();
-    m_nTileLastSeen.assign(tileCount(), 0);
     m_pTileSprites.assign(tileCount(), nullptr);
     const int N = gridSide();
     const float fit = N == 100 ? 720.0f : 600.0f;

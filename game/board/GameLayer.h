@@ -386,9 +386,8 @@ private:
     size_t m_nTileUploadBytes = 0;
     bool m_bDrawWasBusy = false;  // the last draw made tiles itself
     std::vector<uint32_t>
-        m_nHighlightPending;                // per tile with a texture: colours whose cells await their image
-    std::vector<uint32_t> m_nTileLastSeen;  // per tile: the last draw that had it near the screen
-    uint32_t m_nTileDraws = 0;              // board draws so far
+        m_nHighlightPending;             // per tile with a texture: colours whose cells await their image
+    board::TileStreamer m_tileStreamer;  // which tiles get textures, draw by draw
     // Cell images (76 x 76 RGBA and reduced): plain and highlighted numbers by colour,
     // right cells by colour, wrong cells by picture colour * K + painted colour.
     std::vector<board::CellImage> m_pNumberPixels[2];

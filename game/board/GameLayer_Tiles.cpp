@@ -268,7 +268,8 @@ bool GameLayer::tile_is_resident(int t) const {
     return m_pTileSprites[t] && m_pTilePages && m_pTilePages->isResident(t);
 }
 
-// The tiles' slots, composed from the board model; a composed tile's highlight is up to date.
+// The tiles' slots, composed from the board model (a composed tile's
+// highlight is up to date), and the streamer that chooses them.
 void GameLayer::tile_make_pages() {
     m_pTilePages = std::make_unique<TilePages>(
         tileCount(),
@@ -277,6 +278,7 @@ void GameLayer::tile_make_pages() {
             if (t < int(m_nHighlightPending.size())) m_nHighlightPending[t] = 0;
         },
         std::array<uint8_t, 4>{kBoardGray.r, kBoardGray.g, kBoardGray.b, 255});
+    m_tileStreamer = TileStreamer(tileCount(), kTileBudget);
 }
 
 // Gives tile t a slot of its pixels at `level` composed now. The page makes
@@ -412,13 +414,11 @@ void GameLayer::tile_stream() {
         m_pBoardNode->drawAllTiles();  // a board being left: the tiles that still have a texture
         return;
     }
-    ++m_nTileDraws;
     const int N = gridSide();
     std::vector<TileState> tiles(m_pTileSprites.size());
     for (int t = 0; t < int(tiles.size()); ++t) {
         TileState& tile = tiles[t];
         tile.exists = m_pTileSprites[t] != nullptr;
-        tile.lastSeen = m_nTileLastSeen[t];
         const uint32_t mask = m_nHighlightPending[t];
         tile.highlight = mask != 0;
         if (!tile.exists || !mask) continue;
@@ -427,8 +427,7 @@ void GameLayer::tile_stream() {
                 ++tile.highlightCells;
         });
     }
-    const TilePlan plan = planTiles(tileView(), tiles, m_pTilePages->layout(), kTileBudget, m_nTileDraws);
-    for (int t : plan.seen) m_nTileLastSeen[t] = m_nTileDraws;
+    const TilePlan plan = m_tileStreamer.nextDraw(tileView(), std::move(tiles), m_pTilePages->layout());
 
     const int uploadsBefore = m_nTileUploads;
     bool placing = true;  // until a page cannot be made: the rest waits for the next draws

@@ -79,4 +79,17 @@ TilePlan planTiles(const TileView& view, const std::vector<TileState>& tiles, Pa
     return plan;
 }
 
+TileStreamer::TileStreamer(int tileCount, const StreamBudget& budget)
+    : m_budget(budget), m_lastSeen(size_t(std::max(tileCount, 0)), 0) {}
+
+TilePlan TileStreamer::nextDraw(const TileView& view, std::vector<TileState> tiles, const PageLayout& pages) {
+    ++m_draws;
+    for (size_t t = 0; t < tiles.size() && t < m_lastSeen.size(); ++t) tiles[t].lastSeen = m_lastSeen[t];
+    TilePlan plan = planTiles(view, tiles, pages, m_budget, m_draws);
+    for (int t : plan.seen) {
+        if (t < int(m_lastSeen.size())) m_lastSeen[size_t(t)] = m_draws;
+    }
+    return plan;
+}
+
 }  // namespace board

@@ -93,4 +93,19 @@ constexpr size_t cellBytes(int level) {
 TilePlan planTiles(const TileView& view, const std::vector<TileState>& tiles, PageLayout pages,
                    const StreamBudget& budget, uint32_t draw);
 
+// One board's streamer: counts its draws and remembers when each tile was
+// last seen, so that each draw's plan is planTiles of that moment.
+class TileStreamer {
+public:
+    TileStreamer() = default;
+    TileStreamer(int tileCount, const StreamBudget& budget);
+    // The plan of the next draw; the tiles' lastSeen is the streamer's own.
+    TilePlan nextDraw(const TileView& view, std::vector<TileState> tiles, const PageLayout& pages);
+
+private:
+    StreamBudget m_budget;
+    std::vector<uint32_t> m_lastSeen;  // by tile: the last draw that had it near the screen
+    uint32_t m_draws = 0;
+};
+
 }  // namespace board

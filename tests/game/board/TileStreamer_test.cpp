@@ -241,3 +241,26 @@ TEST(TileStreamerTest, OverTheKeepBudgetFarTilesGoLeastRecentlySeenFirstUntilThe
         EXPECT_EQ(plan.steps, c.steps) << describe(plan.steps);
     }
 }
+
+// The streamer remembers, draw by draw, when it last saw each tile: tiles
+// 15, 3 and 0 are each on screen in one draw, at a level of their own (a
+// page each); then, over the keep budget, the one seen longest ago goes
+// first, whatever its number.
+TEST(TileStreamerTest, TheStreamerRemembersTheDrawThatLastSawEachTile) {
+    board::TileStreamer streamer(kTiles, StreamBudget{PageLayout::pageBytes(2), kRoomy.bytesPerDraw, 2});
+    PageLayout pages(kTiles);
+    const auto draw = [&](const TileView& view) {
+        const TilePlan plan = streamer.nextDraw(view, allTiles(), pages);
+        for (const TileStep& step : plan.steps) {
+            if (step.kind == Kind::Evict) pages.release(step.tile);
+            if (step.kind == Kind::Place) pages.place(step.tile, step.level);
+        }
+        return plan.steps;
+    };
+    EXPECT_EQ(draw(insideTile(15, 1)), (std::vector<TileStep>{place(15, 0)}));
+    EXPECT_EQ(draw(insideTile(3, 0.3f)), (std::vector<TileStep>{place(3, 1)}));
+    EXPECT_EQ(draw(insideTile(0, 0.2f)), (std::vector<TileStep>{evict(15), place(0, 2)}))
+        << "two pages are over the budget: the tile seen longest ago goes";
+    const std::vector<TileStep> last = draw(insideTile(12, 1));
+    EXPECT_EQ(last, (std::vector<TileStep>{evict(3), place(12, 0)})) << describe(last);
+}
