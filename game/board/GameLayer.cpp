@@ -56,7 +56,7 @@ void GameLayer::onEnter() {
 }
 
 void GameLayer::onExit() {
-    Director::getInstance()->removeBeforeDraw(this);
+    if (Director::hasInstance()) Director::getInstance()->removeBeforeDraw(this);
     LayerColor::onExit();
 }
 
