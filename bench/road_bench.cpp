@@ -151,15 +151,18 @@ T* runningLayer() {
 
 // A frame over --slow: its moment, time, window on the monotonic clock (as
 // `perf record -k CLOCK_MONOTONIC` stamps samples, for `perf report --time`),
-// the board's scale and the frame's draw calls.
+// the board's scale, the frame's draw calls and its fill (pixels shaded, in
+// screens of 720 x 1280).
 void reportSlow(double ms) {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     const double end = double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
     const GameLayer* board = runningLayer<GameLayer>();
     const float scale = board && board->m_pBoardNode ? board->m_pBoardNode->getScale() : 0.0f;
-    fprintf(stderr, "slow frame\t%s\t%.1f ms\t%.6f,%.6f\tscale %.3f\t%d draw calls\n", road().moment.c_str(),
-            ms, end - ms / 1000, end, scale, road().platform->renderer()->getDrawCalls());
+    const eng::Renderer* renderer = road().platform->renderer();
+    fprintf(stderr, "slow frame\t%s\t%.1f ms\t%.6f,%.6f\tscale %.3f\t%d draw calls\tfill %.2f screens\n",
+            road().moment.c_str(), ms, end - ms / 1000, end, scale, renderer->getDrawCalls(),
+            renderer->getFillPixels() / (720.0 * 1280.0));
 }
 
 // One frame: `input` (delivered as the platform delivers touches, at the
