@@ -126,8 +126,9 @@ public:
     // with time to spare gives it to them, which matters where they share
     // one core with frames that come back to back.
     void waitForDecoding(std::chrono::microseconds limit);
-    // False while the file's decoding ahead still runs; addImage of it then
-    // would wait. True for a file not decoding ahead.
+    // False while the file's decoding ahead has not finished (or not yet
+    // started); addImage of it then would wait (or decode). True for a file
+    // not decoding ahead.
     bool isDecodeDone(const std::string& path) const;
     // True while the file decodes ahead and has not been made a texture.
     bool isDecodingAhead(const std::string& path) const;

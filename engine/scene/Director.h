@@ -9,7 +9,9 @@
 //   3. the scheduler steps (updates, timers, actions) unless paused;
 //   4. when a renderer is attached, the steps set to run before drawing
 //      run, then the running scene is drawn, unless it would give the same
-//      pixels as the last frame drawn (see Renderer);
+//      pixels as the last frame drawn (see Renderer); then the images asked
+//      to decode ahead in this frame start decoding (TextureCache), and a
+//      frame that drew nothing gives them a few milliseconds;
 //   5. the autorelease pool is drained.
 // The whole frame runs under the engine lock (EngineLock.h).
 //
