@@ -57,6 +57,8 @@ public:
     int level(int t) const;
     // Tile t has a slot in a page whose texture is usable.
     bool isUsable(int t) const;
+    // Tile t needs a texture for `level`: it has no usable one, or a coarser one.
+    bool needsTexture(int t, int level) const { return !isUsable(t) || this->level(t) > level; }
     const std::vector<Page>& pages() const { return m_pages; }
     void setUsable(int page, bool usable) { m_pages[size_t(page)].usable = usable; }
     // The bytes of all pages whose textures are usable.
