@@ -10,6 +10,9 @@
 // on screen and a ring of one tile around them have a texture; tiles further
 // away keep theirs while all tile textures fit a budget (the least recently
 // seen go first), so a pinch back and forth or a short pan finds them ready.
+// Which tiles get or lose a texture in a draw is the streamer's plan
+// (TileStreamer.h), carried out before the draw (tile_stream); the draw
+// itself only draws.
 // Tiles without a texture get one again from the board model when they come
 // near the screen, so a cell painted while its tile was away shows when it
 // comes back, and a new GL context or a trim of memory gets every tile back
