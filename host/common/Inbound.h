@@ -4,7 +4,7 @@
 // entry forwards to the game's handler (game/app/Platform.h).
 //
 //     const InboundCallback* cb = findInbound("setCharge");
-//     cb->call({InboundValue::number(500)});
+//     cb->call({InboundValue::num(500)});
 #pragma once
 
 #include <cstdint>
