@@ -92,8 +92,8 @@ private:
 
 // The single instance of a reference-counted service (the game's managers),
 // kept in `slot`: made on first use, its one reference the singleton's own,
-// dropped by closeRefSingleton. No autorelease pool is involved, so either may
-// run before the first frame, and a closed instance is gone at once. The slot
+// dropped by closeRefSingleton. It never passes through the autorelease pool,
+// so a closed instance is deleted at once, not at the end of a frame. The slot
 // is a plain pointer: an instance nobody closed is left to the process's exit.
 //
 //     Manager* Manager::getInstance() { return eng::refSingleton(m_pInstance); }
