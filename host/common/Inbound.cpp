@@ -51,6 +51,11 @@ const std::vector<InboundCallback>& inboundCallbacks() {
     return callbacks;
 }
 
+void passPicPngData(int slot, const std::vector<uint8_t>& photo, int length) {
+    const int n = int(std::min<int64_t>(length, int64_t(photo.size())));
+    setPicImage(slot, n > 0 ? photo.data() : nullptr, n);
+}
+
 const InboundCallback* findInbound(const std::string& name) {
     for (const InboundCallback& cb : inboundCallbacks()) {
         if (cb.name == name) return &cb;

@@ -7,13 +7,10 @@
 //     cb->call({InboundValue::num(500)});
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "game/app/Platform.h"
 
 namespace host {
 
@@ -44,15 +41,12 @@ struct InboundCallback {
 };
 
 const std::vector<InboundCallback>& inboundCallbacks();
+// Null for an unknown name.
+const InboundCallback* findInbound(const std::string& name);
 
 // picPngData as every host delivers it (the table's row, the JNI glue): the
 // first `length` bytes of the photo, never more than the array holds, and no
 // bytes at all unless the length is positive.
-inline void passPicPngData(int slot, const std::vector<uint8_t>& photo, int length) {
-    const int n = int(std::min<int64_t>(length, int64_t(photo.size())));
-    setPicImage(slot, n > 0 ? photo.data() : nullptr, n);
-}
-// Null for an unknown name.
-const InboundCallback* findInbound(const std::string& name);
+void passPicPngData(int slot, const std::vector<uint8_t>& photo, int length);
 
 }  // namespace host
