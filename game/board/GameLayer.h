@@ -301,7 +301,6 @@ private:
     board::TileView tileView() const;  // where the board is, for choosing its tiles
     void tile_stream();
     bool tile_fade_in_one_pass();
-    bool tile_needs_texture(int t, int level) const;
     void tile_write_cell(int cell);
     void tile_redraw(int t);
     void tile_apply_highlight(int t);

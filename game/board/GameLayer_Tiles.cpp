@@ -10,6 +10,9 @@
 // on screen and a ring of one tile around them have a texture; tiles further
 // away keep theirs while all tile textures fit a budget (the least recently
 // seen go first), so a pinch back and forth or a short pan finds them ready.
+// Which tiles get or lose a texture in a draw is the streamer's plan
+// (TileStreamer.h), carried out before the draw (tile_stream); the draw
+// itself only draws.
 // Tiles without a texture get one again from the board model when they come
 // near the screen, so a cell painted while its tile was away shows when it
 // comes back, and a new GL context or a trim of memory gets every tile back
@@ -364,16 +367,14 @@ TileView GameLayer::tileView() const {
     return view;
 }
 
-// A tile without a texture, or with one coarser than `level`, needs a new one.
-bool GameLayer::tile_needs_texture(int t, int level) const {
-    return m_pTileSprites[t] && (!tile_is_resident(t) || m_pTilePages->level(t) > level);
-}
-
 bool GameLayer::hasBackgroundWork() const {
     const TileView view = tileView();
     const int level = tileLevelForScale(view.board.scale);
-    for (int t = 0; t < int(m_pTileSprites.size()); ++t) {
-        if (tile_needs_texture(t, level) && tileInView(view, t, 1)) return true;
+    if (m_pTilePages) {
+        const PageLayout& pages = m_pTilePages->layout();
+        for (int t = 0; t < int(m_pTileSprites.size()); ++t) {
+            if (m_pTileSprites[t] && pages.needsTexture(t, level) && tileInView(view, t, 1)) return true;
+        }
     }
     return m_pPreview && m_pPreview->hasPendingUpload();
 }
@@ -398,10 +399,13 @@ void GameLayer::background_step() {
     // While two fingers change the scale, the ring waits: each frame may
     // want another level, and the frame has the screen's tiles to draw.
     if (m_cTouchState == 4) return;
+    if (!m_pTilePages) return;
     const TileView view = tileView();
     const int level = tileLevelForScale(view.board.scale);
+    const PageLayout& pages = m_pTilePages->layout();  // kept in step as tiles are placed
     for (int t = 0; t < int(m_pTileSprites.size()) && microsNow() < deadline; ++t) {
-        if (tile_needs_texture(t, level) && tileInView(view, t, 1)) tile_make_resident(t, level);
+        if (m_pTileSprites[t] && pages.needsTexture(t, level) && tileInView(view, t, 1))
+            tile_make_resident(t, level);
     }
 }
 

@@ -41,10 +41,6 @@ public:
 
     // The first page of `level` with a free slot and a usable texture; -1 without one.
     int pageWithRoom(int level) const;
-    // A new empty page of `level` at the end; its index.
-    int addPage(int level);
-    // Tile t (without a slot) takes the first free slot of `page`; the slot's index.
-    int take(int t, int page);
     // Tile t leaves its slot. Returns the index the page had when the tile
     // was its last (the page is gone, later pages move down one); -1 otherwise.
     int release(int t);
@@ -57,12 +53,19 @@ public:
     int level(int t) const;
     // Tile t has a slot in a page whose texture is usable.
     bool isUsable(int t) const;
+    // Tile t needs a texture for `level`: it has no usable one, or a coarser one.
+    bool needsTexture(int t, int level) const { return !isUsable(t) || this->level(t) > level; }
     const std::vector<Page>& pages() const { return m_pages; }
     void setUsable(int page, bool usable) { m_pages[size_t(page)].usable = usable; }
     // The bytes of all pages whose textures are usable.
     size_t usableBytes() const;
 
 private:
+    // A new empty page of `level` at the end; its index.
+    int addPage(int level);
+    // Tile t (without a slot) takes the first free slot of `page`; the slot's index.
+    int take(int t, int page);
+
     struct Slot {
         int page = -1;
         int index = -1;

@@ -64,9 +64,8 @@ TilePlan planTiles(const TileView& view, const std::vector<TileState>& tiles, Pa
         if (!tile.exists || !tileInView(view, t, 0)) continue;
         plan.drawn.push_back(t);
         const bool usable = pages.isUsable(t);
-        const bool coarse = !usable || pages.level(t) > level;
         const bool tooFine = usable && pages.level(t) < level && bytes > budget.keepBytes;
-        if ((coarse || tooFine) && plan.workBytes < budget.bytesPerDraw) {
+        if ((pages.needsTexture(t, level) || tooFine) && plan.workBytes < budget.bytesPerDraw) {
             const bool made = pages.place(t, level);
             plan.workBytes += tileBytes(level) + (made ? budget.pageCost * PageLayout::pageBytes(level) : 0);
             plan.steps.push_back({TileStep::Kind::Place, t, level});

@@ -23,7 +23,10 @@
 //     gets its highlighted cells written;
 //   - only the tiles on screen are drawn.
 // The plan is a pure function of its inputs: the board carries it out with
-// TilePages and draws the tiles it names.
+// TilePages and draws the tiles it names. A TileStreamer keeps what the plan
+// needs from earlier draws (their count, when each tile was last seen):
+//
+//     TilePlan plan = streamer.nextDraw(view, tiles, pages.layout());  // before each draw
 //
 // Not here: composing and sending pixels (GameLayer_Tiles.cpp, TilePages.h),
 // the ring's tiles made in the time left over (GameLayer::background_step).

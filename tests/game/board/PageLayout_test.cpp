@@ -89,3 +89,26 @@ TEST(PageLayoutTest, APageGoesWithItsLastTileAndLaterPagesMoveDown) {
     EXPECT_EQ(layout.page(3), 1);
     EXPECT_EQ(layout.usableBytes(), PageLayout::pageBytes(0) + PageLayout::pageBytes(1));
 }
+
+TEST(PageLayoutTest, ATileNeedsATextureWithoutAUsableOneOrWithACoarserOne) {
+    const struct {
+        const char* name;
+        int has;  // its level, -1 without a slot
+        bool usable;
+        int wanted;
+        bool needs;
+    } cases[] = {
+        {"no slot", -1, true, 2, true},        {"a coarser one", 2, true, 0, true},
+        {"the same level", 1, true, 1, false}, {"a finer one", 0, true, 1, false},
+        {"a lost page's", 1, false, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageLayout layout(2);
+        if (c.has >= 0) {
+            layout.place(1, c.has);
+            layout.setUsable(0, c.usable);
+        }
+        EXPECT_EQ(layout.needsTexture(1, c.wanted), c.needs);
+    }
+}
