@@ -27,7 +27,6 @@
 #include "engine/base/Log.h"
 #include "engine/host/StaticCall.h"
 #include "game/app/AppDelegate.h"
-#include "game/app/GameData.h"
 #include "game/app/Platform.h"
 #include "game/more/MoreManager.h"
 #include "host/common/HostMethods.h"
@@ -195,37 +194,6 @@ void requestViewFrame() {
     }
 }
 
-// The game's application object, driven by the engine's Android entry points.
-eng::android::AppHooks gameHooks() {
-    eng::android::AppHooks hooks;
-    hooks.start = [] {
-        // A start after an end in the same process begins as a fresh process
-        // would: compiled-in defaults, no queued messages, the save files of
-        // the writable directory just set.
-        ex_resetGlobals();
-        ex_clearMessages();
-        app_native_start();
-    };
-    hooks.launch = [] {
-        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationDidFinishLaunching();
-    };
-    hooks.enterBackground = [] {
-        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationDidEnterBackground();
-    };
-    hooks.enterForeground = [] {
-        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationWillEnterForeground();
-    };
-    hooks.screenSizeChanged = [](int width, int height) {
-        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationScreenSizeChanged(width, height);
-    };
-    hooks.end = [] { app_native_end(); };
-    hooks.ended = [] {
-        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationDidEnd();
-    };
-    hooks.requestFrame = requestViewFrame;
-    return hooks;
-}
-
 }  // namespace
 
 extern "C" {
@@ -263,7 +231,7 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
         eng::StaticCall::registerMethod(spec.cls, spec.name, spec.signature,
                                         [spec](const eng::CallArgs& args) { return callJava(spec, args); });
     }
-    eng::android::setAppHooks(gameHooks());
+    eng::android::setApp(quilloraApp(), requestViewFrame);
     return JNI_VERSION_1_6;
 }
 

@@ -196,10 +196,11 @@ TEST(LogoScene, TheBackgroundStopsTheFrameLoopAndTheForegroundResumesIt) {
     EXPECT_EQ(app.layer<LogoLayer>(), logo) << "the same scene goes on";
 }
 
+// The platform sets the frame size; the game stretches its design area over it.
 TEST(Launch, AScreenSizeChangeOnlyActsOnANewPositiveSize) {
     AppHarness app;
+    const eng::AppDesc desc = quilloraApp();
     eng::Director* director = eng::Director::getInstance();
-    AppDelegate* delegate = AppDelegate::getInstance();
     director->setFrameSize(1080, 1920);
 
     const struct {
@@ -210,19 +211,19 @@ TEST(Launch, AScreenSizeChangeOnlyActsOnANewPositiveSize) {
                  {1080, 1920, {1080, 1920}},
                  {720, 1280, {720, 1280}}};
     for (const auto& c : cases) {
-        delegate->applicationScreenSizeChanged(c.w, c.h);
+        eng::app::surfaceChanged(desc, c.w, c.h);
         EXPECT_EQ(director->getFrameSize(), c.expected) << c.w << " x " << c.h;
     }
 
     // A view without a policy gets exact fit again.
     director->setDesignResolutionSize(720, 1280, eng::ResolutionPolicy::Unset);
-    delegate->applicationScreenSizeChanged(1440, 2560);
+    eng::app::surfaceChanged(desc, 1440, 2560);
     EXPECT_EQ(director->getFrameSize(), eng::Size(1440, 2560));
     EXPECT_EQ(director->getResolutionPolicy(), eng::ResolutionPolicy::ExactFit);
     EXPECT_EQ(director->getVisibleSize(), eng::Size(720, 1280));
 
     director->setHasView(false);
-    delegate->applicationScreenSizeChanged(100, 100);
+    eng::app::surfaceChanged(desc, 100, 100);
     EXPECT_EQ(director->getFrameSize(), eng::Size(1440, 2560));
 }
 

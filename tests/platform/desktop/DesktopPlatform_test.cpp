@@ -345,7 +345,7 @@ TEST(DesktopLifecycle, FocusLossAndClosingSaveBeforeTheLoopGoesOn) {
     DesktopPlatform::Options options;
     options.audio = false;
     options.vsync = false;
-    options.onSaveState = [&] { ++saves; };
+    options.app.saveState = [&] { ++saves; };
     ASSERT_TRUE(desktop.open(options)) << desktop.error();
     desktop.setUp({dir.path()}, dir.path());
     Director::getInstance()->runWithScene(Scene::create());
