@@ -63,7 +63,7 @@ void end(const AppDesc& desc);
 
 // Input through the director's event dispatcher, delivered at once on the
 // engine thread. `stepFrame` runs one frame of the backend.
-void backKey();  // pressed and released
+void backKey();                                                   // pressed and released
 void tap(const Vec2& p, const std::function<void()>& stepFrame);  // touch 0 down, one frame, up
 // Touch `id` down at `from`, then `steps` frames each followed by a move a
 // step further along the line, up at `to`.

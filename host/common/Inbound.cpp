@@ -60,6 +60,25 @@ const std::vector<InboundCallback>& inboundCallbacks() {
     return callbacks;
 }
 
+std::string jniSignature(const InboundCallback& callback) {
+    std::string signature = "(";
+    for (InboundArg arg : callback.args) {
+        switch (arg) {
+            case InboundArg::Int:
+            case InboundArg::Length:
+                signature += "I";
+                break;
+            case InboundArg::Byte:
+                signature += "B";
+                break;
+            case InboundArg::Bytes:
+                signature += "[B";
+                break;
+        }
+    }
+    return signature + ")V";
+}
+
 const InboundCallback* findInbound(const std::string& name) {
     for (const InboundCallback& cb : inboundCallbacks()) {
         if (cb.name == name) return &cb;

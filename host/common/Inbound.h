@@ -41,6 +41,9 @@ struct InboundCallback {
 };
 
 const std::vector<InboundCallback>& inboundCallbacks();
+// The JNI signature of the activity's native method for `callback`
+// ("(I[BI)V" for picPngData): ints and lengths are I, a byte B, an array [B.
+std::string jniSignature(const InboundCallback& callback);
 // Null for an unknown name.
 const InboundCallback* findInbound(const std::string& name);
 

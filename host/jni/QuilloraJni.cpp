@@ -1,7 +1,8 @@
-// JNI glue for Android: the library's load hook, the activity's and the
-// more-games class's exported native methods (forwarded to the game's
-// handlers), and the static methods of the activity and of the agreement
-// class registered with the static-call facility as calls into Java.
+// JNI glue for Android: the library's load hook, the activity's native
+// callbacks (registered at load from the inbound table, host/common/Inbound.h,
+// whose entries forward to the game's handlers), the more-games class's
+// exported native methods, and the static methods of the activity and of the
+// agreement class registered with the static-call facility as calls into Java.
 //
 // The load hook looks the host classes up once and keeps global references:
 // a thread attached later sees only the system class loader, so a lookup by
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -30,6 +32,7 @@
 #include "game/app/Platform.h"
 #include "game/more/MoreManager.h"
 #include "host/common/HostMethods.h"
+#include "host/common/Inbound.h"
 #include "platform/android/AndroidEngine.h"
 #include "platform/android/JavaSoundBackend.h"
 
@@ -194,6 +197,93 @@ void requestViewFrame() {
     }
 }
 
+// ---- the activity's native callbacks, registered from the inbound table
+
+// A JNI argument as the inbound table's value; arrays are copied out.
+host::InboundValue valueOf(JNIEnv*, jint n) {
+    return host::InboundValue::num(n);
+}
+host::InboundValue valueOf(JNIEnv*, jbyte b) {
+    return host::InboundValue::num(b);
+}
+host::InboundValue valueOf(JNIEnv* env, jbyteArray bytes) {
+    return host::InboundValue::data(bytesOf(env, bytes));
+}
+
+// The body shared by every callback of one argument shape: the values made,
+// then the table's handler inside the inbound scope.
+template <class... J>
+void callInbound(size_t index, [[maybe_unused]] JNIEnv* env, J... args) {
+    const host::InboundCallback& callback = host::inboundCallbacks()[index];
+    eng::android::InboundScope scope(callback.name.c_str());
+    if (!scope.open()) return;
+    callback.call({valueOf(env, args)...});
+}
+
+// The native method of table entry `Index`: JNI gives a native no word of
+// which method it is, so each entry has its own.
+template <size_t Index, class... J>
+void JNICALL inboundNative(JNIEnv* env, jclass, J... args) {
+    callInbound(Index, env, args...);
+}
+
+constexpr size_t kMaxInboundArgs = 3;
+
+// The native of entry `Index` whose parameters are the JNI types of `kinds`
+// (those after the ones in J); null for more than kMaxInboundArgs.
+template <size_t Index, class... J>
+void* inboundNativeFor(const std::vector<host::InboundArg>& kinds) {
+    constexpr size_t have = sizeof...(J);
+    if (kinds.size() == have) return reinterpret_cast<void*>(&inboundNative<Index, J...>);
+    if constexpr (have < kMaxInboundArgs) {
+        switch (kinds[have]) {
+            case host::InboundArg::Int:
+            case host::InboundArg::Length:
+                return inboundNativeFor<Index, J..., jint>(kinds);
+            case host::InboundArg::Byte:
+                return inboundNativeFor<Index, J..., jbyte>(kinds);
+            case host::InboundArg::Bytes:
+                return inboundNativeFor<Index, J..., jbyteArray>(kinds);
+        }
+    }
+    return nullptr;
+}
+
+constexpr size_t kMaxInbound = 16;
+
+template <size_t... Index>
+void* inboundNativeAt(size_t index, const std::vector<host::InboundArg>& kinds,
+                      std::index_sequence<Index...>) {
+    void* found = nullptr;
+    ((index == Index ? (found = inboundNativeFor<Index>(kinds), 0) : 0), ...);
+    return found;
+}
+
+// Registers every inbound callback as a native method of the activity class,
+// by the table's name and signature. One that cannot be registered (the
+// class lacks it) is logged; the others still are.
+void registerInbound(JNIEnv* env, jclass activity) {
+    const std::vector<host::InboundCallback>& callbacks = host::inboundCallbacks();
+    for (size_t i = 0; i < callbacks.size(); ++i) {
+        const std::string signature = host::jniSignature(callbacks[i]);
+        void* native = i < kMaxInbound
+                           ? inboundNativeAt(i, callbacks[i].args, std::make_index_sequence<kMaxInbound>())
+                           : nullptr;
+        if (!native) {
+            eng::logf(eng::LogLevel::Error, kTag, "inbound callback %s%s has no native method",
+                      callbacks[i].name.c_str(), signature.c_str());
+            continue;
+        }
+        const JNINativeMethod method{const_cast<char*>(callbacks[i].name.c_str()),
+                                     const_cast<char*>(signature.c_str()), native};
+        if (env->RegisterNatives(activity, &method, 1) != JNI_OK) {
+            env->ExceptionClear();
+            eng::logf(eng::LogLevel::Warn, kTag, "native %s%s of %s not registered",
+                      callbacks[i].name.c_str(), signature.c_str(), kHostClass);
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -231,80 +321,11 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
         eng::StaticCall::registerMethod(spec.cls, spec.name, spec.signature,
                                         [spec](const eng::CallArgs& args) { return callJava(spec, args); });
     }
+    if (const auto activity = g_classes.find(kHostClass); activity != g_classes.end())
+        registerInbound(env, activity->second);
     eng::android::setApp(quilloraApp(), requestViewFrame);
     return JNI_VERSION_1_6;
 }
-
-#define QUILLORA_NATIVE(name) JNIEXPORT void JNICALL Java_com_vantrel_quillora_QuilloraActivity_##name
-
-QUILLORA_NATIVE(setCountryLangVername)
-(JNIEnv* env, jobject, jbyteArray country, jbyteArray language, jbyteArray version) {
-    eng::android::InboundScope scope("setCountryLangVername");
-    if (!scope.open()) return;
-    const std::vector<uint8_t> c = bytesOf(env, country), l = bytesOf(env, language),
-                               v = bytesOf(env, version);
-    setCountryLangVername(c.data(), int(c.size()), l.data(), int(l.size()), v.data(), int(v.size()));
-}
-
-QUILLORA_NATIVE(setCharge)(JNIEnv*, jobject, jint gold) {
-    eng::android::InboundScope scope("setCharge");
-    if (!scope.open()) return;
-    setChargeGold(gold);
-}
-
-QUILLORA_NATIVE(setChargePrices)(JNIEnv* env, jobject, jbyteArray prices) {
-    eng::android::InboundScope scope("setChargePrices");
-    if (!scope.open()) return;
-    const std::vector<uint8_t> p = bytesOf(env, prices);
-    setChargePrices(p.data(), int(p.size()));
-}
-
-QUILLORA_NATIVE(setReward)(JNIEnv*, jobject, jint gold) {
-    eng::android::InboundScope scope("setReward");
-    if (!scope.open()) return;
-    setRewardGold(gold);
-}
-
-QUILLORA_NATIVE(setRewardAdGold)(JNIEnv*, jobject, jint gold) {
-    eng::android::InboundScope scope("setRewardAdGold");
-    if (!scope.open()) return;
-    setRewardAdGold(gold);
-}
-
-QUILLORA_NATIVE(setRewardAdLoaded)(JNIEnv*, jobject) {
-    eng::android::InboundScope scope("setRewardAdLoaded");
-    if (!scope.open()) return;
-    setRewardAdLoaded();
-}
-
-QUILLORA_NATIVE(setSavedData)(JNIEnv*, jobject, jint gold, jint items, jbyte review) {
-    eng::android::InboundScope scope("setSavedData");
-    if (!scope.open()) return;
-    setSavedData(gold, items, static_cast<signed char>(review));
-}
-
-QUILLORA_NATIVE(picPngData)(JNIEnv* env, jobject, jint slot, jbyteArray picture, jint length) {
-    eng::android::InboundScope scope("picPngData");
-    if (!scope.open()) return;
-    const std::vector<uint8_t> bytes = length > 0 ? bytesOf(env, picture) : std::vector<uint8_t>();
-    const int n = std::min<int>(length, int(bytes.size()));
-    setPicImage(slot, n > 0 ? bytes.data() : nullptr, n);
-}
-
-QUILLORA_NATIVE(galleryCancel)(JNIEnv*, jobject) {
-    eng::android::InboundScope scope("galleryCancel");
-    if (!scope.open()) return;
-    galleryCancel();
-}
-
-QUILLORA_NATIVE(setGooPlayMessage)(JNIEnv* env, jobject, jbyteArray message) {
-    eng::android::InboundScope scope("setGooPlayMessage");
-    if (!scope.open()) return;
-    const std::vector<uint8_t> m = bytesOf(env, message);
-    setServiceMessage(m.data(), int(m.size()));
-}
-
-#undef QUILLORA_NATIVE
 
 // The more-games class's static native methods. A null string stays null: the
 // handler treats it as a missing argument.

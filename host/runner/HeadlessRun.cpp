@@ -80,8 +80,8 @@ int runHeadless(const RunnerConfig& config, const std::string& scriptText) {
         const std::string language = config.language.empty() ? "en_US" : config.language;
         // No free play: the runner starts a headless run only with a script or a number of frames.
         const eng::AppDesc app = quilloraApp();
-        status =
-            runSession(Session{config, app, scriptText, host, target, [&] { host.sendLanguage(language); }, [] {}});
+        status = runSession(
+            Session{config, app, scriptText, host, target, [&] { host.sendLanguage(language); }, [] {}});
     }
     return status;
 }

@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,26 +111,6 @@ std::vector<JavaMethod> where(const std::vector<JavaMethod>& methods, bool (*kee
     return out;
 }
 
-// The JNI signature the inbound table's argument kinds stand for.
-std::string inboundSignature(const host::InboundCallback& callback) {
-    std::string signature = "(";
-    for (host::InboundArg arg : callback.args) {
-        switch (arg) {
-            case host::InboundArg::Int:
-            case host::InboundArg::Length:
-                signature += "I";
-                break;
-            case host::InboundArg::Byte:
-                signature += "B";
-                break;
-            case host::InboundArg::Bytes:
-                signature += "[B";
-                break;
-        }
-    }
-    return signature + ")V";
-}
-
 TEST(HostMethods, TheHostInterfaceDeclaresEveryMethodOfTheTableWithItsSignature) {
     const std::vector<JavaMethod> declared = declaredMethods(kJavaDir + "quillora/QuilloraHost.java");
     EXPECT_EQ(javaLines(declared), specLines(host::hostMethods()));
@@ -153,9 +133,10 @@ TEST(HostMethods, TheJavaClassesHaveAStaticMethodForEveryMethodTheLibraryCalls) 
     };
     for (const auto& c : cases) {
         // The activity's own setHost and getHost are the app's, not the library's.
-        const std::vector<JavaMethod> called = where(declaredMethods(kJavaDir + c.file), [](const JavaMethod& m) {
-            return m.isStatic && !m.isNative && m.name != "setHost" && m.name != "getHost";
-        });
+        const std::vector<JavaMethod> called =
+            where(declaredMethods(kJavaDir + c.file), [](const JavaMethod& m) {
+                return m.isStatic && !m.isNative && m.name != "setHost" && m.name != "getHost";
+            });
         EXPECT_EQ(javaLines(called), specLines(c.table)) << c.file;
     }
 }
@@ -164,9 +145,9 @@ TEST(HostMethods, TheActivityDeclaresEveryInboundCallbackAsANativeMethod) {
     const std::vector<JavaMethod> natives =
         where(declaredMethods(kJavaDir + "quillora/QuilloraActivity.java"),
               [](const JavaMethod& m) { return m.isStatic && m.isNative; });
-    const std::vector<std::string> table = linesOf(host::inboundCallbacks(), [](const host::InboundCallback& cb) {
-        return cb.name + " " + inboundSignature(cb);
-    });
+    const std::vector<std::string> table =
+        linesOf(host::inboundCallbacks(),
+                [](const host::InboundCallback& cb) { return cb.name + " " + host::jniSignature(cb); });
     EXPECT_EQ(javaLines(natives), table);
 }
 
