@@ -10,6 +10,7 @@
 #include "engine/event/Event.h"
 #include "engine/scene/AppDesc.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EngineLifecycle.h"
 #include "engine/scene/Scene.h"
 
 namespace scenetest {
@@ -17,11 +18,11 @@ namespace scenetest {
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        eng::Director::destroyInstance();
+        eng::shutDownEngine();
         scene = eng::Scene::create();
         director()->runWithScene(scene);
     }
-    void TearDown() override { eng::Director::destroyInstance(); }
+    void TearDown() override { eng::shutDownEngine(); }
 
     static eng::Director* director() { return eng::Director::getInstance(); }
     static eng::EventDispatcher* events() { return director()->getEventDispatcher(); }

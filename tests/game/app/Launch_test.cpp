@@ -15,6 +15,7 @@
 #include "engine/render/Program.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EngineLifecycle.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/GameData.h"
 #include "game/app/LogoLayer.h"
@@ -113,7 +114,7 @@ TEST(Launch, TheStartHookLogsUnderMainAndReplacesTheAppObject) {
     EXPECT_FALSE(attrs.multisampling);
     app_native_end();
     EXPECT_EQ(AppDelegate::getInstance(), nullptr);
-    eng::Director::destroyInstance();
+    eng::shutDownEngine();
 }
 
 TEST(LogoScene, ALightLayerWithTheLogoInTheMiddle) {
