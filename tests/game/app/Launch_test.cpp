@@ -19,6 +19,7 @@
 #include "game/app/AppDelegate.h"
 #include "game/app/GameData.h"
 #include "game/app/LogoLayer.h"
+#include "game/app/Platform.h"
 #include "game/app/Utils.h"
 #include "tests/game/app/AppTestUtil.h"
 #include "tests/support/AppHarness.h"
@@ -93,6 +94,24 @@ TEST(Launch, TheCommonAtlasStaysLoadedUntilTheAppObjectGoes) {
     EXPECT_TRUE(eng::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("gfx/common.plist"));
     app_native_end();
     EXPECT_FALSE(eng::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("gfx/common.plist"));
+}
+
+// Every backend starts the game through its description: a start after an
+// end in the same process (an Android view made again) begins as a fresh
+// process would, with the application object made.
+TEST(Launch, TheApplicationsStartBeginsFromTheStateOfAFreshProcess) {
+    ex_nGold = 7;
+    ex_cGameType = 3;
+    const uint8_t message[2] = {1, 0};
+    setServiceMessage(message, 2);
+    ASSERT_EQ(getMessageCount(), 1);
+    eng::app::start(quilloraApp());
+    EXPECT_EQ(ex_nGold, 100);
+    EXPECT_EQ(ex_cGameType, 0);
+    EXPECT_EQ(getMessageCount(), 0);
+    EXPECT_NE(AppDelegate::getInstance(), nullptr);
+    app_native_end();
+    eng::shutDownEngine();
 }
 
 TEST(Launch, TheStartHookLogsUnderMainAndReplacesTheAppObject) {
