@@ -21,6 +21,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -210,76 +211,55 @@ host::InboundValue valueOf(JNIEnv* env, jbyteArray bytes) {
     return host::InboundValue::data(bytesOf(env, bytes));
 }
 
-// The body shared by every callback of one argument shape: the values made,
-// then the table's handler inside the inbound scope.
-template <class... J>
-void callInbound(size_t index, [[maybe_unused]] JNIEnv* env, J... args) {
-    const host::InboundCallback& callback = host::inboundCallbacks()[index];
-    eng::android::InboundScope scope(callback.name.c_str());
+// The JNI type of each argument kind.
+template <host::InboundArg Kind>
+struct JniTypeOf {
+    using type = jint;  // Int, Length
+};
+template <>
+struct JniTypeOf<host::InboundArg::Byte> {
+    using type = jbyte;
+};
+template <>
+struct JniTypeOf<host::InboundArg::Bytes> {
+    using type = jbyteArray;
+};
+
+// The native method of table entry `Index`, with the JNI parameters of its
+// argument kinds: the values made, then the entry's handler inside the
+// inbound scope.
+template <size_t Index, class... J>
+void JNICALL inboundNative([[maybe_unused]] JNIEnv* env, jclass, J... args) {
+    const host::InboundEntry& entry = host::inbound::kEntries[Index];
+    eng::android::InboundScope scope(entry.name);
     if (!scope.open()) return;
-    callback.call({valueOf(env, args)...});
+    entry.call({valueOf(env, args)...});
 }
 
-// The native method of table entry `Index`: JNI gives a native no word of
-// which method it is, so each entry has its own.
-template <size_t Index, class... J>
-void JNICALL inboundNative(JNIEnv* env, jclass, J... args) {
-    callInbound(Index, env, args...);
+// The native of entry `Index`, its parameter types read from the entry's argument kinds.
+template <size_t Index, size_t... Arg>
+void* inboundNativeOf(std::index_sequence<Arg...>) {
+    constexpr const host::InboundEntry& entry = host::inbound::kEntries[Index];
+    return reinterpret_cast<void*>(&inboundNative<Index, typename JniTypeOf<entry.args[Arg]>::type...>);
 }
 
-constexpr size_t kMaxInboundArgs = 3;
-
-// The native of entry `Index` whose parameters are the JNI types of `kinds`
-// (those after the ones in J); null for more than kMaxInboundArgs.
-template <size_t Index, class... J>
-void* inboundNativeFor(const std::vector<host::InboundArg>& kinds) {
-    constexpr size_t have = sizeof...(J);
-    if (kinds.size() == have) return reinterpret_cast<void*>(&inboundNative<Index, J...>);
-    if constexpr (have < kMaxInboundArgs) {
-        switch (kinds[have]) {
-            case host::InboundArg::Int:
-            case host::InboundArg::Length:
-                return inboundNativeFor<Index, J..., jint>(kinds);
-            case host::InboundArg::Byte:
-                return inboundNativeFor<Index, J..., jbyte>(kinds);
-            case host::InboundArg::Bytes:
-                return inboundNativeFor<Index, J..., jbyteArray>(kinds);
-        }
-    }
-    return nullptr;
-}
-
-constexpr size_t kMaxInbound = 16;
-
+// Registers every entry of the inbound table as a native method of the
+// activity class, by its name and signature. One that cannot be registered
+// (the class lacks it) is logged; the others still are.
 template <size_t... Index>
-void* inboundNativeAt(size_t index, const std::vector<host::InboundArg>& kinds,
-                      std::index_sequence<Index...>) {
-    void* found = nullptr;
-    ((index == Index ? (found = inboundNativeFor<Index>(kinds), 0) : 0), ...);
-    return found;
-}
-
-// Registers every inbound callback as a native method of the activity class,
-// by the table's name and signature. One that cannot be registered (the
-// class lacks it) is logged; the others still are.
-void registerInbound(JNIEnv* env, jclass activity) {
+void registerInbound(JNIEnv* env, jclass activity, std::index_sequence<Index...>) {
+    const JNINativeMethod methods[] = {
+        {const_cast<char*>(host::inbound::kEntries[Index].name), nullptr,
+         inboundNativeOf<Index>(std::make_index_sequence<host::inbound::kEntries[Index].argCount>())}...};
     const std::vector<host::InboundCallback>& callbacks = host::inboundCallbacks();
-    for (size_t i = 0; i < callbacks.size(); ++i) {
+    for (size_t i = 0; i < sizeof...(Index); ++i) {
+        JNINativeMethod method = methods[i];
         const std::string signature = host::jniSignature(callbacks[i]);
-        void* native = i < kMaxInbound
-                           ? inboundNativeAt(i, callbacks[i].args, std::make_index_sequence<kMaxInbound>())
-                           : nullptr;
-        if (!native) {
-            eng::logf(eng::LogLevel::Error, kTag, "inbound callback %s%s has no native method",
-                      callbacks[i].name.c_str(), signature.c_str());
-            continue;
-        }
-        const JNINativeMethod method{const_cast<char*>(callbacks[i].name.c_str()),
-                                     const_cast<char*>(signature.c_str()), native};
+        method.signature = const_cast<char*>(signature.c_str());
         if (env->RegisterNatives(activity, &method, 1) != JNI_OK) {
             env->ExceptionClear();
-            eng::logf(eng::LogLevel::Warn, kTag, "native %s%s of %s not registered",
-                      callbacks[i].name.c_str(), signature.c_str(), kHostClass);
+            eng::logf(eng::LogLevel::Warn, kTag, "native %s%s of %s not registered", method.name,
+                      method.signature, kHostClass);
         }
     }
 }
@@ -322,7 +302,8 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
                                         [spec](const eng::CallArgs& args) { return callJava(spec, args); });
     }
     if (const auto activity = g_classes.find(kHostClass); activity != g_classes.end())
-        registerInbound(env, activity->second);
+        registerInbound(env, activity->second,
+                        std::make_index_sequence<std::size(host::inbound::kEntries)>());
     eng::android::setApp(quilloraApp(), requestViewFrame);
     return JNI_VERSION_1_6;
 }

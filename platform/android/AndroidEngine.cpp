@@ -41,7 +41,7 @@ struct Running {
     // the view swaps after every nativeDrawFrame and an undrawn back buffer
     // holds undefined pixels.
     bool swapKeepsFrame = false;
-    bool endReported = false;   // the director's own end went to the hooks
+    bool endReported = false;   // the director's own end went to the application
     int pendingTrimLevel = -1;  // a trim asked for without a context, for the next frame
 };
 

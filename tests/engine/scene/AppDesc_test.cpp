@@ -57,8 +57,8 @@ protected:
                 for (const eng::Touch* t : list) {
                     const Vec2 p = t->getLocation();
                     seen.push_back(std::string(phase) + " " + std::to_string(t->getID()) + " (" +
-                                   std::to_string(int(p.x)) + ", " + std::to_string(int(p.y)) + ") in frame " +
-                                   std::to_string(director()->getTotalFrames()));
+                                   std::to_string(int(p.x)) + ", " + std::to_string(int(p.y)) +
+                                   ") in frame " + std::to_string(director()->getTotalFrames()));
                 }
             };
         };
