@@ -1,6 +1,6 @@
-// The application object the engine drives: the lifecycle callbacks (surface
-// attributes, launch, background, foreground, screen-size change, end) and the
-// launch steps that load the save files and show the first scene.
+// The application object the engine drives: the lifecycle callbacks (launch,
+// background, foreground, screen-size change, end) and the launch steps that
+// load the save files and show the first scene.
 //
 // Every backend drives the game through quilloraApp(), the application's one
 // description (engine/scene/AppDesc.h): its start creates the single
@@ -9,12 +9,6 @@
 #pragma once
 
 #include "engine/scene/AppDesc.h"
-
-// Drawing-surface attributes the game asks of the platform view.
-struct GLContextAttrs {
-    int redBits, greenBits, blueBits, alphaBits, depthBits, stencilBits;
-    bool multisampling;
-};
 
 class AppDelegate {
 public:
@@ -28,7 +22,6 @@ public:
     // The application object installed by app_native_start(), or null.
     static AppDelegate* getInstance();
 
-    GLContextAttrs initGLContextAttrs() const;
     // Sets up the director, loads or creates the save files and runs the first scene. Always true.
     bool applicationDidFinishLaunching();
     // Stops the frame loop and puts on disk whatever the player did

@@ -33,6 +33,11 @@ std::string jniSignature(const InboundCallback& callback) {
     return signature + ")V";
 }
 
+void passPicPngData(int slot, const std::vector<uint8_t>& photo, int length) {
+    const int n = int(std::min<int64_t>(length, int64_t(photo.size())));
+    setPicImage(slot, n > 0 ? photo.data() : nullptr, n);
+}
+
 const InboundCallback* findInbound(const std::string& name) {
     for (const InboundCallback& cb : inboundCallbacks()) {
         if (cb.name == name) return &cb;

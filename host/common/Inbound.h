@@ -5,7 +5,7 @@
 // JNI glue registers each entry as the activity's native method of that name.
 //
 //     const InboundCallback* cb = findInbound("setCharge");
-//     cb->call({InboundValue::number(500)});
+//     cb->call({InboundValue::num(500)});
 #pragma once
 
 #include <algorithm>
@@ -52,18 +52,15 @@ struct InboundEntry {
     void (*call)(const InboundValues&);  // values match `args` (a trailing Length may be missing)
 };
 
+// picPngData as every host delivers it (the table's row): the first
+// `length` bytes of the photo, never more than the array holds, and no bytes
+// at all unless the length is positive.
+void passPicPngData(int slot, const std::vector<uint8_t>& photo, int length);
+
 namespace inbound {
 
 inline int byteLength(const InboundValue& v) {
     return int(std::min<size_t>(v.bytes.size(), 0x7fffffff));
-}
-
-// The length argument after a byte array: the array's length when left out,
-// and never more than the array holds.
-inline int lengthArg(const InboundValues& v, size_t index) {
-    const int have = byteLength(v[index - 1]);
-    if (v.size() <= index) return have;
-    return std::min(v[index].number, have);
 }
 
 using A = InboundArg;
@@ -93,10 +90,9 @@ inline constexpr InboundEntry kEntries[] = {
         [](const V& v) { setSavedData(v[0].number, v[1].number, static_cast<signed char>(v[2].number)); }),
     entry<A::Int, A::Bytes, A::Length>("picPngData",
                                        [](const V& v) {
-                                           // The bytes go through only with a positive length.
-                                           const int length = lengthArg(v, 2);
-                                           setPicImage(v[0].number, length > 0 ? v[1].bytes.data() : nullptr,
-                                                       length);
+                                           // A length left out is the array's.
+                                           passPicPngData(v[0].number, v[1].bytes,
+                                                          v.size() > 2 ? v[2].number : byteLength(v[1]));
                                        }),
     entry<>("galleryCancel", [](const V&) { galleryCancel(); }),
     entry<A::Bytes>("setGooPlayMessage",
