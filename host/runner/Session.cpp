@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "game/app/Platform.h"
 #include "host/common/Host.h"
 #include "host/runner/Deployment.h"
 #include "host/runner/ExitGuard.h"
