@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/audio/Audio.h"
 #include "engine/event/Event.h"
@@ -365,6 +367,46 @@ TEST(DesktopLifecycle, FocusLossAndClosingSaveBeforeTheLoopGoesOn) {
     SDL_PushEvent(&quit);
     EXPECT_FALSE(desktop.runOnce());
     EXPECT_EQ(saves, 2);
+}
+
+// The window's life drives the application's description: minimised, it
+// goes to the background (its sound paused after it saved); restored, to the
+// foreground; the window's title is the application's.
+TEST(DesktopLifecycle, MinimisingAndRestoringTakeTheApplicationToTheBackgroundAndBack) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    testsupport::TempDir dir;
+    std::vector<std::string> calls;
+    auto note = [&calls](const char* name) {
+        return [&calls, name] {
+            calls.push_back(std::string(name) +
+                            (eng::AudioEngine::getInstance()->isPaused() ? " (sound paused)" : ""));
+        };
+    };
+    DesktopPlatform desktop;
+    DesktopPlatform::Options options;
+    options.audio = false;
+    options.vsync = false;
+    options.app.title = "A title";
+    options.app.enterBackground = note("enterBackground");
+    options.app.enterForeground = note("enterForeground");
+    ASSERT_TRUE(desktop.open(options)) << desktop.error();
+    desktop.setUp({dir.path()}, dir.path());
+    Director::getInstance()->runWithScene(Scene::create());
+    ASSERT_TRUE(desktop.runOnce());
+    EXPECT_STREQ(SDL_GetWindowTitle(SDL_GL_GetCurrentWindow()), "A title");
+
+    for (const Uint8 event :
+         {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        e.window.windowID = 1;
+        SDL_PushEvent(&e);
+        EXPECT_TRUE(desktop.runOnce());
+    }
+    // A second minimise while minimised is no second background.
+    EXPECT_EQ(calls, (std::vector<std::string>{"enterBackground", "enterForeground (sound paused)"}));
+    EXPECT_FALSE(eng::AudioEngine::getInstance()->isPaused());
 }
 
 // An idle screen draws next to nothing: the loop sleeps until work is posted
