@@ -72,6 +72,8 @@ bool runDesktop(const RunnerConfig& config, const std::string& scriptText, std::
     eng::DesktopPlatform desktop;
     eng::DesktopPlatform::Options options;
     options.app = app;
+    options.windowWidth = config.windowWidth;
+    options.windowHeight = config.windowHeight;
     // The host answers gallery requests from the window: a dropped photo, or Escape.
     host::DesktopHost* galleryHost = nullptr;
     options.onDropFile = [&galleryHost](const std::string& path) {
