@@ -1,8 +1,9 @@
-// AppDesc: the one description of an application, filled once by the game
-// and driven by every backend (a headless run or test, the desktop window,
-// an Android view, the benches). The description holds the application's own
-// steps; the functions in eng::app are the backend's side of each step, so
-// that every backend takes the same steps in the same order:
+// AppDesc: the one description of an application, filled once by the
+// application itself and driven by every backend (a headless run or test,
+// the desktop window, an Android view, the benches). The description holds
+// the application's own steps; the functions in eng::app are the backend's
+// side of each step, so that every backend takes the same steps in the same
+// order:
 //
 //     start            after the engine's set-up, before the host's first
 //                      callbacks: the state of a fresh process, the app object
@@ -23,7 +24,7 @@
 // Not here: the engine's set-up and shut-down (EngineLifecycle.h, called by
 // the platform that owns the GL context), windows, contexts, the host.
 //
-//     const AppDesc desc = quilloraApp();          // the game's, once
+//     const AppDesc desc = makeAppDesc();          // filled once, by the application
 //     app::start(desc);
 //     ... the host's first callbacks ...
 //     app::launch(desc);
