@@ -30,6 +30,15 @@ namespace {
 
 using namespace eng;
 
+// A window event for the platform's window, as the window system sends it.
+void pushWindowEvent(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    e.window.windowID = 1;
+    SDL_PushEvent(&e);
+}
+
 struct Seen {
     int id;
     TouchPhase phase;
@@ -354,11 +363,7 @@ TEST(DesktopLifecycle, FocusLossAndClosingSaveBeforeTheLoopGoesOn) {
     ASSERT_TRUE(desktop.runOnce());
     EXPECT_EQ(saves, 0);
 
-    SDL_Event focus{};
-    focus.type = SDL_WINDOWEVENT;
-    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    focus.window.windowID = 1;
-    SDL_PushEvent(&focus);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     EXPECT_TRUE(desktop.runOnce());
     EXPECT_EQ(saves, 1);
 
@@ -397,11 +402,7 @@ TEST(DesktopLifecycle, MinimisingAndRestoringTakeTheApplicationToTheBackgroundAn
 
     for (const Uint8 event :
          {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = event;
-        e.window.windowID = 1;
-        SDL_PushEvent(&e);
+        pushWindowEvent(event);
         EXPECT_TRUE(desktop.runOnce());
     }
     // A second minimise while minimised is no second background.
