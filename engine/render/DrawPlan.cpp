@@ -51,8 +51,7 @@ bool FrameList::sameAs(const FrameList& o) const {
     const auto sameRect = [](const Rect& a, const Rect& b) {
         return a.origin == b.origin && a.size == b.size;
     };
-    return pointsW == o.pointsW && pointsH == o.pointsH && pixelsW == o.pixelsW && pixelsH == o.pixelsH &&
-           quads == o.quads && clips.size() == o.clips.size() &&
+    return sameTarget(o) && quads == o.quads && clips.size() == o.clips.size() &&
            std::equal(clips.begin(), clips.end(), o.clips.begin(), sameRect) &&
            vertices.size() == o.vertices.size() &&
            std::memcmp(vertices.data(), o.vertices.data(), vertices.size() * sizeof(Vertex)) == 0;

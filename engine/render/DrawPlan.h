@@ -123,6 +123,10 @@ struct FrameList {
     int pixelsW = 0, pixelsH = 0;
 
     void clear();
+    // Drawn into a target of the same design area and pixels.
+    bool sameTarget(const FrameList& o) const {
+        return pointsW == o.pointsW && pointsH == o.pointsH && pixelsW == o.pixelsW && pixelsH == o.pixelsH;
+    }
     // Same pixels when drawn into the same target (textures and programs unchanged).
     bool sameAs(const FrameList& o) const;
 };

@@ -4,7 +4,7 @@
 //
 // Sections:
 //   [SECTION] Programs and set-up
-//   [SECTION] Frames: recording, and skipping a frame equal to the last
+//   [SECTION] Frames: recorded, skipped when unchanged, drawn where changed
 //   [SECTION] Recording quads and clips
 //   [SECTION] Sending the plan to GL
 #include "engine/render/Renderer.h"
@@ -160,7 +160,7 @@ int Renderer::maxTextureSize() const {
     return m_impl->maxTextureSize;
 }
 
-// [SECTION] Frames: recording, and skipping a frame equal to the last
+// [SECTION] Frames: recorded, skipped when unchanged, drawn where changed
 
 bool Renderer::renderScene(Node* scene, Node* overlay, const Size& design, int pixelW, int pixelH) {
     Impl& d = *m_impl;
@@ -191,15 +191,24 @@ bool Renderer::renderScene(Node* scene, Node* overlay, const Size& design, int p
         d.list.clear();
         return false;
     }
-    // The target still holds the last frame: only the pixels that may differ
-    // are cleared and drawn again (with every quad that reaches them, in
-    // order, so they come out as a whole frame would draw them).
+    drawRecordedFrame(wasInvalid);
+    std::swap(d.list, d.lastFrame);
+    d.list.clear();
+    d.lastFrame.held.clear();
+    return true;
+}
+
+// Clears the framebuffer and draws the frame recorded. Unless the last frame
+// is gone from it (invalidated, or another target), the framebuffer still
+// holds the last frame: only the pixels that may differ are cleared and
+// drawn again (with every quad that reaches them, in order, so they come out
+// as a whole frame would draw them).
+void Renderer::drawRecordedFrame(bool lastFrameGone) {
+    Impl& d = *m_impl;
     const PixelSpan whole = d.target.all();
-    const bool keptLast = !wasInvalid && m_occlusion && d.lastFrame.pointsW == d.list.pointsW &&
-                          d.lastFrame.pointsH == d.list.pointsH && d.lastFrame.pixelsW == pixelW &&
-                          d.lastFrame.pixelsH == pixelH;
+    const bool keptLast = !lastFrameGone && m_occlusion && d.list.sameTarget(d.lastFrame);
     const PixelSpan redraw = keptLast ? changedPixels(d.list, d.lastFrame, d.target) : whole;
-    glViewport(0, 0, pixelW, pixelH);
+    glViewport(0, 0, d.target.pixelsW, d.target.pixelsH);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -216,10 +225,6 @@ bool Renderer::renderScene(Node* scene, Node* overlay, const Size& design, int p
         glDisable(GL_SCISSOR_TEST);
     }
     d.partial = false;
-    std::swap(d.list, d.lastFrame);
-    d.list.clear();
-    d.lastFrame.held.clear();
-    return true;
 }
 
 void Renderer::flush() {

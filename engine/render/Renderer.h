@@ -117,8 +117,9 @@ public:
     int maxTextureSize() const;
 
 private:
-    void flushList();    // draws the recorded quads into the current target
-    bool makeBuffers();  // the vertex buffer and the fixed index buffer of quads
+    void drawRecordedFrame(bool lastFrameGone);  // the end of renderScene
+    void flushList();                            // draws the recorded quads into the current target
+    bool makeBuffers();                          // the vertex buffer and the fixed index buffer of quads
 
     struct Impl;
     std::unique_ptr<Impl> m_impl;
