@@ -2,7 +2,7 @@
 //
 // Sections:
 //   [SECTION] Target size and frame list
-//   [SECTION] Pixel geometry: what a quad reaches, covers and leaves showing
+//   [SECTION] Pixel geometry: what a quad reaches and covers, occluders and what they leave
 //   [SECTION] What changed since the last frame
 //   [SECTION] Occlusion: hidden and cut quads
 //   [SECTION] Drawing order: runs of one texture, program and clip
@@ -57,7 +57,7 @@ bool FrameList::sameAs(const FrameList& o) const {
            std::memcmp(vertices.data(), o.vertices.data(), vertices.size() * sizeof(Vertex)) == 0;
 }
 
-// [SECTION] Pixel geometry: what a quad reaches, covers and leaves showing
+// [SECTION] Pixel geometry: what a quad reaches and covers, occluders and what they leave
 
 namespace {
 
