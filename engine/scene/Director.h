@@ -7,8 +7,9 @@
 //      up and released; the new scene enters);
 //   2. work posted from any thread runs;
 //   3. the scheduler steps (updates, timers, actions) unless paused;
-//   4. the running scene is drawn (when a renderer is attached), unless it
-//      would give the same pixels as the last frame drawn (see Renderer);
+//   4. when a renderer is attached, the steps set to run before drawing
+//      run, then the running scene is drawn, unless it would give the same
+//      pixels as the last frame drawn (see Renderer);
 //   5. the autorelease pool is drained.
 // The whole frame runs under the engine lock (EngineLock.h).
 //
@@ -115,6 +116,16 @@ public:
     void setRenderer(Renderer* renderer);
     Renderer* getRenderer() const { return m_renderer; }
 
+    // Engine thread: `step` runs in every frame that draws, after the
+    // scheduler's step and right before the scene is drawn, for work that
+    // needs where everything is in this frame and must be done before it is
+    // drawn (the board choosing which tile textures to make), so that drawing
+    // only draws. One step per owner, in the order they were set; the owner
+    // removes its step, at the latest when it leaves the scene (never from
+    // inside a step).
+    void setBeforeDraw(const void* owner, std::function<void()> step);
+    void removeBeforeDraw(const void* owner);
+
     // Any thread: run `fn` on the engine thread at the start of the next frame.
     void post(std::function<void()> fn);
     // Called on the posting thread after every post(), so that a backend
@@ -162,6 +173,11 @@ private:
     unsigned m_drawnFrames = 0;
     bool m_lastFrameDrawn = false;
     double m_totalTime = 0;
+    struct BeforeDraw {
+        const void* owner;
+        std::function<void()> step;
+    };
+    std::vector<BeforeDraw> m_beforeDraw;
     mutable std::mutex m_postLock;
     std::vector<std::function<void()>> m_posted;
     std::function<void()> m_wake;  // guarded by m_postLock
