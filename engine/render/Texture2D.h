@@ -66,7 +66,6 @@ public:
     // Tells textures apart for good: never shared with another texture, also
     // not with a later one made at the same address.
     uint64_t getSerial() const { return m_serial; }
-    bool hasPremultipliedAlpha() const { return false; }
     // Every texel has alpha 255 (RGB, or RGBA uploads without transparency):
     // the renderer draws such quads without blending.
     bool isOpaque() const { return m_opaque; }

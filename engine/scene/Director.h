@@ -77,7 +77,6 @@ public:
 
     void setAnimationInterval(double seconds) { m_animationInterval = seconds; }
     double getAnimationInterval() const { return m_animationInterval; }
-    void setDisplayStats(bool on) { m_displayStats = on; }
     // Background / foreground: a stopped director skips steps 3 and 4.
     void stopAnimation() { m_animating = false; }
     void startAnimation() { m_animating = true; }
@@ -165,7 +164,6 @@ private:
     bool m_hasView = false;
     bool m_mousePointer = false;
     double m_animationInterval = 1.0 / 60;
-    bool m_displayStats = false;
     bool m_animating = true;
     bool m_endRequested = false;
     bool m_ended = false;
