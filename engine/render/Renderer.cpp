@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/ThreadCheck.h"
 #include "engine/render/Program.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Texture2D.h"
@@ -590,6 +591,7 @@ bool Renderer::makeBuffers() {
 }
 
 bool Renderer::init() {
+    ENG_ENGINE_THREAD_ONLY();
     renderctx::attach(this);
     Impl& d = *m_impl;
     makeBuffers();
@@ -615,6 +617,7 @@ bool Renderer::init() {
 }
 
 bool Renderer::contextReplaced() {
+    ENG_ENGINE_THREAD_ONLY();
     Impl& d = *m_impl;
     if (!d.ready) return false;
     // The old names died with their context: forget them, delete nothing.
@@ -630,6 +633,7 @@ bool Renderer::contextReplaced() {
 }
 
 void Renderer::trim() {
+    ENG_ENGINE_THREAD_ONLY();
     Impl& d = *m_impl;
     if (d.ready && !d.captureBusy && renderctx::current() == this) d.capture.destroy();
 }
@@ -653,6 +657,7 @@ int Renderer::maxTextureSize() const {
 }
 
 bool Renderer::renderScene(Scene* scene, int pixelW, int pixelH) {
+    ENG_ENGINE_THREAD_ONLY();
     Impl& d = *m_impl;
     m_drawCalls = 0;
     m_quads = 0;
@@ -884,6 +889,7 @@ void Renderer::popClip() {
 }
 
 Image Renderer::readPixels(int x, int y, int w, int h) {
+    ENG_ENGINE_THREAD_ONLY();
     if (!m_impl->ready || w <= 0 || h <= 0) return Image();
     flush();
     GLint viewport[4] = {0, 0, 0, 0};
@@ -962,6 +968,7 @@ Image captureNode(Node* node, float scale) {
 
 // A count below 0 means every row.
 Image captureNodeRows(Node* node, float scale, int top, int count) {
+    ENG_ENGINE_THREAD_ONLY();
     Renderer* renderer = renderctx::current();
     if (!node || !renderer || !renderer->m_impl->ready) return Image();
     Renderer::Impl& d = *renderer->m_impl;

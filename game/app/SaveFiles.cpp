@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -96,8 +95,6 @@ bool writeSaveFile(const std::string& path, const void* data, size_t length) {
 // ---- watching the writer: retries, the player's toast, the host's gold report
 constexpr float kWatchPeriod = 1.0f;  // seconds between looks while something is unsaved
 constexpr float kToastAfter = 3.0f;   // seconds of failing before the player is told
-// How long a gold report waits for the item file (a small write takes milliseconds).
-constexpr std::chrono::milliseconds kReportWait{250};
 
 std::atomic<bool> g_bWatching{false};  // a look is scheduled or posted
 float g_fFailingFor = 0;               // engine thread: seconds saving has been failing
@@ -121,11 +118,13 @@ void watchSaves() {
     eng::Director::getInstance()->post(scheduleLook);
 }
 
-// The host hears gold and magic items once the item file holds them; until
-// then a look at the saves tries again.
-void reportGoldIfSaved(std::chrono::milliseconds wait) {
+// The host hears gold and magic items once the item file holds them (no
+// write of it left and none failed); until then the item file's next
+// completion, or a look at the saves while a failed write waits for its
+// retry, tries again.
+void reportGoldIfSaved() {
     if (!g_bGoldReportDue) return;
-    if (!g_strItemName.empty() && !writer()->waitFor(g_strItemName, wait)) {
+    if (!g_strItemName.empty() && writer()->unsaved(g_strItemName)) {
         watchSaves();
         return;
     }
@@ -146,7 +145,7 @@ void lookAtSaves() {
         g_fFailingFor = 0;
         g_bToldCannotSave = false;
     }
-    reportGoldIfSaved(std::chrono::milliseconds(0));
+    reportGoldIfSaved();
     // Cleared before looking, so that a save queued meanwhile schedules its own look.
     g_bWatching.store(false);
     if ((g_bGoldReportDue || !w->unsavedFiles().empty()) && !g_bWatching.exchange(true)) scheduleLook();
@@ -219,9 +218,9 @@ void ex_reportGoldItems() {
         return;
     }
     g_bGoldReportDue = true;
-    // One report after all the changes of a frame (the timer runs later in the same frame).
-    eng::Director::getInstance()->getScheduler()->schedule([](float) { reportGoldIfSaved(kReportWait); },
-                                                           &g_watchTimer, 0, 0, 0, "goldReport");
+    // The answer comes back on the engine thread once the item file's writes
+    // are over (a frame or two later), without waiting inside this frame.
+    writer()->whenWritten(g_strItemName, [](bool) { reportGoldIfSaved(); });
 }
 
 bool ex_flushSaveFiles() {
@@ -231,7 +230,7 @@ bool ex_flushSaveFiles() {
         writer()->retryFailed();
         saved = writer()->flush();
     }
-    reportGoldIfSaved(std::chrono::milliseconds(0));
+    reportGoldIfSaved();
     return saved;
 }
 
@@ -321,7 +320,8 @@ void ex_file_write(const char* path, const void* data, int length) {
 
 bool ex_file_remove(const char* path) {
     if (!path) return false;
-    // A write still queued (or failed and waiting for its retry) would bring the file back.
-    writer()->forget(path);
+    // A write still queued (or failed and waiting for its retry) would bring
+    // the file back; with no writer (the end) nothing is queued.
+    if (eng::SaveWriter::hasInstance()) writer()->forget(path);
     return eng::FileUtils::getInstance()->removeFile(path);
 }

@@ -14,6 +14,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
+#include "engine/base/ThreadCheck.h"
 #include "engine/event/Event.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
@@ -142,6 +143,9 @@ void surfaceCreated() {
         return;
     }
     EngineLockGuard engineThread;
+    // The view's GL thread is the engine thread from its surface on (a test
+    // may have called init() from another thread; the view calls it here).
+    recordEngineThread();
     g_running.swapKeepsFrame = keepFrameAcrossSwaps();
     if (g_running.launched) {
         contextReplaced();

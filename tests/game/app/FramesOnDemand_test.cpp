@@ -22,6 +22,7 @@
 #include "game/title/CategoryInfo.h"
 #include "game/title/TitleLayer.h"
 #include "tests/support/AppHarness.h"
+#include "tests/support/LandSaves.h"
 
 using eng::Director;
 using testsupport::AppHarness;
@@ -127,6 +128,7 @@ TEST(FramesOnDemand, EachScreenAndStateSaysWhenItNeedsTheNextFrame) {
         {"the report went out; the item file's check is due within 2 s",
          [&] {
              app.step();
+             testsupport::landSaves(app);  // the report follows the item file's write
              Director::getInstance()->setNotificationNode(nullptr);
          },
          Timer, 2.0},
@@ -185,6 +187,8 @@ TEST(FramesOnDemand, ACallbackOrPostedWorkWakesTheBackendAndIsDueAtOnce) {
     }
     EXPECT_EQ(nextFrame(), 0) << "posted work is due at once, also in the background";
     app.step();
+    // The purchase's report follows the item file's write: its answer is posted work too.
+    testsupport::landSaves(app);
     EXPECT_EQ(nextFrame(), Director::kNoFrame);
     Director::getInstance()->setWakeHandler({});
     Director::getInstance()->startAnimation();
