@@ -115,7 +115,8 @@ bool init(const std::string& writableDir, const std::string& contentSource) {
     {
         ExclusiveGate gate;
         setUpEngine({contentSource}, writableDir);
-        // Callbacks hand their effects to the director from other threads: it exists before they may.
+        // The view wakes for posted work (callbacks may post from any thread,
+        // before or after this: the director is made safely by whoever asks first).
         Director* director = Director::getInstance();
         if (g_hooks.requestFrame) director->setWakeHandler(g_hooks.requestFrame);
         // Effects play through the app's Java side (SoundPool).
