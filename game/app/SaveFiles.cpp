@@ -81,25 +81,28 @@ bool readSaveFile(std::string& path, const char* name, void* into, size_t length
     return true;
 }
 
-void watchSaves();
+void onSaveAnswered(bool saved);
 
 // Queues the replacement of the file; false only when there is no path yet.
+// The writer's answer comes back on the engine thread (onSaveAnswered).
 bool writeSaveFile(const std::string& path, const void* data, size_t length) {
     if (path.empty()) return false;
     const auto* bytes = static_cast<const uint8_t*>(data);
     writer()->write(path, std::vector<uint8_t>(bytes, bytes + length));
-    watchSaves();
+    writer()->whenWritten(path, onSaveAnswered);
     return true;
 }
 
 // ---- watching the writer: retries, the player's toast, the host's gold report
-constexpr float kWatchPeriod = 1.0f;  // seconds between looks while something is unsaved
+// A save's answer says whether it reached the disk; only a failure starts the
+// looks, which retry what failed and tell the player, until nothing is unsaved.
+constexpr float kWatchPeriod = 1.0f;  // seconds between looks while a save has failed
 constexpr float kToastAfter = 3.0f;   // seconds of failing before the player is told
 
-std::atomic<bool> g_bWatching{false};  // a look is scheduled or posted
-float g_fFailingFor = 0;               // engine thread: seconds saving has been failing
-bool g_bToldCannotSave = false;        // engine thread: the toast was shown for this failure
-bool g_bGoldReportDue = false;         // engine thread: the host has not heard the saved values
+bool g_bWatching = false;        // engine thread: a look is scheduled
+float g_fFailingFor = 0;         // engine thread: seconds saving has been failing
+bool g_bToldCannotSave = false;  // engine thread: the toast was shown for this failure
+bool g_bGoldReportDue = false;   // engine thread: the host has not heard the saved values
 
 // The timer belongs to no screen, so it survives scene changes.
 struct SaveWatchTimer : eng::Ref {};
@@ -112,20 +115,43 @@ void scheduleLook() {
                                                            kWatchPeriod, "saveWatch");
 }
 
-// Any thread: makes sure a look follows (saves may be queued from the host's thread).
+// Makes sure a look follows.
 void watchSaves() {
-    if (g_bWatching.exchange(true)) return;
-    eng::Director::getInstance()->post(scheduleLook);
+    if (g_bWatching) return;
+    g_bWatching = true;
+    scheduleLook();
+}
+
+// Engine thread: a failed save is looked at again a moment later; a save
+// that landed while nothing else has failed ends a failing spell.
+void onSaveAnswered(bool saved) {
+    if (!saved) {
+        watchSaves();
+    } else if (writer()->failedFiles().empty()) {
+        g_fFailingFor = 0;
+        g_bToldCannotSave = false;
+    }
+}
+
+void reportGoldIfSaved();
+
+// The writer's answer about the item file while a gold report is due: landed,
+// the host hears it; failed, it waits for a look's retry.
+void onItemFileAnswered(bool saved) {
+    if (saved) {
+        reportGoldIfSaved();
+    } else {
+        watchSaves();
+    }
 }
 
 // The host hears gold and magic items once the item file holds them (no
-// write of it left and none failed); until then the item file's next
-// completion, or a look at the saves while a failed write waits for its
-// retry, tries again.
+// write of it left and none failed); until then the writer's next answer
+// about the file tries again.
 void reportGoldIfSaved() {
     if (!g_bGoldReportDue) return;
     if (!g_strItemName.empty() && writer()->unsaved(g_strItemName)) {
-        watchSaves();
+        writer()->whenWritten(g_strItemName, onItemFileAnswered);
         return;
     }
     g_bGoldReportDue = false;
@@ -146,9 +172,8 @@ void lookAtSaves() {
         g_bToldCannotSave = false;
     }
     reportGoldIfSaved();
-    // Cleared before looking, so that a save queued meanwhile schedules its own look.
-    g_bWatching.store(false);
-    if ((g_bGoldReportDue || !w->unsavedFiles().empty()) && !g_bWatching.exchange(true)) scheduleLook();
+    g_bWatching = false;
+    if (g_bGoldReportDue || !w->unsavedFiles().empty()) watchSaves();
 }
 
 void putInt32LE(unsigned char* out, int32_t v) {
@@ -165,7 +190,7 @@ int32_t getInt32LE(const unsigned char* in) {
 }  // namespace
 
 void ex_forgetSaveFilePaths() {
-    g_bWatching.store(false);
+    g_bWatching = false;
     g_fFailingFor = 0;
     g_bToldCannotSave = false;
     g_bGoldReportDue = false;
@@ -220,7 +245,7 @@ void ex_reportGoldItems() {
     g_bGoldReportDue = true;
     // The answer comes back on the engine thread once the item file's writes
     // are over (a frame or two later), without waiting inside this frame.
-    writer()->whenWritten(g_strItemName, [](bool) { reportGoldIfSaved(); });
+    writer()->whenWritten(g_strItemName, onItemFileAnswered);
 }
 
 bool ex_flushSaveFiles() {
