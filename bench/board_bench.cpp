@@ -1,9 +1,9 @@
 // Colouring-board benchmarks, headless on llvmpipe, for N = 50, 75, 100 and
 // K = 30: loading frames (two tiles each), a tap that paints one cell,
 // switching the highlight between two colours that cover the picture, a
-// colour change of a fully painted colour (spray-sized), a pinch step, and
-// the peak resident memory of an open board. Every timed step includes the
-// frame that draws its result.
+// colour change of a fully painted colour (spray-sized), a pinch step, the
+// tile streamer's plan of one draw, and the peak resident memory of an open board. Every timed step includes
+// the frame that draws its result.
 //
 // --before in the arguments measures the straightforward policy for
 // comparison: a new texture of the whole tile or preview for every change,
@@ -272,6 +272,27 @@ void BM_TileHighlightWrite(benchmark::State& state) {
     }
 }
 
+// The streamer's plan of one draw for an N = 100 board (400 tiles) at half
+// scale, mid-board, as a zoom to half scale leaves it: the tiles near the
+// screen hold level-0 textures, the others none. What planning adds to each
+// frame of a pan, before any tile is composed.
+void BM_TilePlan(benchmark::State& state) {
+    constexpr int N = 100, D = N / board::kCellsPerTile;
+    board::TileView view;
+    view.board = board::BoardView{0.5f, eng::Vec2(360, 693), N};
+    view.screen = eng::Rect(0, 0, 720, 1280);
+    std::vector<board::TileState> tiles(size_t(D) * D);
+    board::PageLayout pages(D * D);
+    for (int t = 0; t < D * D; ++t) {
+        tiles[size_t(t)].exists = true;
+        if (board::tileInView(view, t, 1)) pages.place(t, 0);
+    }
+    const board::StreamBudget budget{size_t(24) << 20, 24 * board::tileBytes(0), 2};
+    uint32_t draw = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(board::planTiles(view, tiles, pages, budget, ++draw));
+    state.counters["pages"] = double(pages.pages().size());
+}
+
 void BM_IdleFrame(benchmark::State& state) {
     openBoard("mixed" + std::to_string(int(state.range(0))));
     if (state.range(1)) zoomToHalf();
@@ -310,6 +331,7 @@ BENCHMARK(BM_ProgressFileWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PinchStep)->Arg(50)->Arg(75)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TileUpload)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TileHighlightWrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TilePlan)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdleFrame)->Args({100, 0})->Args({100, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakRSSOpenBoard100)->Iterations(1)->Unit(benchmark::kMillisecond);
 

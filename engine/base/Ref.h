@@ -95,4 +95,27 @@ private:
     T* m_p = nullptr;
 };
 
+// The single instance of a reference-counted service (the game's managers),
+// kept in `slot`: made on first use, its one reference the singleton's own,
+// dropped by closeRefSingleton. It never passes through the autorelease pool,
+// so a closed instance is deleted at once, not at the end of a frame. The slot
+// is a plain pointer: an instance nobody closed is left to the process's exit.
+//
+//     Manager* Manager::getInstance() { return eng::refSingleton(m_pInstance); }
+//     void Manager::closeInstance() { eng::closeRefSingleton(m_pInstance); }
+template <class T>
+T* refSingleton(T*& slot) {
+    if (!slot) slot = new T();
+    return slot;
+}
+
+// Empties the slot, then drops the singleton's reference (deleting the
+// instance unless someone else still holds one).
+template <class T>
+void closeRefSingleton(T*& slot) {
+    T* old = slot;
+    slot = nullptr;
+    if (old) old->release();
+}
+
 }  // namespace eng

@@ -48,7 +48,7 @@ GLenum glFormat(Texture2D::PixelFormat format) {
     return format == Texture2D::PixelFormat::RGBA8888 ? GL_RGBA : GL_RGB;
 }
 
-constexpr int kBlock = 16;  // side of the squares whose opacity is kept
+constexpr int kBlock = Texture2D::kOpacityBlock;
 
 }  // namespace
 

@@ -35,6 +35,10 @@ class Texture2D : public Ref {
 public:
     enum class PixelFormat { RGBA8888, RGB888 };
     using Refill = std::function<void(Texture2D&)>;
+    // The side of the squares of texels whose opacity a texture keeps
+    // (isOpaqueIn, shrinkToOpaque): whole squares of opaque texels let the
+    // renderer draw without blending and leave out what lies under them.
+    static constexpr int kOpacityBlock = 16;
 
     static Texture2D* createWithData(const void* data, size_t length, PixelFormat format, int width,
                                      int height);
@@ -63,12 +67,11 @@ public:
     // Tells textures apart for good: never shared with another texture, also
     // not with a later one made at the same address.
     uint64_t getSerial() const { return m_serial; }
-    bool hasPremultipliedAlpha() const { return false; }
     // Every texel has alpha 255 (RGB, or RGBA uploads without transparency):
     // the renderer draws such quads without blending.
     bool isOpaque() const { return m_opaque; }
     // Every texel a quad with these texture coordinates may sample (with
-    // linear filtering) has alpha 255; known per square of 16 texels, so a
+    // linear filtering) has alpha 255; known per square of kOpacityBlock texels, so a
     // frame of an atlas can be opaque where the sheet is not.
     bool isOpaqueIn(float u0, float v0, float u1, float v1) const;
     // Shrinks the texture rectangle (u0, v0) - (u1, v1), by whole squares
@@ -121,7 +124,7 @@ private:
     std::vector<uint8_t> m_kept;  // Source::Kept: the pixels
     std::string m_file;           // Source::File: the image file
     Refill m_refill;              // Source::Refill
-    // Which squares of 16 x 16 texels hold any transparency, and their summed counts.
+    // Which squares of kOpacityBlock texels hold any transparency, and their summed counts.
     void markClearBlocks(int x, int y, int width, int height, const void* data, bool whole);
     void updateOpacity();
     int m_blocksW = 0, m_blocksH = 0;

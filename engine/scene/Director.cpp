@@ -191,6 +191,21 @@ void Director::postToEngine(std::function<void()> fn) {
     instanceLocked()->post(std::move(fn));
 }
 
+void Director::setBeforeDraw(const void* owner, std::function<void()> step) {
+    ENG_ENGINE_THREAD_ONLY();
+    removeBeforeDraw(owner);
+    m_beforeDraw.push_back({owner, std::move(step)});
+}
+
+void Director::removeBeforeDraw(const void* owner) {
+    for (auto it = m_beforeDraw.begin(); it != m_beforeDraw.end(); ++it) {
+        if (it->owner == owner) {
+            m_beforeDraw.erase(it);
+            return;
+        }
+    }
+}
+
 void Director::post(std::function<void()> fn) {
     if (!fn) return;
     {
@@ -260,6 +275,7 @@ void Director::mainLoop(float dt) {
         m_scheduler->update(dt);
         m_actionManager->update(dt);
         if (m_renderer && (m_runningScene || m_notificationNode)) {
+            for (const BeforeDraw& before : m_beforeDraw) before.step();
             const int w = m_frameSize.width > 0 ? int(m_frameSize.width) : int(m_designSize.width);
             const int h = m_frameSize.height > 0 ? int(m_frameSize.height) : int(m_designSize.height);
             m_lastFrameDrawn = m_renderer->renderScene(m_runningScene, w, h);

@@ -7,8 +7,9 @@
 //      up and released; the new scene enters);
 //   2. work posted from any thread runs;
 //   3. the scheduler steps (updates, timers, actions) unless paused;
-//   4. the running scene is drawn (when a renderer is attached), unless it
-//      would give the same pixels as the last frame drawn (see Renderer);
+//   4. when a renderer is attached, the steps set to run before drawing
+//      run, then the running scene is drawn, unless it would give the same
+//      pixels as the last frame drawn (see Renderer);
 //   5. the autorelease pool is drained.
 // The whole frame runs under the engine lock (EngineLock.h).
 //
@@ -81,7 +82,6 @@ public:
 
     void setAnimationInterval(double seconds) { m_animationInterval = seconds; }
     double getAnimationInterval() const { return m_animationInterval; }
-    void setDisplayStats(bool on) { m_displayStats = on; }
     // Background / foreground: a stopped director skips steps 3 and 4.
     void stopAnimation() { m_animating = false; }
     void startAnimation() { m_animating = true; }
@@ -129,6 +129,16 @@ public:
     void setRenderer(Renderer* renderer);
     Renderer* getRenderer() const { return m_renderer; }
 
+    // Engine thread: `step` runs in every frame that draws, after the
+    // scheduler's step and right before the scene is drawn, for work that
+    // needs where everything is in this frame and must be done before it is
+    // drawn (the board choosing which tile textures to make), so that drawing
+    // only draws. One step per owner, in the order they were set; the owner
+    // removes its step, at the latest when it leaves the scene (never from
+    // inside a step).
+    void setBeforeDraw(const void* owner, std::function<void()> step);
+    void removeBeforeDraw(const void* owner);
+
     // Any thread: run `fn` on the engine thread at the start of the next frame.
     void post(std::function<void()> fn);
     // Any thread: post() to the director, made if there is none yet, and
@@ -174,7 +184,6 @@ private:
     bool m_hasView = false;
     bool m_mousePointer = false;
     double m_animationInterval = 1.0 / 60;
-    bool m_displayStats = false;
     bool m_animating = true;
     bool m_endRequested = false;
     bool m_ended = false;
@@ -182,6 +191,11 @@ private:
     unsigned m_drawnFrames = 0;
     bool m_lastFrameDrawn = false;
     double m_totalTime = 0;
+    struct BeforeDraw {
+        const void* owner;
+        std::function<void()> step;
+    };
+    std::vector<BeforeDraw> m_beforeDraw;
     mutable std::mutex m_postLock;
     std::vector<std::function<void()>> m_posted;
     std::function<void()> m_wake;  // guarded by m_postLock

@@ -85,18 +85,11 @@ std::string agm_urlEncode(const std::string& text) {
 AgreeManager* AgreeManager::m_pInstance = nullptr;
 
 AgreeManager* AgreeManager::getInstance() {
-    if (!m_pInstance) {
-        m_pInstance = eng::createRef<AgreeManager>([](AgreeManager&) { return true; });
-        m_pInstance->retain();  // the singleton's own reference, dropped by closeInstance
-    }
-    return m_pInstance;
+    return eng::refSingleton(m_pInstance);
 }
 
 void AgreeManager::closeInstance() {
-    if (!m_pInstance) return;
-    AgreeManager* old = m_pInstance;
-    m_pInstance = nullptr;
-    old->release();
+    eng::closeRefSingleton(m_pInstance);
 }
 
 AgreeManager::~AgreeManager() {

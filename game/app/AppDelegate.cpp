@@ -60,10 +60,6 @@ AppDelegate* AppDelegate::getInstance() {
 // object left to the process's exit handlers touches nothing that may be gone.
 AppDelegate::~AppDelegate() = default;
 
-GLContextAttrs AppDelegate::initGLContextAttrs() const {
-    return GLContextAttrs{8, 8, 8, 8, 24, 8, false};
-}
-
 bool AppDelegate::applicationDidFinishLaunching() {
     eng::Director* director = eng::Director::getInstance();
     // Backends open their window (titled kViewName) before launching; without
@@ -72,7 +68,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
         director->setHasView(true);
         if (director->getFrameSize() == eng::Size()) director->setFrameSize(kDesignWidth, kDesignHeight);
     }
-    director->setDisplayStats(false);
+    // The engine draws no frame-rate statistics, so there is none to turn off.
     director->setAnimationInterval(1.0 / 60);
     // Exact fit: the design area fills the whole screen, so the visible area is always 720 x 1280.
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::ExactFit);

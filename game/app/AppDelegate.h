@@ -1,17 +1,11 @@
-// The application object the engine drives: the lifecycle callbacks (surface
-// attributes, launch, background, foreground, screen-size change, end) and the
-// launch steps that load the save files and show the first scene.
+// The application object the engine drives: the lifecycle callbacks (launch,
+// background, foreground, screen-size change, end) and the launch steps that
+// load the save files and show the first scene.
 //
 // The platform glue calls app_native_start() once the native code runs; it
-// creates the single application object. A backend then asks for the surface
-// attributes, creates its view and calls applicationDidFinishLaunching().
+// creates the single application object. A backend then creates its view and
+// calls applicationDidFinishLaunching().
 #pragma once
-
-// Drawing-surface attributes the game asks of the platform view.
-struct GLContextAttrs {
-    int redBits, greenBits, blueBits, alphaBits, depthBits, stencilBits;
-    bool multisampling;
-};
 
 class AppDelegate {
 public:
@@ -25,7 +19,6 @@ public:
     // The application object installed by app_native_start(), or null.
     static AppDelegate* getInstance();
 
-    GLContextAttrs initGLContextAttrs() const;
     // Sets up the director, loads or creates the save files and runs the first scene. Always true.
     bool applicationDidFinishLaunching();
     // Stops the frame loop and puts on disk whatever the player did

@@ -7,6 +7,16 @@
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
 
+namespace {
+
+// The row of the current language ex_cLanguage in both tables; English (1)
+// while the language is not known.
+int languageRow() {
+    return (ex_cLanguage >= 0 && ex_cLanguage < kLanguageCount) ? ex_cLanguage : 1;
+}
+
+}  // namespace
+
 // clang-format off
 const char* const ex_cLangDesc[kLanguageCount * kMessageCount] = {
     // 0 Korean
@@ -302,8 +312,7 @@ const char* const ex_cLangDesc[kLanguageCount * kMessageCount] = {
 
 const char* ex_getLangDesc(int id) {
     if (id < 0 || id >= kMessageCount) return "";
-    int language = (ex_cLanguage >= 0 && ex_cLanguage < kLanguageCount) ? ex_cLanguage : 1;
-    return ex_cLangDesc[language * kMessageCount + id];
+    return ex_cLangDesc[languageRow() * kMessageCount + id];
 }
 
 // The game's own messages beyond the table above, by language index like it:
@@ -380,6 +389,5 @@ const char* const ex_cGameDesc[kLanguageCount * kGameDescCount] = {
 
 const char* ex_getGameDesc(int id) {
     if (id < 0 || id >= kGameDescCount) return "";
-    const int language = (ex_cLanguage >= 0 && ex_cLanguage < kLanguageCount) ? ex_cLanguage : 1;
-    return ex_cGameDesc[language * kGameDescCount + id];
+    return ex_cGameDesc[languageRow() * kGameDescCount + id];
 }

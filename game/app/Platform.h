@@ -86,7 +86,7 @@ void ex_clearMessages();  // empties the queue (tests, a start after an end)
 inline constexpr int kLanguageCount = 16;
 inline constexpr int kMessageCount = 17;
 extern const char* const ex_cLangDesc[kLanguageCount * kMessageCount];
-// The message `id` in the current language ex_cLanguage.
+// The message `id` in the current language ex_cLanguage ("" for an unknown id).
 const char* ex_getLangDesc(int id);
 
 // ---- the game's own messages, in the same 16 languages: ex_cGameDesc[language * kGameDescCount + id]

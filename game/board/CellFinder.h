@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "engine/base/Types.h"
-#include "game/board/TileLevels.h"  // Required for: kCellSide
+#include "game/board/TileGrid.h"  // Required for: kCellSide
 
 namespace board {
 

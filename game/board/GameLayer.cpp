@@ -50,6 +50,16 @@ GameLayer::~GameLayer() {
     if (m_pFadeProgram) m_pFadeProgram->setTexture1(nullptr);
 }
 
+void GameLayer::onEnter() {
+    LayerColor::onEnter();
+    Director::getInstance()->setBeforeDraw(this, [this] { tile_stream(); });
+}
+
+void GameLayer::onExit() {
+    if (Director::hasInstance()) Director::getInstance()->removeBeforeDraw(this);
+    LayerColor::onExit();
+}
+
 void GameLayer::prepareAhead() {
     SpriteFrameCache::getInstance()->decodeSheetAhead(kAtlas);
 }
@@ -84,11 +94,10 @@ bool GameLayer::init() {
 
     m_nHighlightPending.assign(tileCount(), 0);
     tile_make_pages();
-    m_nTileLastSeen.assign(tileCount(), 0);
     m_pTileSprites.assign(tileCount(), nullptr);
     const int N = gridSide();
     const float fit = N == 100 ? 720.0f : 600.0f;
-    m_fMinScale = fit / (76.0f * N);
+    m_fMinScale = fit / (float(board::kCellSide) * N);
     m_fPreviewScale = fit / (8.0f * N);
 
     m_pGrayProgram = ex_getGLProgram();
@@ -99,8 +108,8 @@ bool GameLayer::init() {
     m_sPreviewImage = image;
     TextureCache::getInstance()->decodeAhead(m_sPreviewImage);
 
-    m_pBoardNode = Sprite::create();
-    m_pBoardNode->setTextureRect(Rect(0, 0, 76.0f * N, 76.0f * N));
+    m_pBoardNode = board::TileBoard::create();
+    m_pBoardNode->setTextureRect(Rect(0, 0, float(board::kCellSide) * N, float(board::kCellSide) * N));
     m_pBoardNode->setColor(Color3B(235, 235, 235));
     m_pBoardNode->setAnchorPoint(Vec2(0.5f, 0.5f));
     m_pBoardNode->setVisible(false);
@@ -340,12 +349,13 @@ void GameLayer::loading_step() {
     if (m_nTilesBuilt >= total) loading_end();
 }
 
-// The preview's cells 25t .. 25t + 24 of each tile t in [firstTile, endTile),
-// in cell-index order: over all tiles this covers every cell once.
+// The preview's cells 25t .. 25t + 24 (25 cells a tile) of each tile t in
+// [firstTile, endTile), in cell-index order: over all tiles this covers every cell once.
 void GameLayer::preview_loaded_cells(int firstTile, int endTile) {
     const int N = gridSide();
     const int K = paletteSize();
-    for (int i = 25 * firstTile; i < 25 * endTile && i < N * N; ++i) {
+    constexpr int kTileCells = board::kCellsPerTile * board::kCellsPerTile;
+    for (int i = kTileCells * firstTile; i < kTileCells * endTile && i < N * N; ++i) {
         const uint8_t s = cellState(i);
         if (s < K) previewimg_colored(uint8_t(i % N), uint8_t(i / N), s, false);
     }

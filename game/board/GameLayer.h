@@ -39,8 +39,10 @@
 #include "game/board/PaintOrder.h"
 #include "game/board/PictureFile.h"
 #include "game/board/PixelSprite.h"
+#include "game/board/TileBoard.h"
 #include "game/board/TileLevels.h"
 #include "game/board/TilePages.h"
+#include "game/board/TileStreamer.h"
 #include "game/popup/PopupStack.h"
 
 namespace eng {
@@ -71,8 +73,9 @@ public:
 
     void update(float dt) override;
     bool needsFrames() const override;
-    void visit(eng::Renderer& renderer, const eng::AffineTransform& parentWorld,
-               uint8_t parentOpacity) override;
+    // While on the screen, the tiles are brought up to date before each draw (tile_stream).
+    void onEnter() override;
+    void onExit() override;
 
     // ---- [SECTION] picture and progress files
     // Builds the board model; false when the picture file is refused.
@@ -90,7 +93,7 @@ public:
     // ---- [SECTION] cell images, tiles, preview
     eng::Sprite* getMatchColorGrid(char index);
     eng::Sprite* getMismatchColorGrid(char pictureIndex, char paintedIndex);
-    // The number image of `index` (76 x 76 pixels of m_cPixelBytes bytes), tinted when `tint` is given.
+    // The number image of `index` (76 x 76 RGBA pixels), tinted when `tint` is given.
     std::vector<uint8_t> getImageData(char index, const eng::Color3B* tint);
     void previewimg_colored(unsigned char column, unsigned char row, unsigned char colour, bool refresh);
 
@@ -188,11 +191,10 @@ public:
     eng::Vec2 m_visibleOrigin;
 
     // Board and preview
-    eng::Sprite* m_pBoardNode = nullptr;
+    board::TileBoard* m_pBoardNode = nullptr;
     board::PixelSprite* m_pPreview = nullptr;
     board::PixelBufferPtr m_pPreviewPixels;            // 8N x 8N RGBA
     std::vector<std::vector<uint8_t>> m_pShapePixels;  // K entries of 8 x 8 RGBA
-    signed char m_cPixelBytes = 0;
 
     // Scales
     float m_fMinScale = 0;
@@ -242,7 +244,7 @@ public:
     // ---- geometry helpers
     int gridSide() const { return m_pPicture.empty() ? 0 : m_pPicture[0]; }
     int paletteSize() const { return m_pPicture.empty() ? 0 : m_pPicture[2]; }
-    int tilesPerRow() const { return gridSide() / 5; }
+    int tilesPerRow() const { return gridSide() / board::kCellsPerTile; }
     int tileCount() const { return tilesPerRow() * tilesPerRow(); }
     // The picture's value and the current state of cell i (row-major from the top).
     uint8_t pictureCell(int i) const { return m_pPicture[board::pictureCellsOffset(paletteSize()) + i]; }
@@ -294,15 +296,11 @@ private:
     void tile_build(int t);
     void tile_compose(int t, int level, uint8_t* out, size_t stride);
     void tile_make_pages();
-    void tile_make_resident(int t, int level);
+    bool tile_make_resident(int t, int level);  // false when no page could be made
     void tile_evict(int t);
-    bool tile_in_view(int t, int margin) const;
-    bool tile_fade_in_one_pass(const eng::AffineTransform& parentWorld, uint8_t parentOpacity);
-    int tile_wanted_level() const;
-    bool tile_needs_texture(int t, int level) const;
-    size_t tile_resident_bytes() const;
-    size_t tile_work_bytes() const;  // tile uploads and pages made so far, as the draw's budget counts them
-    size_t tile_evict_beyond_ring(size_t bytes);
+    board::TileView tileView() const;  // where the board is, for choosing its tiles
+    void tile_stream();
+    bool tile_fade_in_one_pass();
     void tile_write_cell(int cell);
     void tile_redraw(int t);
     void tile_apply_highlight(int t);
@@ -387,9 +385,8 @@ private:
     size_t m_nTileUploadBytes = 0;
     bool m_bDrawWasBusy = false;  // the last draw made tiles itself
     std::vector<uint32_t>
-        m_nHighlightPending;                // per tile with a texture: colours whose cells await their image
-    std::vector<uint32_t> m_nTileLastSeen;  // per tile: the last draw that had it near the screen
-    uint32_t m_nTileDraws = 0;              // board draws so far
+        m_nHighlightPending;             // per tile with a texture: colours whose cells await their image
+    board::TileStreamer m_tileStreamer;  // which tiles get textures, draw by draw
     // Cell images (76 x 76 RGBA and reduced): plain and highlighted numbers by colour,
     // right cells by colour, wrong cells by picture colour * K + painted colour.
     std::vector<board::CellImage> m_pNumberPixels[2];

@@ -42,7 +42,6 @@ signed char g_cItemAniDone = 0;
 signed char g_cItemAniFlag = 0;
 
 namespace {
-constexpr float kCellPoints = 76;
 constexpr int kBrushReach = 7;  // the brush paints rows and columns r - 7 .. r + 7
 constexpr int kColorTransTag = 7;
 }  // namespace
@@ -54,12 +53,12 @@ bool GameLayer::board_cell_at(const Vec2& point, int& row, int& column) const {
     const int N = gridSide();
     const float s = m_pBoardNode->getScale();
     const Vec2 centre = m_pBoardNode->getPosition();
-    const float half = s * kCellPoints * N / 2;
+    const float half = s * kCellSide * N / 2;
     if (!(point.x > centre.x - half && point.x < centre.x + half && point.y > centre.y - half &&
           point.y < centre.y + half))
         return false;
-    column = std::clamp(int((point.x - (centre.x - half)) / (kCellPoints * s)), 0, N - 1);
-    row = std::clamp(int(((centre.y + half) - point.y) / (kCellPoints * s)), 0, N - 1);
+    column = std::clamp(int((point.x - (centre.x - half)) / (kCellSide * s)), 0, N - 1);
+    row = std::clamp(int(((centre.y + half) - point.y) / (kCellSide * s)), 0, N - 1);
     return true;
 }
 
@@ -164,7 +163,6 @@ void GameLayer::brush_touch_proc(const Vec2& point) {
     int r, c;
     if (board_cell_at(point, r, c)) {
         const int N = gridSide();
-        const int D = tilesPerRow();
         std::set<int> tiles;
         for (int i = r - kBrushReach; i <= r + kBrushReach; ++i) {
             for (int j = c - kBrushReach; j <= c + kBrushReach; ++j) {
@@ -175,7 +173,7 @@ void GameLayer::brush_touch_proc(const Vec2& point) {
                 cellState(cell) = v;
                 m_paintOrder.record(cell);
                 tile_write_cell(cell);
-                tiles.insert(j / 5 + (i / 5) * D);
+                tiles.insert(tileOfCell(N, cell));
                 previewimg_colored(uint8_t(j), uint8_t(i), v, false);
                 checkMatchGrid(char(v));
             }
@@ -238,24 +236,19 @@ void GameLayer::sprayitem_proc(char index) {
     const int colour = uint8_t(index);
     if (colour >= paletteSize()) return;
     const int N = gridSide();
-    const int D = tilesPerRow();
     for (int t = 0; t < tileCount(); ++t) {
         bool changed = false;
-        const int row0 = 5 * (t / D), col0 = 5 * (t % D);
-        for (int i = 0; i < 5; ++i) {
-            for (int j = 0; j < 5; ++j) {
-                const int cell = (row0 + i) * N + col0 + j;
-                const uint8_t state = cellState(cell);
-                // Unpainted cells of this number and those painted wrong.
-                if (pictureCell(cell) != colour || state == kCellBlank || state == colour) continue;
-                cellState(cell) = uint8_t(colour);
-                m_paintOrder.record(cell);
-                tile_write_cell(cell);
-                previewimg_colored(uint8_t(col0 + j), uint8_t(row0 + i), uint8_t(colour), false);
-                checkMatchGrid(index);
-                changed = true;
-            }
-        }
+        forEachCellOfTile(N, t, [&](int cell, int, int) {
+            const uint8_t state = cellState(cell);
+            // Unpainted cells of this number and those painted wrong.
+            if (pictureCell(cell) != colour || state == kCellBlank || state == colour) return;
+            cellState(cell) = uint8_t(colour);
+            m_paintOrder.record(cell);
+            tile_write_cell(cell);
+            previewimg_colored(uint8_t(cell % N), uint8_t(cell / N), uint8_t(colour), false);
+            checkMatchGrid(index);
+            changed = true;
+        });
         if (changed) tile_redraw(t);
     }
     preview_rebuild();

@@ -176,18 +176,12 @@ void GameLayer::setBtnColor(char index) {
     }
     if (!mask) return;
 
-    const int N = gridSide();
-    const int D = tilesPerRow();
     for (int t = 0; t < tileCount(); ++t) {
         if (!tile_is_resident(t)) continue;
         uint32_t unpainted = 0;
-        const int row0 = 5 * (t / D), col0 = 5 * (t % D);
-        for (int i = 0; i < 5; ++i) {
-            for (int j = 0; j < 5; ++j) {
-                const int cell = (row0 + i) * N + col0 + j;
-                if (cellState(cell) == kCellUnpainted) unpainted |= 1u << pictureCell(cell);
-            }
-        }
+        forEachCellOfTile(gridSide(), t, [&](int cell, int, int) {
+            if (cellState(cell) == kCellUnpainted) unpainted |= 1u << pictureCell(cell);
+        });
         if (!(unpainted & mask)) continue;
         m_nHighlightPending[t] |= unpainted & mask;
     }
@@ -233,19 +227,14 @@ void GameLayer::colorBtnColorChange(const Color3B& colour) {
     // Cells painted with c, right or wrong, take the new colour.
     forgetCellImages(c);
     const int N = gridSide();
-    const int D = tilesPerRow();
     for (int t = 0; t < tileCount(); ++t) {
         if (!tile_is_resident(t)) continue;
         bool written = false;
-        const int row0 = 5 * (t / D), col0 = 5 * (t % D);
-        for (int i = 0; i < 5; ++i) {
-            for (int j = 0; j < 5; ++j) {
-                const int cell = (row0 + i) * N + col0 + j;
-                if (cellState(cell) != c) continue;
-                tile_write_cell(cell);
-                written = true;
-            }
-        }
+        forEachCellOfTile(N, t, [&](int cell, int, int) {
+            if (cellState(cell) != c) return;
+            tile_write_cell(cell);
+            written = true;
+        });
         if (written) tile_redraw(t);
     }
 

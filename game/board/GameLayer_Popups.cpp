@@ -303,8 +303,9 @@ void GameLayer::pre_replaceScene(bool fullAd) {
     // show until the scene is replaced (a tile made again meanwhile shows gray).
     // Tiles off screen let their textures go at once, to make room for the
     // title's atlases, which decode from now on.
+    const board::TileView view = tileView();
     for (int t = 0; t < int(m_pTileSprites.size()); ++t)
-        if (!tile_in_view(t, 0)) tile_evict(t);
+        if (!board::tileInView(view, t, 0)) tile_evict(t);
     m_pTileSprites.clear();
     m_pPicture.clear();
     m_pPicture.shrink_to_fit();

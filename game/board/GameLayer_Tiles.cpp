@@ -10,6 +10,9 @@
 // on screen and a ring of one tile around them have a texture; tiles further
 // away keep theirs while all tile textures fit a budget (the least recently
 // seen go first), so a pinch back and forth or a short pan finds them ready.
+// Which tiles get or lose a texture in a draw is the streamer's plan
+// (TileStreamer.h), carried out before the draw (tile_stream); the draw
+// itself only draws.
 // Tiles without a texture get one again from the board model when they come
 // near the screen, so a cell painted while its tile was away shows when it
 // comes back, and a new GL context or a trim of memory gets every tile back
@@ -43,21 +46,18 @@ namespace {
 
 constexpr int kShape = 8;             // preview pixels per cell
 constexpr int kPreviewBandRows = 40;  // preview rows captured in one loading frame
-constexpr size_t kTileBytes = size_t(kTileSide) * kTileSide * 4;  // a full tile's texture
-// The tile work a draw does at most, in bytes of full tiles composed and
-// uploaded (about 0.13 ms each here; a reduced tile counts a quarter or a
-// sixteenth), where a new page costs kPageCost times its texture's bytes
-// (about 0.4 ms a MB, for the memory it takes and clears): a zoom to half
-// scale needs about 50 tiles in 13 pages, a pinch near the smallest scale
-// the whole board at the smallest level in 5 pages. What is left waits for
-// the next draws, so no frame of a zoom or pinch takes more than about 5 ms
-// of it.
-constexpr size_t kTileBytesPerDraw = 24 * kTileBytes;
-constexpr size_t kPageCost = 2;
-// Tile textures away from the screen and its ring are kept while all tile
-// textures together stay within this (the ring at half scale alone is
-// about 50 MB; a pinch below 0.5 needs about 25).
-constexpr size_t kTileBudgetBytes = size_t(24) << 20;
+// The streamer's budget (TileStreamer.h). A draw starts tile work while it
+// has done less than 24 full tiles' bytes (about 0.13 ms each here to
+// compose and upload; a reduced tile counts a quarter or a sixteenth), where
+// a new page counts twice its texture's bytes (about 0.4 ms a MB, for the
+// memory it takes and clears): a zoom to half scale needs about 50 tiles in
+// 13 pages, a pinch near the smallest scale the whole board at the smallest
+// level in 5 pages. What is left waits for the next draws, so no frame of a
+// zoom or pinch takes more than about 5 ms of it. Tile textures away from
+// the screen and its ring are kept while all tile textures together stay
+// within 24 MB (the ring at half scale alone is about 50 MB; a pinch below
+// 0.5 needs about 25).
+constexpr StreamBudget kTileBudget{size_t(24) << 20, 24 * tileBytes(0), 2};
 constexpr int64_t kBackgroundMicros = 3000;  // a frame's time for the ring's tiles
 const Color3B kBoardGray(235, 235, 235);
 
@@ -92,8 +92,13 @@ const CellImage& grayCell() {
     return gray;
 }
 
-size_t levelBytes(int level) {
-    return kTileBytes >> (2 * level);
+// The opacity `node`'s draw passes to its children (Node::visit's rule);
+// the scene is given 255.
+uint8_t opacityForChildren(const Node* node) {
+    if (!node) return 255;
+    const uint8_t displayed =
+        uint8_t(unsigned(node->getOpacity()) * opacityForChildren(node->getParent()) / 255);
+    return node->isCascadeOpacityEnabled() ? displayed : uint8_t(255);
 }
 
 // A node of exactly `size` points holding `image` stretched over it, so that
@@ -151,16 +156,8 @@ std::vector<uint8_t> GameLayer::getImageData(char index, const Color3B* tint) {
     Sprite* number = numberImage(uint8_t(index));
     if (tint) number->setColor(*tint);
     const Image image = captureCell(number);
-    const int bytes = m_cPixelBytes ? m_cPixelBytes : 4;
-    if (image.empty()) return std::vector<uint8_t>(size_t(kCellSide) * kCellSide * bytes, 0);
-    if (image.getChannels() == bytes) return image.pixels();
-    std::vector<uint8_t> out(size_t(kCellSide) * kCellSide * bytes);
-    const int in = image.getChannels();
-    for (int p = 0; p < kCellSide * kCellSide; ++p) {
-        for (int ch = 0; ch < 3; ++ch) out[p * bytes + ch] = image.getData()[p * in + ch];
-        if (bytes == 4) out[p * bytes + 3] = 255;
-    }
-    return out;
+    if (image.empty()) return std::vector<uint8_t>(size_t(kCellSide) * kCellSide * 4, 0);
+    return toRGBA(image);
 }
 
 // ---------------------------------------------------------------------------
@@ -229,27 +226,22 @@ void GameLayer::tile_compose(int t, int level, uint8_t* out, size_t stride) {
     const size_t cellRow = size_t(cellSide) * 4;
     const uint8_t* gray = grayCell().pixels(level);
     for (int y = 0; y < side; ++y) {
-        for (int j = 0; j < 5; ++j) memcpy(out + y * stride + j * cellRow, gray, cellRow);
+        for (int j = 0; j < kCellsPerTile; ++j) memcpy(out + y * stride + j * cellRow, gray, cellRow);
     }
     if (m_pProgress.empty() || m_pPicture.empty()) return;  // left the board: the model is gone
-    const int N = gridSide();
-    const int D = tilesPerRow();
-    const int row0 = 5 * (t / D), col0 = 5 * (t % D);
-    for (int i = 0; i < 5; ++i) {
-        for (int j = 0; j < 5; ++j) {
-            const CellImage* image = cellImage((row0 + i) * N + col0 + j);
-            if (!image) continue;
-            const uint8_t* cell = image->pixels(level);
-            uint8_t* block = out + size_t(cellSide) * i * stride + j * cellRow;
-            for (int y = 0; y < cellSide; ++y) memcpy(block + y * stride, cell + y * cellRow, cellRow);
-        }
-    }
+    forEachCellOfTile(gridSide(), t, [&](int cell, int i, int j) {
+        const CellImage* image = cellImage(cell);
+        if (!image) return;
+        const uint8_t* pixels = image->pixels(level);
+        uint8_t* block = out + size_t(cellSide) * i * stride + j * cellRow;
+        for (int y = 0; y < cellSide; ++y) memcpy(block + y * stride, pixels + y * cellRow, cellRow);
+    });
 }
 
 PixelBuffer GameLayer::tilePixels(int t, int level) {
     if (t < 0 || t >= int(m_pTileSprites.size()) || !m_pTileSprites[t]) return PixelBuffer();
     if (level < 0 || level >= kTileLevels) return PixelBuffer();
-    PixelBuffer pixels(levelBytes(level));
+    PixelBuffer pixels(tileBytes(level));
     tile_compose(t, level, pixels.data(), size_t(kTileSide >> level) * 4);
     return pixels;
 }
@@ -257,17 +249,12 @@ PixelBuffer GameLayer::tilePixels(int t, int level) {
 // Loading makes the tile's sprite (none for an all-blank tile) and captures
 // the cell images it needs; its texture comes when it is near the screen.
 void GameLayer::tile_build(int t) {
-    const int N = gridSide();
     const int D = tilesPerRow();
-    const int row0 = 5 * (t / D), col0 = 5 * (t % D);
     int placed = 0;
-    for (int i = 0; i < 5; ++i) {
-        for (int j = 0; j < 5; ++j) {
-            if (cellImage((row0 + i) * N + col0 + j)) ++placed;
-        }
-    }
+    forEachCellOfTile(gridSide(), t, [&](int cell, int, int) {
+        if (cellImage(cell)) ++placed;
+    });
     if (placed == 0) return;  // all blank: no sprite
-    m_cPixelBytes = 4;        // cell images and tiles are RGBA
 
     Sprite* sprite = Sprite::create();
     sprite->setTextureRect(Rect(0, 0, kTileSide, kTileSide));
@@ -284,7 +271,8 @@ bool GameLayer::tile_is_resident(int t) const {
     return m_pTileSprites[t] && m_pTilePages && m_pTilePages->isResident(t);
 }
 
-// The tiles' slots, composed from the board model; a composed tile's highlight is up to date.
+// The tiles' slots, composed from the board model (a composed tile's
+// highlight is up to date), and the streamer that chooses them.
 void GameLayer::tile_make_pages() {
     m_pTilePages = std::make_unique<TilePages>(
         tileCount(),
@@ -293,16 +281,17 @@ void GameLayer::tile_make_pages() {
             if (t < int(m_nHighlightPending.size())) m_nHighlightPending[t] = 0;
         },
         std::array<uint8_t, 4>{kBoardGray.r, kBoardGray.g, kBoardGray.b, 255});
+    m_tileStreamer = TileStreamer(tileCount(), kTileBudget);
 }
 
 // Gives tile t a slot of its pixels at `level` composed now. The page makes
 // them again the same way when GL loses it (a new context, a trim).
-void GameLayer::tile_make_resident(int t, int level) {
+bool GameLayer::tile_make_resident(int t, int level) {
     Sprite* sprite = m_pTileSprites[t];
-    if (!sprite || !m_pTilePages) return;
+    if (!sprite || !m_pTilePages) return true;
     if (!m_pTilePages->place(t, level)) {
         tile_evict(t);
-        return;
+        return false;
     }
     sprite->setTexture(m_pTilePages->texture(t));
     sprite->setTextureRect(m_pTilePages->rect(t));
@@ -310,7 +299,8 @@ void GameLayer::tile_make_resident(int t, int level) {
     sprite->setScale(float(1 << level));
     sprite->setVisible(true);
     ++m_nTileUploads;
-    m_nTileUploadBytes += levelBytes(level);
+    m_nTileUploadBytes += tileBytes(level);
+    return true;
 }
 
 void GameLayer::tile_evict(int t) {
@@ -326,14 +316,14 @@ void GameLayer::tile_evict(int t) {
 // new block at the texture's level at once; one without gets it when it is composed.
 void GameLayer::tile_write_cell(int cell) {
     const int N = gridSide();
-    const int r = cell / N, c = cell % N;
-    const int t = c / 5 + (r / 5) * tilesPerRow();
+    const int t = tileOfCell(N, cell);
     if (t >= int(m_pTileSprites.size()) || !tile_is_resident(t)) return;
     const int level = m_pTilePages->level(t);
     const int side = kCellSide >> level;
     const CellImage* image = cellImage(cell);
     m_nTileUploadBytes += size_t(side) * side * 4;
-    m_pTilePages->writeCell(t, r % 5, c % 5, (image ? *image : grayCell()).pixels(level));
+    m_pTilePages->writeCell(t, cell / N % kCellsPerTile, cell % N % kCellsPerTile,
+                            (image ? *image : grayCell()).pixels(level));
 }
 
 // Like a new sprite, a changed tile takes the board's opacity of this
@@ -348,16 +338,9 @@ void GameLayer::tile_apply_highlight(int t) {
     const uint32_t mask = m_nHighlightPending[t];
     m_nHighlightPending[t] = 0;
     if (!mask || !tile_is_resident(t)) return;
-    const int N = gridSide();
-    const int D = tilesPerRow();
-    const int row0 = 5 * (t / D), col0 = 5 * (t % D);
-    for (int i = 0; i < 5; ++i) {
-        for (int j = 0; j < 5; ++j) {
-            const int cell = (row0 + i) * N + col0 + j;
-            if (cellState(cell) == kCellUnpainted && (mask & (1u << pictureCell(cell))))
-                tile_write_cell(cell);
-        }
-    }
+    forEachCellOfTile(gridSide(), t, [&](int cell, int, int) {
+        if (cellState(cell) == kCellUnpainted && (mask & (1u << pictureCell(cell)))) tile_write_cell(cell);
+    });
 }
 
 // The number images do not depend on the palette, so each is captured once per board.
@@ -365,74 +348,33 @@ const CellImage& GameLayer::numberPixels(int colour, bool highlighted) {
     std::vector<CellImage>& cache = m_pNumberPixels[highlighted ? 1 : 0];
     if (cache.size() != size_t(paletteSize())) cache.resize(paletteSize());
     if (cache[colour].empty()) {
-        std::vector<uint8_t> pixels = getImageData(char(colour), highlighted ? &kGray3B : nullptr);
-        const int in = m_cPixelBytes ? m_cPixelBytes : 4;
-        if (in != 4) {
-            // Tiles take RGBA; widen whatever the capture gave.
-            std::vector<uint8_t> rgba(size_t(kCellSide) * kCellSide * 4, 255);
-            for (int p = 0; p < kCellSide * kCellSide; ++p)
-                for (int ch = 0; ch < 3; ++ch) rgba[p * 4 + ch] = pixels[p * in + ch];
-            pixels.swap(rgba);
-        }
-        cache[colour] = CellImage(std::move(pixels), kCellSide);
+        cache[colour] = CellImage(getImageData(char(colour), highlighted ? &kGray3B : nullptr), kCellSide);
     }
     return cache[colour];
 }
 
-// Tiles that touch the screen grown by `margin` tiles on every side; none
-// while the board is hidden. With culling off (a benchmark) every tile counts.
-bool GameLayer::tile_in_view(int t, int margin) const {
-    if (!s_bCullTiles) return true;
-    if (!m_pBoardNode || !m_pBoardNode->isVisible()) return false;
-    const float s = m_pBoardNode->getScale();
-    const Vec2 p = m_pBoardNode->getPosition();
-    const float half = s * kCellSide * gridSide() / 2;
-    const float left = p.x - half, bottom = p.y - half, side = kTileSide * s;
-    const int D = tilesPerRow();
-    const Rect screen(m_visibleOrigin.x - margin * side, m_visibleOrigin.y - margin * side,
-                      m_visibleSize.width + 2 * margin * side, m_visibleSize.height + 2 * margin * side);
-    return Rect(left + (t % D) * side, bottom + (D - 1 - t / D) * side, side, side).intersectsRect(screen);
-}
-
-int GameLayer::tile_wanted_level() const {
-    return tileLevelForScale(m_pBoardNode ? m_pBoardNode->getScale() : 1.0f);
-}
-
-// A tile without a texture, or with one coarser than `level`, needs a new one.
-bool GameLayer::tile_needs_texture(int t, int level) const {
-    return m_pTileSprites[t] && (!tile_is_resident(t) || m_pTilePages->level(t) > level);
-}
-
-size_t GameLayer::tile_work_bytes() const {
-    return m_nTileUploadBytes + (m_pTilePages ? kPageCost * m_pTilePages->madeBytes() : 0);
-}
-
-size_t GameLayer::tile_resident_bytes() const {
-    return m_pTilePages ? m_pTilePages->residentBytes() : 0;
-}
-
-// While the tile pages hold more than the budget, the tiles not near the
-// screen in this draw leave their slots, the least recently seen first (a
-// page goes with its last tile). Returns the bytes the pages hold then.
-size_t GameLayer::tile_evict_beyond_ring(size_t bytes) {
-    if (bytes <= kTileBudgetBytes) return bytes;
-    std::vector<int> away;
-    for (int t = 0; t < int(m_pTileSprites.size()); ++t)
-        if (tile_is_resident(t) && m_nTileLastSeen[t] != m_nTileDraws) away.push_back(t);
-    std::sort(away.begin(), away.end(),
-              [this](int a, int b) { return m_nTileLastSeen[a] < m_nTileLastSeen[b]; });
-    for (int t : away) {
-        if (bytes <= kTileBudgetBytes) break;
-        tile_evict(t);
-        bytes = tile_resident_bytes();
+// Where the board is, for the streamer and the ring's work.
+TileView GameLayer::tileView() const {
+    TileView view;
+    view.board.N = gridSide();
+    if (m_pBoardNode) {
+        view.board.scale = m_pBoardNode->getScale();
+        view.board.centre = m_pBoardNode->getPosition();
     }
-    return bytes;
+    view.screen = Rect(m_visibleOrigin.x, m_visibleOrigin.y, m_visibleSize.width, m_visibleSize.height);
+    view.shown = m_pBoardNode && m_pBoardNode->isVisible();
+    view.cull = s_bCullTiles;
+    return view;
 }
 
 bool GameLayer::hasBackgroundWork() const {
-    const int level = tile_wanted_level();
-    for (int t = 0; t < int(m_pTileSprites.size()); ++t) {
-        if (tile_needs_texture(t, level) && tile_in_view(t, 1)) return true;
+    const TileView view = tileView();
+    const int level = tileLevelForScale(view.board.scale);
+    if (m_pTilePages) {
+        const PageLayout& pages = m_pTilePages->layout();
+        for (int t = 0; t < int(m_pTileSprites.size()); ++t) {
+            if (m_pTileSprites[t] && pages.needsTexture(t, level) && tileInView(view, t, 1)) return true;
+        }
     }
     return m_pPreview && m_pPreview->hasPendingUpload();
 }
@@ -457,76 +399,74 @@ void GameLayer::background_step() {
     // While two fingers change the scale, the ring waits: each frame may
     // want another level, and the frame has the screen's tiles to draw.
     if (m_cTouchState == 4) return;
-    const int level = tile_wanted_level();
+    if (!m_pTilePages) return;
+    const TileView view = tileView();
+    const int level = tileLevelForScale(view.board.scale);
+    const PageLayout& pages = m_pTilePages->layout();  // kept in step as tiles are placed
     for (int t = 0; t < int(m_pTileSprites.size()) && microsNow() < deadline; ++t) {
-        if (tile_needs_texture(t, level) && tile_in_view(t, 1)) tile_make_resident(t, level);
+        if (m_pTileSprites[t] && pages.needsTexture(t, level) && tileInView(view, t, 1))
+            tile_make_resident(t, level);
     }
 }
 
-// Before the board is drawn: tiles on screen get a texture at the scale's
-// level (or their highlight) now, up to kTileBytesPerDraw of pixels (the
-// rest in the next frames; until then a coarser texture, the board's gray,
-// or the preview under a fading board shows there). A finer texture than
-// the scale needs stays while the budget allows. Tiles beyond the ring let
-// theirs go when the budget is exceeded, and every tile off screen stays
-// hidden for this draw. Visibility is restored right after drawing, so the
-// tree looks the same to everybody else.
-void GameLayer::visit(Renderer& renderer, const AffineTransform& parentWorld, uint8_t parentOpacity) {
-    if (!m_pBoardNode || m_pTileSprites.empty()) {
-        LayerColor::visit(renderer, parentWorld, parentOpacity);
+// Before each draw of the board (a step the director runs): the streamer's
+// plan for this draw (TileStreamer.h) carried out, the tiles' program for
+// the draw chosen, and the tiles on screen handed to the board to draw.
+void GameLayer::tile_stream() {
+    if (!m_pBoardNode) return;
+    if (m_pTileSprites.empty() || !m_pTilePages) {
+        m_pBoardNode->drawAllTiles();  // a board being left: the tiles that still have a texture
         return;
     }
+    const int N = gridSide();
+    std::vector<TileState> tiles(m_pTileSprites.size());
+    for (int t = 0; t < int(tiles.size()); ++t) {
+        TileState& tile = tiles[t];
+        tile.exists = m_pTileSprites[t] != nullptr;
+        const uint32_t mask = m_nHighlightPending[t];
+        tile.highlight = mask != 0;
+        if (!tile.exists || !mask) continue;
+        forEachCellOfTile(N, t, [&](int cell, int, int) {
+            if (cellState(cell) == kCellUnpainted && (mask & (1u << pictureCell(cell))))
+                ++tile.highlightCells;
+        });
+    }
+    const TilePlan plan = m_tileStreamer.nextDraw(tileView(), std::move(tiles), m_pTilePages->layout());
+
     const int uploadsBefore = m_nTileUploads;
-    const size_t workBefore = tile_work_bytes();
-    const int level = tile_wanted_level();
-    ++m_nTileDraws;
-    for (int t = 0; t < int(m_pTileSprites.size()); ++t) {
-        Sprite* tile = m_pTileSprites[t];
-        if (!tile) continue;
-        if (tile_in_view(t, 1)) {
-            m_nTileLastSeen[t] = m_nTileDraws;
-        } else if (tile->getTexture() && !tile_is_resident(t)) {
-            tile_evict(t);  // dropped by a trim or a new context: nothing worth keeping
+    bool placing = true;  // until a page cannot be made: the rest waits for the next draws
+    for (const TileStep& step : plan.steps) {
+        switch (step.kind) {
+            case TileStep::Kind::Evict:
+                tile_evict(step.tile);
+                break;
+            case TileStep::Kind::Place:
+                if (placing) placing = tile_make_resident(step.tile, step.level);
+                break;
+            case TileStep::Kind::Highlight:
+                tile_apply_highlight(step.tile);
+                ++m_nTileUploads;
+                break;
         }
     }
-    size_t bytes = tile_evict_beyond_ring(tile_resident_bytes());
-    Program* tileProgram = tile_fade_in_one_pass(parentWorld, parentOpacity) ? m_pFadeProgram.get() : nullptr;
-    std::vector<Sprite*> hidden;
-    for (int t = 0; t < int(m_pTileSprites.size()); ++t) {
-        Sprite* tile = m_pTileSprites[t];
-        if (!tile) continue;
-        if (!tile_in_view(t, 0)) {
-            // Its highlight, if changed, is written when it comes on screen.
-            if (tile->isVisible()) {
-                tile->setVisible(false);
-                hidden.push_back(tile);
-            }
-            continue;
-        }
-        tile->setProgram(tileProgram);
-        const bool tooFine = tile_is_resident(t) && tileLevel(t) < level && bytes > kTileBudgetBytes;
-        if ((tile_needs_texture(t, level) || tooFine) && tile_work_bytes() - workBefore < kTileBytesPerDraw) {
-            tile_make_resident(t, level);
-            bytes = tile_resident_bytes();
-        } else if (tile_is_resident(t) && m_nHighlightPending[t]) {
-            tile_apply_highlight(t);
-            ++m_nTileUploads;
-        }
-    }
-    LayerColor::visit(renderer, parentWorld, parentOpacity);
+    Program* tileProgram = tile_fade_in_one_pass() ? m_pFadeProgram.get() : nullptr;
+    for (int t : plan.drawn) m_pTileSprites[t]->setProgram(tileProgram);
+    m_pBoardNode->setDrawnTiles(plan.drawn);
     m_bDrawWasBusy = m_nTileUploads != uploadsBefore;
-    for (Sprite* tile : hidden) tile->setVisible(true);
 }
 
 // In the cross-fade the tiles draw in one pass (CrossFade.h) when what lies
 // under them is what the program mixes: this layer's colour, drawn opaque,
-// the preview, then the board.
-bool GameLayer::tile_fade_in_one_pass(const AffineTransform& parentWorld, uint8_t parentOpacity) {
+// the preview, then the board. The layer's place and opacity are those its
+// draw will be given (Node::visit's rule, from the scene down).
+bool GameLayer::tile_fade_in_one_pass() {
+    const Node* parent = getParent();
     if (!s_bOnePassFade || !m_pFadeProgram || !m_pPreview || !m_pPreview->isVisible() ||
-        !m_pBoardNode->isVisible() || parentOpacity != 255 || getOpacity() != 255)
+        !m_pBoardNode->isVisible() || opacityForChildren(parent) != 255 || getOpacity() != 255)
         return false;
     // Its texture, up to date, is what the tiles sample.
     if (m_pPreview->hasPendingUpload()) m_pPreview->flushUpload();
+    const AffineTransform parentWorld = parent ? parent->getNodeToWorldTransform() : AffineTransform();
     const AffineTransform previewWorld =
         parentWorld * getNodeToParentTransform() * m_pPreview->getNodeToParentTransform();
     return setCrossFadeUnder(*m_pFadeProgram.get(), *m_pPreview, previewWorld, m_pPreview->getOpacity(),

@@ -29,7 +29,6 @@ using namespace eng;
 using namespace board;
 
 namespace {
-constexpr float kCellPoints = 76;
 constexpr float kTapSlop = 10;         // points a pressed finger may move and still tap
 constexpr float kLongPress = 0.5f;     // seconds
 constexpr float kTimeEpsilon = 1e-4f;  // so that 30 frames of 1/60 s are exactly 0.5 s
@@ -159,7 +158,7 @@ void GameLayer::cursor_blink() {
 void GameLayer::gridColorChange(const Vec2& point) {
     if (m_pProgress.empty()) return;
     const float s = m_pBoardNode->getScale();
-    if (kCellPoints * s < board::kPaintableCell) return;  // narrower cells cannot be aimed at
+    if (kCellSide * s < board::kPaintableCell) return;  // narrower cells cannot be aimed at
     if (m_cColor == kMagicColor && ex_nMagicItem == 0) return;
     const int K = paletteSize();
     if (m_cColor >= 0 && m_cColor < K && isColorFinished(m_cColor)) return;
@@ -167,12 +166,12 @@ void GameLayer::gridColorChange(const Vec2& point) {
 
     const int N = gridSide();
     const Vec2 centre = m_pBoardNode->getPosition();
-    const float half = s * kCellPoints * N / 2;
+    const float half = s * kCellSide * N / 2;
     if (!(point.x > centre.x - half && point.x < centre.x + half && point.y > centre.y - half &&
           point.y < centre.y + half))
         return;
-    const int c = std::min(N - 1, std::max(0, int((point.x - (centre.x - half)) / (kCellPoints * s))));
-    const int r = std::min(N - 1, std::max(0, int(((centre.y + half) - point.y) / (kCellPoints * s))));
+    const int c = std::min(N - 1, std::max(0, int((point.x - (centre.x - half)) / (kCellSide * s))));
+    const int r = std::min(N - 1, std::max(0, int(((centre.y + half) - point.y) / (kCellSide * s))));
     const int cell = r * N + c;
 
     const uint8_t state = cellState(cell);
@@ -194,7 +193,7 @@ void GameLayer::gridColorChange(const Vec2& point) {
         cellState(cell) = uint8_t(m_cColor);
     }
     tile_write_cell(cell);
-    tile_redraw(c / 5 + (r / 5) * tilesPerRow());
+    tile_redraw(tileOfCell(N, cell));
     previewimg_colored(uint8_t(c), uint8_t(r), cellState(cell), true);
 }
 
@@ -204,7 +203,7 @@ void GameLayer::gridColorChange(const Vec2& point) {
 void GameLayer::paint_segment(const Vec2& from, const Vec2& to) {
     if (m_pProgress.empty()) return;
     const float s = m_pBoardNode->getScale();
-    const float cell = kCellPoints * s;
+    const float cell = kCellSide * s;
     const float half = cell * gridSide() / 2;
     const Vec2 centre = m_pBoardNode->getPosition();
     const float left = centre.x - half, top = centre.y + half;

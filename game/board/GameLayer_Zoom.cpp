@@ -22,7 +22,6 @@
 using namespace eng;
 
 namespace {
-constexpr float kCellPoints = 76;
 constexpr float kWheelStep = 1.25f;  // scale factor of one wheel line or zoom key press
 }  // namespace
 
@@ -34,7 +33,7 @@ Vec2 GameLayer::clampBoardPosition(const Vec2& wanted) const {
     const Vec2 home = homePosition();
     const float left = home.x - 210, right = home.x + 210;  // 150 and 570
     const float low = home.y - 245, high = home.y + 245;    // 448 and 938
-    const float half = m_pBoardNode->getScale() * kCellPoints * gridSide() / 2;
+    const float half = m_pBoardNode->getScale() * board::kCellSide * gridSide() / 2;
     Vec2 p = wanted;
     if (p.x - half > left) {
         p.x = half + left;
@@ -154,7 +153,7 @@ void GameLayer::zoom_to_scale(float scale) {
         if (m_pPreview) {
             m_pPreview->setVisible(true);
             m_pPreview->setOpacity(uint8_t(255 - o));
-            m_pPreview->setScale(scale * (kCellPoints * N) / (8 * N));
+            m_pPreview->setScale(scale * (board::kCellSide * N) / (8 * N));
         }
     } else {
         if (m_pPreview) m_pPreview->setVisible(false);

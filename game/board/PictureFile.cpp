@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "game/board/TileGrid.h"  // Required for: kCellsPerTile
+
 namespace board {
 
 int16_t pictureCellCount(const uint8_t* picture, int K, int i) {
@@ -13,7 +15,7 @@ std::string checkPictureFile(const uint8_t* data, size_t size) {
     if (size < 3) return "shorter than its header";
     const int N = data[0];
     const int K = data[2];
-    if (N == 0 || N % 5 != 0 || N > kMaxGrid)
+    if (N == 0 || N % kCellsPerTile != 0 || N > kMaxGrid)  // the board is drawn in whole tiles
         return "grid side " + std::to_string(N) + " is not 5..100 in steps of 5";
     if (K == 0 || K > kMaxPalette) return "palette size " + std::to_string(K) + " is not 1..32";
     if (size < pictureFileSize(N, K)) return "shorter than its header says";

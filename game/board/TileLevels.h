@@ -8,18 +8,17 @@
 // starts on a multiple of 4 pixels, a reduced tile composed from reduced
 // cell images is exactly the full tile halved the same number of times.
 //
-// Not here: choosing which tiles hold a texture (GameLayer_Tiles.cpp).
+// Not here: choosing which tiles hold a texture (TileStreamer.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "game/board/PixelSprite.h"
+#include "game/board/TileGrid.h"
 
 namespace board {
 
-constexpr int kCellSide = 76;             // a cell's side in points and full pixels
-constexpr int kTileSide = 5 * kCellSide;  // a tile's: 5 x 5 cells
 constexpr int kTileLevels = 3;
 
 // The level whose texels come closest to one per screen pixel at `scale`

@@ -9,13 +9,14 @@
 // slot written is opaque and the renderer can let tiles hide what is under
 // them.
 //
-// A page is made when a tile needs a slot and no page of its level that
-// holds a GL texture has one free; it goes when its last tile leaves. Pages
-// keep no pixels: one made again (a new GL context, a trim of memory)
-// composes all its tiles afresh through the compose function, so a cell
-// written meanwhile shows as it is now.
+// Which page and slot a tile gets follows PageLayout.h: a page is made when
+// a tile needs a slot and no page of its level that holds a GL texture has
+// one free; it goes when its last tile leaves. Pages keep no pixels: one
+// made again (a new GL context, a trim of memory) composes all its tiles
+// afresh through the compose function, so a cell written meanwhile shows as
+// it is now.
 //
-// Not here: which tiles have a slot, and at which level (GameLayer_Tiles.cpp).
+// Not here: which tiles have a slot, and at which level (TileStreamer.h).
 #pragma once
 
 #include <array>
@@ -28,6 +29,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/render/Texture2D.h"
+#include "game/board/PageLayout.h"
 #include "game/board/TileLevels.h"
 
 namespace board {
@@ -63,30 +65,24 @@ public:
     // The bytes of all pages made so far (a new page costs its whole texture
     // at once, more than filling its slots).
     size_t madeBytes() const { return m_madeBytes; }
+    // Which tile is where, each page marked usable when it holds a GL texture now.
+    const PageLayout& layout();
 
 private:
-    struct Page {
-        eng::RefPtr<eng::Texture2D> texture;
-        int level = 0;
-        std::vector<int> tiles;  // by slot: the tile it holds, or -1
-        int used = 0;
-    };
-    struct Slot {
-        std::shared_ptr<Page> page;
-        int index = -1;
-    };
-
-    std::shared_ptr<Page> makePage(int level);
-    void writeSlot(Page& page, int index);
-    void writeFreeSlot(Page& page, int index);
-    void refill(Page& page);
+    void syncUsable();
+    void writeSlot(int page, int index);
+    void writeFreeSlot(int page, int index);
+    void refill(const eng::Texture2D& texture);
 
     Compose m_compose;
     std::array<uint8_t, 4> m_ground;
-    std::vector<std::shared_ptr<Page>> m_pages;
-    std::vector<Slot> m_slots;       // by tile
-    std::vector<uint8_t> m_scratch;  // one slot's texels while writing it
+    PageLayout m_layout;
+    std::vector<eng::RefPtr<eng::Texture2D>> m_textures;  // by page, in step with m_layout
+    std::vector<uint8_t> m_scratch;                       // one slot's texels while writing it
     size_t m_madeBytes = 0;
+    // The pages' refill callbacks hold this weakly: a texture that is still
+    // alive after the pages are gone refills nothing.
+    std::shared_ptr<TilePages*> m_self;
 };
 
 }  // namespace board

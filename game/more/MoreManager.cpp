@@ -114,18 +114,11 @@ bool more_fileNameOf(const std::string& address, std::string* name) {
 MoreManager* MoreManager::m_Instance = nullptr;
 
 MoreManager* MoreManager::getInstance() {
-    if (!m_Instance) {
-        m_Instance = eng::createRef<MoreManager>([](MoreManager&) { return true; });
-        m_Instance->retain();  // the singleton's own reference, dropped by closeInstance
-    }
-    return m_Instance;
+    return eng::refSingleton(m_Instance);
 }
 
 void MoreManager::closeInstance() {
-    if (!m_Instance) return;
-    MoreManager* old = m_Instance;
-    m_Instance = nullptr;
-    old->release();
+    eng::closeRefSingleton(m_Instance);
 }
 
 MoreManager::~MoreManager() {

@@ -14,14 +14,6 @@ int byteLength(const InboundValue& v) {
     return int(std::min<size_t>(v.bytes.size(), 0x7fffffff));
 }
 
-// The length argument after a byte array: the array's length when left out,
-// and never more than the array holds.
-int lengthArg(const Values& v, size_t index) {
-    const int have = byteLength(v[index - 1]);
-    if (v.size() <= index) return have;
-    return std::min(v[index].number, have);
-}
-
 }  // namespace
 
 const std::vector<InboundCallback>& inboundCallbacks() {
@@ -48,9 +40,8 @@ const std::vector<InboundCallback>& inboundCallbacks() {
         {"picPngData",
          {A::Int, A::Bytes, A::Length},
          [](const Values& v) {
-             // The bytes go through only with a positive length.
-             const int length = lengthArg(v, 2);
-             setPicImage(v[0].number, length > 0 ? v[1].bytes.data() : nullptr, length);
+             // A length left out is the array's.
+             passPicPngData(v[0].number, v[1].bytes, v.size() > 2 ? v[2].number : byteLength(v[1]));
          }},
         {"galleryCancel", {}, [](const Values&) { galleryCancel(); }},
         {"setGooPlayMessage",
@@ -58,6 +49,11 @@ const std::vector<InboundCallback>& inboundCallbacks() {
          [](const Values& v) { setServiceMessage(v[0].bytes.data(), byteLength(v[0])); }},
     };
     return callbacks;
+}
+
+void passPicPngData(int slot, const std::vector<uint8_t>& photo, int length) {
+    const int n = int(std::min<int64_t>(length, int64_t(photo.size())));
+    setPicImage(slot, n > 0 ? photo.data() : nullptr, n);
 }
 
 const InboundCallback* findInbound(const std::string& name) {

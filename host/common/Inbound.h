@@ -4,7 +4,7 @@
 // entry forwards to the game's handler (game/app/Platform.h).
 //
 //     const InboundCallback* cb = findInbound("setCharge");
-//     cb->call({InboundValue::number(500)});
+//     cb->call({InboundValue::num(500)});
 #pragma once
 
 #include <cstdint>
@@ -43,5 +43,10 @@ struct InboundCallback {
 const std::vector<InboundCallback>& inboundCallbacks();
 // Null for an unknown name.
 const InboundCallback* findInbound(const std::string& name);
+
+// picPngData as every host delivers it (the table's row, the JNI glue): the
+// first `length` bytes of the photo, never more than the array holds, and no
+// bytes at all unless the length is positive.
+void passPicPngData(int slot, const std::vector<uint8_t>& photo, int length);
 
 }  // namespace host

@@ -31,6 +31,7 @@
 #include "game/app/Platform.h"
 #include "game/more/MoreManager.h"
 #include "host/common/HostMethods.h"
+#include "host/common/Inbound.h"
 #include "platform/android/AndroidEngine.h"
 #include "platform/android/JavaSoundBackend.h"
 
@@ -318,9 +319,7 @@ QUILLORA_NATIVE(setSavedData)(JNIEnv*, jobject, jint gold, jint items, jbyte rev
 QUILLORA_NATIVE(picPngData)(JNIEnv* env, jobject, jint slot, jbyteArray picture, jint length) {
     eng::android::InboundScope scope("picPngData");
     if (!scope.open()) return;
-    const std::vector<uint8_t> bytes = length > 0 ? bytesOf(env, picture) : std::vector<uint8_t>();
-    const int n = std::min<int>(length, int(bytes.size()));
-    setPicImage(slot, n > 0 ? bytes.data() : nullptr, n);
+    host::passPicPngData(slot, bytesOf(env, picture), length);
 }
 
 QUILLORA_NATIVE(galleryCancel)(JNIEnv*, jobject) {

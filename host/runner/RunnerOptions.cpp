@@ -10,6 +10,7 @@
 #include "game/app/GameData.h"
 #include "game/board/GameLayer.h"
 #include "host/common/Host.h"
+#include "host/runner/Script.h"
 
 namespace runner {
 
@@ -212,28 +213,8 @@ std::string usage() {
             left += "\n" + std::string(24, ' ');
         text += left + o.help + "\n";
     }
+    text += "\n" + scriptUsage() + "\n";
     text +=
-        "\nScript commands, one a line ('#' starts a comment; points are design points of the\n"
-        "720 x 1280 screen, y upwards):\n"
-        "  frames N                       step N frames of 1/60 s\n"
-        "  tap X Y                        touch 0 down, one frame, up\n"
-        "  down ID X Y | move ID X Y | up ID X Y   one touch event, before the next frame\n"
-        "  drag ID X0 Y0 X1 Y1 STEPS      down, one move per frame, up\n"
-        "  back                           the back key\n"
-        "  host NAME ARG...               call the game's callback NAME (setCharge, setChargePrices,\n"
-        "                                 picPngData, ...) from the host thread; texts and byte arrays\n"
-        "                                 as JSON strings (\"g\\u0001\") or @PATH for a file's bytes\n"
-        "                                 (relative to the script); a length left out is the array's\n"
-        "  answer METHOD VALUE            what the host answers METHOD from now on (true, false, a\n"
-        "                                 number or a JSON string)\n"
-        "  screenshot NAME                write NAME.png, the 720 x 1280 frame, to the screenshot folder\n"
-        "  settle                         wait until the host has answered what it was asked (a gallery's\n"
-        "                                 photo, a purchase), then one frame; a photo's import then runs\n"
-        "                                 to its end\n"
-        "  lose-context                   (headless) destroy the GL context and make a new one, as a\n"
-        "                                 phone may in the background; the game draws the same after it\n"
-        "  trim-memory                    the system asks for memory: drop what is not on screen\n"
-        "An unknown command or a bad argument stops the run with its line number (exit status 1).\n\n"
         "Host log: one line per call the game makes to the host, in call order: the method, then its\n"
         "arguments (texts as JSON strings), e.g.  doGoldItemChanges 1234 56 0  or  doToastMessage \"No "
         "Reward\".\n"

@@ -1,20 +1,18 @@
 #include "host/runner/Script.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <string_view>
 #include <thread>
 
-#include "engine/io/JsonDocument.h"
 #include "game/app/GameData.h"
 #include "game/import/ImportWorker.h"
 #include "host/common/Host.h"
+#include "host/runner/ScriptTokens.h"
 
 namespace runner {
 
@@ -34,127 +32,6 @@ void settleImport(ScriptTarget& target) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         target.step(1);
     }
-}
-
-struct Token {
-    std::string text;
-    bool quoted = false;  // a JSON string, decoded into text (UTF-8)
-};
-
-bool readHex4(const std::string& s, size_t at, uint32_t& out) {
-    if (at + 4 > s.size()) return false;
-    out = 0;
-    for (size_t i = at; i < at + 4; ++i) {
-        const char c = s[i];
-        out <<= 4;
-        if (c >= '0' && c <= '9')
-            out |= uint32_t(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            out |= uint32_t(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            out |= uint32_t(c - 'A' + 10);
-        else
-            return false;
-    }
-    return true;
-}
-
-// Moves i from a string's opening quote past its closing one. The JSON parser
-// lets raw control characters and unpaired surrogates through, so they are
-// refused here, with every other fault, at the first one on the line.
-bool scanString(const std::string& line, size_t& i, std::string& error) {
-    ++i;
-    while (i < line.size()) {
-        const char d = line[i++];
-        if (d == '"') return true;
-        if (static_cast<unsigned char>(d) < 0x20) {
-            error = "control character inside a string";
-            return false;
-        }
-        if (d != '\\') continue;
-        if (i >= line.size()) break;
-        const char e = line[i++];
-        if (e != 'u') {
-            if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
-                error = std::string("bad escape \\") + e + " in a string";
-                return false;
-            }
-            continue;
-        }
-        uint32_t cp = 0;
-        if (!readHex4(line, i, cp)) {
-            error = "bad \\u escape in a string";
-            return false;
-        }
-        i += 4;
-        bool paired = cp < 0xD800 || cp > 0xDFFF;
-        if (cp <= 0xDBFF && !paired) {  // a high surrogate: its low one must follow
-            uint32_t low = 0;
-            paired = i + 6 <= line.size() && line[i] == '\\' && line[i + 1] == 'u' &&
-                     readHex4(line, i + 2, low) && low >= 0xDC00 && low <= 0xDFFF;
-            i += 6;
-        }
-        if (!paired) {
-            error = "unpaired surrogate in a string";
-            return false;
-        }
-    }
-    error = "unterminated string";
-    return false;
-}
-
-// A string scanString accepted, decoded by the JSON parser into UTF-8.
-bool decodeString(const std::string& literal, std::string& out, std::string& error) {
-    Json::Value value;
-    std::string why;
-    if (!eng::parseJsonDocument(literal.data(), literal.data() + literal.size(), &value, &why) ||
-        !value.isString()) {
-        error = "bad string: " + why;
-        return false;
-    }
-    out = value.asString();
-    return true;
-}
-
-// Splits a line into tokens: bare words and JSON strings; '#' outside a string ends the line.
-bool tokenize(const std::string& line, std::vector<Token>& tokens, std::string& error) {
-    size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-        } else if (c == '#') {
-            break;
-        } else if (c == '"') {
-            const size_t start = i;
-            if (!scanString(line, i, error)) return false;
-            Token t;
-            t.quoted = true;
-            if (!decodeString(line.substr(start, i - start), t.text, error)) return false;
-            tokens.push_back(std::move(t));
-        } else {
-            Token t;
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
-                t.text += line[i++];
-            tokens.push_back(std::move(t));
-        }
-    }
-    return true;
-}
-
-bool toInteger(const Token& t, long long lo, long long hi, long long& out) {
-    if (t.quoted || t.text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtoll(t.text.c_str(), &end, 10);
-    return *end == '\0' && errno == 0 && out >= lo && out <= hi;
-}
-
-bool toCoordinate(const Token& t, double& out) {
-    if (t.quoted || t.text.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(t.text.c_str(), &end);
-    return *end == '\0' && std::isfinite(out) && std::fabs(out) < 1e6;
 }
 
 bool readFileBytes(const std::string& path, std::vector<uint8_t>& out) {
@@ -333,54 +210,150 @@ bool readHost(CommandArgs& a) {
     return true;
 }
 
-struct CommandSpec {
-    const char* word;
-    ScriptCommand::Kind kind;
-    size_t argc;
-    bool argcIsLeast;            // argc arguments or more
-    const char* form;            // the arguments as the error message names them
-    bool (*read)(CommandArgs&);  // reads the arguments; none for a command without them
+// What the commands run against.
+struct RunContext {
+    ScriptTarget& target;
+    host::Host& host;
+    const std::string& screenshotDir;
+    bool failed = false;
+    std::string error;  // why the command failed
+
+    void fail(std::string why) {
+        failed = true;
+        error = std::move(why);
+    }
 };
 
-const std::vector<CommandSpec>& commandSpecs() {
-    using K = ScriptCommand::Kind;
-    static const std::vector<CommandSpec> specs = {
-        {"frames", K::Frames, 1, false, "N",
-         [](CommandArgs& a) { return a.whole(1, 0, 100000000, "frame count"); }},
-        {"tap", K::Tap, 2, false, "X Y", [](CommandArgs& a) { return a.number(1, "x") && a.number(2, "y"); }},
-        {"down", K::Down, 3, false, "ID X Y", readTouch},
-        {"move", K::Move, 3, false, "ID X Y", readTouch},
-        {"up", K::Up, 3, false, "ID X Y", readTouch},
-        {"drag", K::Drag, 6, false, "ID X0 Y0 X1 Y1 STEPS",
+eng::Vec2 pointAt(const ScriptCommand& cmd, size_t i) {
+    return eng::Vec2(float(cmd.numbers[i]), float(cmd.numbers[i + 1]));
+}
+
+void runScreenshot(const ScriptCommand& cmd, RunContext& r) {
+    const eng::Image frame = r.target.screenshot();
+    if (frame.empty()) return r.fail("no frame to capture (nothing is drawn without GL)");
+    const std::filesystem::path dir(r.screenshotDir.empty() ? "." : r.screenshotDir);
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string path = (dir / (cmd.name + ".png")).string();
+    if (!frame.saveToPNG(path, false)) r.fail("cannot write '" + path + "'");
+}
+
+}  // namespace
+
+struct ScriptCommandType {
+    const char* word;
+    // The arguments as help and errors name them ("" for none). Their count is
+    // the number of words; a last word ending in "..." stands for one or more.
+    const char* form;
+    // The --help text; '\n' goes on in the help column of the next line. Null
+    // for a command told on the line of the one before it (down, move, up).
+    const char* help;
+    bool (*read)(CommandArgs&);  // reads the arguments into the command; null when there are none
+    void (*run)(const ScriptCommand&, RunContext&);  // a failure is told to the context (fail)
+};
+
+namespace {
+
+using Cmd = const ScriptCommand&;
+using Run = RunContext&;
+
+// The commands, in the order --help lists them.
+const std::vector<ScriptCommandType>& commandTypes() {
+    static const std::vector<ScriptCommandType> types = {
+        {"frames", "N", "step N frames of 1/60 s",
+         [](CommandArgs& a) { return a.whole(1, 0, 100000000, "frame count"); },
+         [](Cmd c, Run r) { r.target.step(int(c.numbers[0])); }},
+        {"tap", "X Y", "touch 0 down, one frame, up",
+         [](CommandArgs& a) { return a.number(1, "x") && a.number(2, "y"); },
+         [](Cmd c, Run r) { r.target.tap(pointAt(c, 0)); }},
+        {"down", "ID X Y", "one touch event, before the next frame", readTouch,
+         [](Cmd c, Run r) { r.target.touchDown(int(c.numbers[0]), pointAt(c, 1)); }},
+        {"move", "ID X Y", nullptr, readTouch,
+         [](Cmd c, Run r) { r.target.touchMove(int(c.numbers[0]), pointAt(c, 1)); }},
+        {"up", "ID X Y", nullptr, readTouch,
+         [](Cmd c, Run r) { r.target.touchUp(int(c.numbers[0]), pointAt(c, 1)); }},
+        {"drag", "ID X0 Y0 X1 Y1 STEPS", "down, one move per frame, up",
          [](CommandArgs& a) {
              return a.whole(1, 0, 63, "touch id") && a.number(2, "x0") && a.number(3, "y0") &&
                     a.number(4, "x1") && a.number(5, "y1") && a.whole(6, 1, 100000, "step count");
+         },
+         [](Cmd c, Run r) {
+             r.target.drag(int(c.numbers[0]), pointAt(c, 1), pointAt(c, 3), int(c.numbers[5]));
          }},
-        {"back", K::Back, 0, false, "no arguments", nullptr},
-        {"settle", K::Settle, 0, false, "no arguments", nullptr},
-        {"lose-context", K::LoseContext, 0, false, "no arguments", nullptr},
-        {"trim-memory", K::TrimMemory, 0, false, "no arguments", nullptr},
-        {"screenshot", K::Screenshot, 1, false, "NAME", readScreenshot},
-        {"answer", K::Answer, 2, false, "METHOD VALUE", readAnswer},
-        {"host", K::Host, 1, true, "NAME ARG...", readHost},
+        {"back", "", "the back key", nullptr, [](Cmd, Run r) { r.target.backKey(); }},
+        {"host", "NAME ARG...",
+         "call the game's callback NAME (setCharge, setChargePrices,\n"
+         "picPngData, ...) from the host thread; texts and byte arrays\n"
+         "as JSON strings (\"g\\u0001\") or @PATH for a file's bytes\n"
+         "(relative to the script); a length left out is the array's",
+         readHost,
+         [](Cmd c, Run r) {
+             const host::InboundCallback* cb = host::findInbound(c.name);
+             const std::vector<host::InboundValue> values = c.values;
+             r.host.thread().runAndWait([cb, &values] { cb->call(values); });
+         }},
+        {"answer", "METHOD VALUE",
+         "what the host answers METHOD from now on (true, false, a\n"
+         "number or a JSON string)",
+         readAnswer,
+         [](Cmd c, Run r) {
+             if (c.answerKind == host::ReturnKind::String)
+                 r.host.setAnswer(c.name, c.answer.stringValue);
+             else if (c.answerKind == host::ReturnKind::Int)
+                 r.host.setAnswer(c.name, c.answer.intValue);
+             else
+                 r.host.setAnswer(c.name, c.answer.boolValue);
+         }},
+        {"screenshot", "NAME", "write NAME.png, the 720 x 1280 frame, to the screenshot folder",
+         readScreenshot, runScreenshot},
+        {"settle", "",
+         "wait until the host has answered what it was asked (a gallery's\n"
+         "photo, a purchase), then one frame; a photo's import then runs\n"
+         "to its end",
+         nullptr,
+         [](Cmd, Run r) {
+             // Whatever the host was asked is answered (its thread is idle), and lands in one frame.
+             r.host.thread().waitIdle();
+             r.target.step(1);
+             settleImport(r.target);
+         }},
+        {"lose-context", "",
+         "(headless) destroy the GL context and make a new one, as a\n"
+         "phone may in the background; the game draws the same after it",
+         nullptr,
+         [](Cmd, Run r) {
+             std::string why;
+             if (!r.target.loseContext(why)) r.fail(why);
+         }},
+        {"trim-memory", "", "the system asks for memory: drop what is not on screen", nullptr,
+         [](Cmd, Run r) { r.target.trimMemory(); }},
     };
-    return specs;
+    return types;
+}
+
+// Whether `given` arguments fit a form: as many as its words, or at least
+// that many less one when its last word ends in "...".
+bool argumentsFit(const std::string& form, size_t given) {
+    std::istringstream in(form);
+    const std::vector<std::string> words{std::istream_iterator<std::string>(in), {}};
+    const bool more = !words.empty() && words.back().size() > 3 &&
+                      words.back().compare(words.back().size() - 3, 3, "...") == 0;
+    return more ? given + 1 >= words.size() : given == words.size();
 }
 
 // Parses one command (tokens[0] is its name) into cmd; false with a reason.
 bool parseCommand(const std::vector<Token>& tokens, const std::string& baseDir, const host::Host& host,
                   ScriptCommand& cmd, std::string& error) {
     const std::string& word = tokens[0].text;
-    for (const CommandSpec& spec : commandSpecs()) {
-        if (word != spec.word) continue;
-        cmd.kind = spec.kind;
-        const size_t argc = tokens.size() - 1;
-        if (spec.argcIsLeast ? argc < spec.argc : argc != spec.argc) {
-            error = "'" + word + "' takes " + spec.form;
+    for (const ScriptCommandType& type : commandTypes()) {
+        if (word != type.word) continue;
+        cmd.type = &type;
+        if (!argumentsFit(type.form, tokens.size() - 1)) {
+            error = "'" + word + "' takes " + (*type.form ? type.form : "no arguments");
             return false;
         }
         CommandArgs args{tokens, baseDir, host, cmd, error};
-        return !spec.read || spec.read(args);
+        return !type.read || type.read(args);
     }
     error = "unknown command '" + word + "'";
     return false;
@@ -416,83 +389,38 @@ bool parseScript(const std::string& text, const std::string& baseDir, const host
 
 bool runScript(const std::vector<ScriptCommand>& commands, ScriptTarget& target, host::Host& host,
                const std::string& screenshotDir, std::string& error) {
-    using K = ScriptCommand::Kind;
+    RunContext context{target, host, screenshotDir, false, {}};
     for (const ScriptCommand& cmd : commands) {
         if (target.ended()) return true;
-        const auto& n = cmd.numbers;
-        auto at = [&](size_t i) { return eng::Vec2(float(n[i]), float(n[i + 1])); };
-        switch (cmd.kind) {
-            case K::Frames:
-                target.step(int(n[0]));
-                break;
-            case K::Tap:
-                target.tap(at(0));
-                break;
-            case K::Down:
-                target.touchDown(int(n[0]), at(1));
-                break;
-            case K::Move:
-                target.touchMove(int(n[0]), at(1));
-                break;
-            case K::Up:
-                target.touchUp(int(n[0]), at(1));
-                break;
-            case K::Drag:
-                target.drag(int(n[0]), at(1), at(3), int(n[5]));
-                break;
-            case K::Back:
-                target.backKey();
-                break;
-            case K::Settle:
-                // Whatever the host was asked is answered (its thread is idle), and lands in one frame.
-                host.thread().waitIdle();
-                target.step(1);
-                settleImport(target);
-                break;
-            case K::Host: {
-                const host::InboundCallback* cb = host::findInbound(cmd.name);
-                const std::vector<host::InboundValue> values = cmd.values;
-                host.thread().runAndWait([cb, &values] { cb->call(values); });
-                break;
-            }
-            case K::Answer:
-                if (cmd.answerKind == host::ReturnKind::String)
-                    host.setAnswer(cmd.name, cmd.answer.stringValue);
-                else if (cmd.answerKind == host::ReturnKind::Int)
-                    host.setAnswer(cmd.name, cmd.answer.intValue);
-                else
-                    host.setAnswer(cmd.name, cmd.answer.boolValue);
-                break;
-            case K::LoseContext: {
-                std::string reason;
-                if (!target.loseContext(reason)) {
-                    error = std::to_string(cmd.line) + ": " + reason;
-                    return false;
-                }
-                break;
-            }
-            case K::TrimMemory:
-                target.trimMemory();
-                break;
-            case K::Screenshot: {
-                const eng::Image frame = target.screenshot();
-                if (frame.empty()) {
-                    error = std::to_string(cmd.line) + ": no frame to capture (nothing is drawn without GL)";
-                    return false;
-                }
-                const std::filesystem::path dir(screenshotDir.empty() ? "." : screenshotDir);
-                std::error_code ec;
-                std::filesystem::create_directories(dir, ec);
-                const std::string path = (dir / (cmd.name + ".png")).string();
-                if (!frame.saveToPNG(path, false)) {
-                    error = std::to_string(cmd.line) + ": cannot write '" + path + "'";
-                    return false;
-                }
-                break;
-            }
+        cmd.type->run(cmd, context);
+        if (context.failed) {
+            error = std::to_string(cmd.line) + ": " + context.error;
+            return false;
         }
     }
     return true;
+}
+
+std::string scriptUsage() {
+    constexpr size_t kHelpColumn = 33;  // where the help starts, at least three spaces after the command
+    std::string text =
+        "Script commands, one a line ('#' starts a comment; points are design points of the\n"
+        "720 x 1280 screen, y upwards):\n";
+    const std::vector<ScriptCommandType>& types = commandTypes();
+    for (size_t i = 0; i < types.size(); ++i) {
+        const ScriptCommandType& first = types[i];
+        auto named = [](const ScriptCommandType& t) {
+            return std::string(t.word) + (*t.form ? " " : "") + t.form;
+        };
+        std::string line = "  " + named(first);
+        while (i + 1 < types.size() && !types[i + 1].help) line += " | " + named(types[++i]);
+        line.resize(std::max(kHelpColumn, line.size() + 3), ' ');
+        for (const char* help = first.help; *help; ++help)
+            line += *help == '\n' ? "\n" + std::string(kHelpColumn, ' ') : std::string(1, *help);
+        text += line + "\n";
+    }
+    return text +
+           "An unknown command or a bad argument stops the run with its line number (exit status 1).\n";
 }
 
 }  // namespace runner

@@ -1,14 +1,13 @@
 // Runner scripts: one command a line, '#' starts a comment. Points are design
-// points (720 x 1280, y upwards). Commands:
-//   frames N | tap X Y | down ID X Y | move ID X Y | up ID X Y
-//   drag ID X0 Y0 X1 Y1 STEPS | back | host NAME ARG... | answer METHOD VALUE
-//   screenshot NAME | settle | lose-context | trim-memory
-// lose-context destroys the GL context and makes a new one before the next
-// frame (as a phone may in the background); trim-memory is the system's
-// request to free memory.
-// Texts and byte arrays are JSON strings ("g\u0001", UTF-8) or @PATH (a file's
-// bytes, relative to the script's folder). The whole script is parsed before
-// it runs, so a bad line stops the run before anything happens.
+// points (720 x 1280, y upwards). Texts and byte arrays are JSON strings
+// ("g\u0001", UTF-8) or @PATH (a file's bytes, relative to the script's
+// folder). The whole script is parsed before it runs, so a bad line stops the
+// run before anything happens.
+//
+// The commands (frames, tap, host, screenshot, settle, ...) are the rows of the
+// command table in Script.cpp: each row holds a command's word, its arguments,
+// its help, how they are read and what the command does. `quillora --help`
+// lists them from that table (scriptUsage).
 //
 //     std::vector<ScriptCommand> commands;
 //     if (!parseScript(text, dir, host, commands, error)) ...   // error: "12: unknown command 'tapp'"
@@ -50,23 +49,12 @@ public:
     virtual void trimMemory() = 0;
 };
 
+// A row of the command table: one kind of command.
+struct ScriptCommandType;
+
+// One parsed line of a script.
 struct ScriptCommand {
-    enum class Kind {
-        Frames,
-        Tap,
-        Down,
-        Move,
-        Up,
-        Drag,
-        Back,
-        Host,
-        Answer,
-        Screenshot,
-        Settle,
-        LoseContext,
-        TrimMemory
-    };
-    Kind kind = Kind::Frames;
+    const ScriptCommandType* type = nullptr;
     int line = 0;
     std::vector<double> numbers;             // in the order the command takes them
     std::string name;                        // callback, answered method or screenshot name
@@ -81,5 +69,8 @@ bool parseScript(const std::string& text, const std::string& baseDir, const host
 // Runs the commands in order; false with "LINE: reason" when one fails.
 bool runScript(const std::vector<ScriptCommand>& commands, ScriptTarget& target, host::Host& host,
                const std::string& screenshotDir, std::string& error);
+
+// The script commands for --help, one a line (or more) with their arguments and help.
+std::string scriptUsage();
 
 }  // namespace runner

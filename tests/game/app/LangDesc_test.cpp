@@ -58,6 +58,13 @@ TEST(MessageTable, MessagesFollowTheCurrentLanguage) {
     EXPECT_STREQ(ex_getLangDesc(5), ex_cLangDesc[15 * kMessageCount + 5]);
     EXPECT_STREQ(ex_getLangDesc(17), "");
     EXPECT_STREQ(ex_getLangDesc(-1), "");
+    // A language outside the tables reads English in both.
+    for (const signed char unknown : {-1, 16}) {
+        ex_cLanguage = unknown;
+        EXPECT_STREQ(ex_getLangDesc(14), "Do you want to reset?") << int(unknown);
+        EXPECT_STREQ(ex_getGameDesc(kMsgCannotSave), "cannot save: storage full or not writable")
+            << int(unknown);
+    }
     ex_resetGlobals();
 }
 

@@ -106,11 +106,6 @@ TEST(Launch, TheStartHookLogsUnderMainAndReplacesTheAppObject) {
     eng::setLogSink({});
     EXPECT_EQ(lines, (std::vector<std::string>{"debug", "debug"}));
     EXPECT_NE(AppDelegate::getInstance(), nullptr);
-    const GLContextAttrs attrs = AppDelegate::getInstance()->initGLContextAttrs();
-    EXPECT_EQ(attrs.redBits + attrs.greenBits + attrs.blueBits + attrs.alphaBits, 32);
-    EXPECT_EQ(attrs.depthBits, 24);
-    EXPECT_EQ(attrs.stencilBits, 8);
-    EXPECT_FALSE(attrs.multisampling);
     app_native_end();
     EXPECT_EQ(AppDelegate::getInstance(), nullptr);
     eng::Director::destroyInstance();

@@ -97,7 +97,7 @@ TEST_F(BoardTest, AllBlankTilesGetNeitherPixelsNorSprite) {
     EXPECT_TRUE(layer->tilePixels(1).empty());
     EXPECT_EQ(layer->m_pBoardNode->getChildByTag(1), nullptr);
     EXPECT_EQ(layer->m_pBoardNode->getChildrenCount(), 3u);
-    EXPECT_EQ(layer->m_cPixelBytes, 4);
+    EXPECT_EQ(layer->getImageData(0, nullptr).size(), size_t(76) * 76 * 4);  // cell images are RGBA
     for (int t : {0, 2, 3}) {
         SCOPED_TRACE(t);
         EXPECT_EQ(layer->tilePixels(t).size(), 380u * 380 * 4);

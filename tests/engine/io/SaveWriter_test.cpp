@@ -15,7 +15,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
-#include "tests/engine/services/FileTestUtil.h"
+#include "tests/engine/io/FileTestUtil.h"
 #include "tests/support/TempDir.h"
 
 using eng::FileUtils;

@@ -2,6 +2,7 @@
 // (hidden quads left out, opaque quads without blending) giving the same
 // pixels as drawing everything.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/action/Action.h"
@@ -382,6 +383,40 @@ TEST_F(Redraw, AClippedOpaqueLayerHidesOnlyWhatIsInsideItsClip) {
     EXPECT_TRUE(near(at(f, 75, 100), kGreen));
     EXPECT_TRUE(near(at(f, 125, 100), kRed));
     EXPECT_TRUE(near(at(f, 300, 100), kBlack));
+}
+
+// Steps set to run before drawing run once in each frame that draws, after
+// the frame's actions, and what they change is drawn in that same frame.
+TEST_F(Redraw, AStepBeforeDrawingSeesTheFramesActionsAndItsChangesAreInThatFrame) {
+    Sprite* s = Sprite::createWithTexture(solidTexture(40, 40, kWhite));
+    s->setPosition(100, 100);
+    scene->addChild(s);
+    s->runAction(CallFunc::create([s] { s->setPosition(300, 100); }));
+    std::vector<std::string> log;
+    int first = 0, second = 0;  // the steps' owners
+    Director* director = Director::getInstance();
+    director->setBeforeDraw(&first, [&] {
+        log.push_back("first at " + std::to_string(int(s->getPositionX())));
+        s->setColor(Color3B(255, 0, 0));
+    });
+    director->setBeforeDraw(&second, [&] { log.push_back("second"); });
+    const Image f = frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"first at 300", "second"}));
+    EXPECT_TRUE(near(at(f, 300, 100), kRed)) << "the step's change is in the frame it ran in";
+
+    director->stopAnimation();  // in the background: no frame is drawn, no step runs
+    platform->step(1);
+    director->startAnimation();
+    EXPECT_EQ(log.size(), 2u);
+
+    // One step per owner: setting it again replaces it; a removed one runs no more.
+    director->setBeforeDraw(&first, [&] { log.push_back("first again"); });
+    director->removeBeforeDraw(&second);
+    platform->step(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"first at 300", "second", "first again"}));
+    director->removeBeforeDraw(&first);
+    platform->step(1);
+    EXPECT_EQ(log.size(), 3u);
 }
 
 }  // namespace

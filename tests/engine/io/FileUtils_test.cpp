@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/engine/services/FileTestUtil.h"
+#include "tests/engine/io/FileTestUtil.h"
 #include "tests/support/TempDir.h"
 
 using eng::FileUtils;

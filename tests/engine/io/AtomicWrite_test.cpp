@@ -20,7 +20,7 @@
 #include "engine/image/Image.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SaveWriter.h"
-#include "tests/engine/services/FileTestUtil.h"
+#include "tests/engine/io/FileTestUtil.h"
 #include "tests/support/TempDir.h"
 
 using eng::FileUtils;

@@ -131,6 +131,9 @@ TEST(Runner, BadScriptsStopWithTheirLineNumber) {
         {"answer ump_getConsentOn maybe\n", ":1: 'ump_getConsentOn' answers true or false"},
         {"screenshot ../up\n", ":1: bad screenshot name"},
         {"frames 1\nlose-context now\n", ":2: 'lose-context' takes no arguments"},
+        {"tap 1 2 3\n", ":1: 'tap' takes X Y"},
+        {"drag 1 0 0 5 5\n", ":1: 'drag' takes ID X0 Y0 X1 Y1 STEPS"},
+        {"host\n", ":1: 'host' takes NAME ARG..."},
     };
     for (const auto& c : cases) {
         testsupport::TempDir dir;
