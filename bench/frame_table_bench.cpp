@@ -42,6 +42,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EngineLifecycle.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Widget.h"
@@ -66,6 +67,7 @@ struct Bench {
     std::string dir;
     std::unique_ptr<eng::HeadlessPlatform> platform;
     std::unique_ptr<host::TestHost> host;
+    const eng::AppDesc app = quilloraApp();
     int reps = 5;
 };
 
@@ -154,24 +156,17 @@ void printTable() {
 // ---------------------------------------------------------------------------
 
 void launchApp() {
-    ex_resetGlobals();
-    ex_clearMessages();
     bench().platform->setUp({benchpics::benchContentDir()}, bench().dir);
     bench().host = std::make_unique<host::TestHost>();
-    const std::string language = "en_US", country = "US", version = "1.0.0";
-    bench().host->callback([&] {
-        setCountryLangVername(reinterpret_cast<const uint8_t*>(country.data()), int(country.size()),
-                              reinterpret_cast<const uint8_t*>(language.data()), int(language.size()),
-                              reinterpret_cast<const uint8_t*>(version.data()), int(version.size()));
-    });
-    app_native_start();
-    AppDelegate::getInstance()->applicationDidFinishLaunching();
+    eng::app::start(bench().app);
+    bench().host->sendLanguage("en_US");
+    eng::app::launch(bench().app);
 }
 
 void endApp() {
     bench().host->shutdown();
-    app_native_end();
-    eng::Director::destroyInstance();
+    eng::app::end(bench().app);
+    eng::shutDownEngine();
     bench().host.reset();
     ex_resetGlobals();
     ex_clearMessages();

@@ -48,6 +48,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EngineLifecycle.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Widget.h"
@@ -99,6 +100,7 @@ void resetPeaks() {
 struct Road {
     std::unique_ptr<eng::HeadlessPlatform> platform;
     std::unique_ptr<host::TestHost> host;
+    const eng::AppDesc app = quilloraApp();
     std::string dir;
     bool paced = false;
     double slowMs = 0;  // frames over this are reported on stderr (--slow)
@@ -229,17 +231,10 @@ void writeSaves() {
 
 void launch() {
     Road& r = road();
-    ex_resetGlobals();
-    ex_clearMessages();
     r.host = std::make_unique<host::TestHost>();
-    const std::string language = "en_US", country = "US", version = "1.0.0";
-    r.host->callback([&] {
-        setCountryLangVername(reinterpret_cast<const uint8_t*>(country.data()), int(country.size()),
-                              reinterpret_cast<const uint8_t*>(language.data()), int(language.size()),
-                              reinterpret_cast<const uint8_t*>(version.data()), int(version.size()));
-    });
-    app_native_start();
-    AppDelegate::getInstance()->applicationDidFinishLaunching();
+    eng::app::start(r.app);
+    r.host->sendLanguage("en_US");
+    eng::app::launch(r.app);
 }
 
 // Frames until the title answers touches; its first frame is the one that makes it.
@@ -461,8 +456,8 @@ int main(int argc, char** argv) {
     if (!g_cgroup.empty()) printf("road peak charge (MB)\t%.1f\n", r.peakCharge);
     printf("road finished, progress saved\t%s\n", ok ? "yes" : "no");
     r.host->shutdown();
-    app_native_end();
-    eng::Director::destroyInstance();
+    eng::app::end(r.app);
+    eng::shutDownEngine();
     r.host.reset();
     r.platform.reset();
     std::error_code ec;

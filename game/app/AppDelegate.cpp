@@ -61,13 +61,8 @@ AppDelegate* AppDelegate::getInstance() {
 AppDelegate::~AppDelegate() = default;
 
 bool AppDelegate::applicationDidFinishLaunching() {
+    // The backend has made its view (titled kViewName) and set its frame size.
     eng::Director* director = eng::Director::getInstance();
-    // Backends open their window (titled kViewName) before launching; without
-    // one, a view of the design size stands in.
-    if (!director->hasView()) {
-        director->setHasView(true);
-        if (director->getFrameSize() == eng::Size()) director->setFrameSize(kDesignWidth, kDesignHeight);
-    }
     // The engine draws no frame-rate statistics, so there is none to turn off.
     director->setAnimationInterval(1.0 / 60);
     // Exact fit: the design area fills the whole screen, so the visible area is always 720 x 1280.
@@ -131,13 +126,43 @@ void AppDelegate::applicationDidEnd() {
     if (!ex_bExitSent) doExit();
 }
 
-void AppDelegate::applicationScreenSizeChanged(int width, int height) {
+void AppDelegate::applicationScreenSizeChanged(int /*width*/, int /*height*/) {
+    // The platform has set the new frame size; exact fit stretches the design area over it again.
     eng::Director* director = eng::Director::getInstance();
-    if (width <= 0 || height <= 0 || !director->hasView()) return;
-    const eng::Size frame = director->getFrameSize();
-    if (frame.width == float(width) && frame.height == float(height)) return;
-    director->setFrameSize(float(width), float(height));
     eng::ResolutionPolicy policy = director->getResolutionPolicy();
     if (policy == eng::ResolutionPolicy::Unset) policy = eng::ResolutionPolicy::ExactFit;
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight, policy);
+}
+
+eng::AppDesc quilloraApp() {
+    eng::AppDesc desc;
+    desc.title = AppDelegate::kViewName;
+    desc.start = [] {
+        // A start after an end in the same process begins as a fresh process
+        // would: compiled-in defaults, no queued messages, the save files of
+        // the writable directory just set.
+        ex_resetGlobals();
+        ex_clearMessages();
+        app_native_start();
+    };
+    desc.launch = [] {
+        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationDidFinishLaunching();
+    };
+    desc.surfaceChanged = [](int width, int height) {
+        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationScreenSizeChanged(width, height);
+    };
+    desc.enterBackground = [] {
+        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationDidEnterBackground();
+    };
+    desc.saveState = [] {
+        if (AppDelegate* app = AppDelegate::getInstance()) app->saveForBackground();
+    };
+    desc.enterForeground = [] {
+        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationWillEnterForeground();
+    };
+    desc.ended = [] {
+        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationDidEnd();
+    };
+    desc.end = app_native_end;
+    return desc;
 }

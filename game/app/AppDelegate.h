@@ -2,10 +2,13 @@
 // background, foreground, screen-size change, end) and the launch steps that
 // load the save files and show the first scene.
 //
-// The platform glue calls app_native_start() once the native code runs; it
-// creates the single application object. A backend then creates its view and
-// calls applicationDidFinishLaunching().
+// Every backend drives the game through quilloraApp(), the application's one
+// description (engine/scene/AppDesc.h): its start creates the single
+// application object (app_native_start), its launch runs
+// applicationDidFinishLaunching() once the backend has made its view.
 #pragma once
+
+#include "engine/scene/AppDesc.h"
 
 class AppDelegate {
 public:
@@ -29,12 +32,19 @@ public:
     // that loses the focus or closes.
     void saveForBackground();
     void applicationWillEnterForeground();
-    // The platform view now has (width, height) pixels.
+    // The platform view now has (width, height) pixels; the platform has set
+    // the frame size, the design area is stretched over it again.
     void applicationScreenSizeChanged(int width, int height);
     // The director has ended by itself (the agreement's back key, the exit
     // confirmed): the host is asked to finish the activity, once.
     void applicationDidEnd();
 };
+
+// The game as every backend drives it, filled here once: start (fresh
+// globals, no queued messages, app_native_start), launch, screen size,
+// background, save, foreground, the director's own end (applicationDidEnd)
+// and the end (app_native_end).
+eng::AppDesc quilloraApp();
 
 // Native start hook: logs under "main" and installs a new application object,
 // deleting one that already existed.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/app/Platform.h"
 #include "host/common/Gallery.h"
 
 namespace host {
@@ -10,6 +11,17 @@ Host::Host() : m_methods(hostMethods()), m_thread(std::make_unique<HostThread>()
 
 Host::~Host() {
     shutdown();
+}
+
+void Host::sendLanguage(const std::string& language) {
+    const size_t sep = language.find_first_of("_-");
+    const std::string country = sep == std::string::npos ? "" : language.substr(sep + 1, 3);
+    const std::string version = QUILLORA_VERSION;
+    thread().runAndWait([&] {
+        setCountryLangVername(reinterpret_cast<const uint8_t*>(country.data()), int(country.size()),
+                              reinterpret_cast<const uint8_t*>(language.data()), int(language.size()),
+                              reinterpret_cast<const uint8_t*>(version.data()), int(version.size()));
+    });
 }
 
 void Host::shutdown() {

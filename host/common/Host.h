@@ -75,6 +75,10 @@ public:
     void answerNextGallery(const std::string& photoFile);
 
     HostThread& thread() { return *m_thread; }
+    // The host's start as the activity makes it: the language text
+    // ("en_US"), its country ("US") and the project's version sent through
+    // setCountryLangVername from the host thread; returns once it has run.
+    void sendLanguage(const std::string& language);
     // Stops the host thread (pending callbacks dropped) and uninstalls. Subclasses call it in their
     // destructor.
     void shutdown();

@@ -1,6 +1,9 @@
 // The host activity's side of the boundary, shared by every host: the static
 // methods of the activity class (name and JNI-style signature), and the host
-// log's line format for one outbound call.
+// log's line format for one outbound call. These tables are the one list of
+// the host methods: the Java side an app ships (QuilloraHost, the static
+// methods of QuilloraActivity and AgreeManager) is checked against them by
+// tests/host/common/HostMethods_test.cpp.
 //
 //     for (const MethodSpec& m : hostMethods()) ...
 //     formatCall("doGoldItemChanges", {1234, 56, int8_t(0)})  ->  doGoldItemChanges 1234 56 0

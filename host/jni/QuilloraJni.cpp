@@ -1,7 +1,8 @@
-// JNI glue for Android: the library's load hook, the activity's and the
-// more-games class's exported native methods (forwarded to the game's
-// handlers), and the static methods of the activity and of the agreement
-// class registered with the static-call facility as calls into Java.
+// JNI glue for Android: the library's load hook, the activity's native
+// callbacks (registered at load from the inbound table, host/common/Inbound.h,
+// whose entries forward to the game's handlers), the more-games class's
+// exported native methods, and the static methods of the activity and of the
+// agreement class registered with the static-call facility as calls into Java.
 //
 // The load hook looks the host classes up once and keeps global references:
 // a thread attached later sees only the system class loader, so a lookup by
@@ -20,14 +21,15 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/host/StaticCall.h"
 #include "game/app/AppDelegate.h"
-#include "game/app/GameData.h"
 #include "game/app/Platform.h"
 #include "game/more/MoreManager.h"
 #include "host/common/HostMethods.h"
@@ -196,35 +198,70 @@ void requestViewFrame() {
     }
 }
 
-// The game's application object, driven by the engine's Android entry points.
-eng::android::AppHooks gameHooks() {
-    eng::android::AppHooks hooks;
-    hooks.start = [] {
-        // A start after an end in the same process begins as a fresh process
-        // would: compiled-in defaults, no queued messages, the save files of
-        // the writable directory just set.
-        ex_resetGlobals();
-        ex_clearMessages();
-        app_native_start();
-    };
-    hooks.launch = [] {
-        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationDidFinishLaunching();
-    };
-    hooks.enterBackground = [] {
-        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationDidEnterBackground();
-    };
-    hooks.enterForeground = [] {
-        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationWillEnterForeground();
-    };
-    hooks.screenSizeChanged = [](int width, int height) {
-        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationScreenSizeChanged(width, height);
-    };
-    hooks.end = [] { app_native_end(); };
-    hooks.ended = [] {
-        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationDidEnd();
-    };
-    hooks.requestFrame = requestViewFrame;
-    return hooks;
+// ---- the activity's native callbacks, registered from the inbound table
+
+// A JNI argument as the inbound table's value; arrays are copied out.
+host::InboundValue valueOf(JNIEnv*, jint n) {
+    return host::InboundValue::num(n);
+}
+host::InboundValue valueOf(JNIEnv*, jbyte b) {
+    return host::InboundValue::num(b);
+}
+host::InboundValue valueOf(JNIEnv* env, jbyteArray bytes) {
+    return host::InboundValue::data(bytesOf(env, bytes));
+}
+
+// The JNI type of each argument kind.
+template <host::InboundArg Kind>
+struct JniTypeOf {
+    using type = jint;  // Int, Length
+};
+template <>
+struct JniTypeOf<host::InboundArg::Byte> {
+    using type = jbyte;
+};
+template <>
+struct JniTypeOf<host::InboundArg::Bytes> {
+    using type = jbyteArray;
+};
+
+// The native method of table entry `Index`, with the JNI parameters of its
+// argument kinds: the values made, then the entry's handler inside the
+// inbound scope.
+template <size_t Index, class... J>
+void JNICALL inboundNative([[maybe_unused]] JNIEnv* env, jclass, J... args) {
+    const host::InboundEntry& entry = host::inbound::kEntries[Index];
+    eng::android::InboundScope scope(entry.name);
+    if (!scope.open()) return;
+    entry.call({valueOf(env, args)...});
+}
+
+// The native of entry `Index`, its parameter types read from the entry's argument kinds.
+template <size_t Index, size_t... Arg>
+void* inboundNativeOf(std::index_sequence<Arg...>) {
+    constexpr const host::InboundEntry& entry = host::inbound::kEntries[Index];
+    return reinterpret_cast<void*>(&inboundNative<Index, typename JniTypeOf<entry.args[Arg]>::type...>);
+}
+
+// Registers every entry of the inbound table as a native method of the
+// activity class, by its name and signature. One that cannot be registered
+// (the class lacks it) is logged; the others still are.
+template <size_t... Index>
+void registerInbound(JNIEnv* env, jclass activity, std::index_sequence<Index...>) {
+    const JNINativeMethod methods[] = {
+        {const_cast<char*>(host::inbound::kEntries[Index].name), nullptr,
+         inboundNativeOf<Index>(std::make_index_sequence<host::inbound::kEntries[Index].argCount>())}...};
+    const std::vector<host::InboundCallback>& callbacks = host::inboundCallbacks();
+    for (size_t i = 0; i < sizeof...(Index); ++i) {
+        JNINativeMethod method = methods[i];
+        const std::string signature = host::jniSignature(callbacks[i]);
+        method.signature = const_cast<char*>(signature.c_str());
+        if (env->RegisterNatives(activity, &method, 1) != JNI_OK) {
+            env->ExceptionClear();
+            eng::logf(eng::LogLevel::Warn, kTag, "native %s%s of %s not registered", method.name,
+                      method.signature, kHostClass);
+        }
+    }
 }
 
 }  // namespace
@@ -264,78 +301,12 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
         eng::StaticCall::registerMethod(spec.cls, spec.name, spec.signature,
                                         [spec](const eng::CallArgs& args) { return callJava(spec, args); });
     }
-    eng::android::setAppHooks(gameHooks());
+    if (const auto activity = g_classes.find(kHostClass); activity != g_classes.end())
+        registerInbound(env, activity->second,
+                        std::make_index_sequence<std::size(host::inbound::kEntries)>());
+    eng::android::setApp(quilloraApp(), requestViewFrame);
     return JNI_VERSION_1_6;
 }
-
-#define QUILLORA_NATIVE(name) JNIEXPORT void JNICALL Java_com_vantrel_quillora_QuilloraActivity_##name
-
-QUILLORA_NATIVE(setCountryLangVername)
-(JNIEnv* env, jobject, jbyteArray country, jbyteArray language, jbyteArray version) {
-    eng::android::InboundScope scope("setCountryLangVername");
-    if (!scope.open()) return;
-    const std::vector<uint8_t> c = bytesOf(env, country), l = bytesOf(env, language),
-                               v = bytesOf(env, version);
-    setCountryLangVername(c.data(), int(c.size()), l.data(), int(l.size()), v.data(), int(v.size()));
-}
-
-QUILLORA_NATIVE(setCharge)(JNIEnv*, jobject, jint gold) {
-    eng::android::InboundScope scope("setCharge");
-    if (!scope.open()) return;
-    setChargeGold(gold);
-}
-
-QUILLORA_NATIVE(setChargePrices)(JNIEnv* env, jobject, jbyteArray prices) {
-    eng::android::InboundScope scope("setChargePrices");
-    if (!scope.open()) return;
-    const std::vector<uint8_t> p = bytesOf(env, prices);
-    setChargePrices(p.data(), int(p.size()));
-}
-
-QUILLORA_NATIVE(setReward)(JNIEnv*, jobject, jint gold) {
-    eng::android::InboundScope scope("setReward");
-    if (!scope.open()) return;
-    setRewardGold(gold);
-}
-
-QUILLORA_NATIVE(setRewardAdGold)(JNIEnv*, jobject, jint gold) {
-    eng::android::InboundScope scope("setRewardAdGold");
-    if (!scope.open()) return;
-    setRewardAdGold(gold);
-}
-
-QUILLORA_NATIVE(setRewardAdLoaded)(JNIEnv*, jobject) {
-    eng::android::InboundScope scope("setRewardAdLoaded");
-    if (!scope.open()) return;
-    setRewardAdLoaded();
-}
-
-QUILLORA_NATIVE(setSavedData)(JNIEnv*, jobject, jint gold, jint items, jbyte review) {
-    eng::android::InboundScope scope("setSavedData");
-    if (!scope.open()) return;
-    setSavedData(gold, items, static_cast<signed char>(review));
-}
-
-QUILLORA_NATIVE(picPngData)(JNIEnv* env, jobject, jint slot, jbyteArray picture, jint length) {
-    eng::android::InboundScope scope("picPngData");
-    if (!scope.open()) return;
-    host::passPicPngData(slot, bytesOf(env, picture), length);
-}
-
-QUILLORA_NATIVE(galleryCancel)(JNIEnv*, jobject) {
-    eng::android::InboundScope scope("galleryCancel");
-    if (!scope.open()) return;
-    galleryCancel();
-}
-
-QUILLORA_NATIVE(setGooPlayMessage)(JNIEnv* env, jobject, jbyteArray message) {
-    eng::android::InboundScope scope("setGooPlayMessage");
-    if (!scope.open()) return;
-    const std::vector<uint8_t> m = bytesOf(env, message);
-    setServiceMessage(m.data(), int(m.size()));
-}
-
-#undef QUILLORA_NATIVE
 
 // The more-games class's static native methods. A null string stays null: the
 // handler treats it as a missing argument.

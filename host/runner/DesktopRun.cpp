@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/audio/Audio.h"
 #include "engine/event/Event.h"
+#include "engine/scene/AppDesc.h"
 #include "engine/scene/Director.h"
 #include "game/app/AppDelegate.h"
 #include "host/desktop/DesktopHost.h"
@@ -32,24 +32,12 @@ public:
     void touchMove(int id, const eng::Vec2& p) override { touch(eng::TouchPhase::Moved, id, p); }
     void touchUp(int id, const eng::Vec2& p) override { touch(eng::TouchPhase::Ended, id, p); }
     void tap(const eng::Vec2& p) override {
-        touchDown(0, p);
-        step(1);
-        touchUp(0, p);
+        eng::app::tap(p, [this] { step(1); });
     }
     void drag(int id, const eng::Vec2& from, const eng::Vec2& to, int steps) override {
-        touchDown(id, from);
-        for (int i = 1; i <= steps; ++i) {
-            step(1);
-            const float t = float(i) / float(steps);
-            touchMove(id, eng::Vec2(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t));
-        }
-        touchUp(id, to);
+        eng::app::drag(id, from, to, steps, [this] { step(1); });
     }
-    void backKey() override {
-        eng::EventDispatcher* events = eng::Director::getInstance()->getEventDispatcher();
-        events->dispatchKey(eng::KeyCode::Back, true);
-        events->dispatchKey(eng::KeyCode::Back, false);
-    }
+    void backKey() override { eng::app::backKey(); }
     eng::Image screenshot() override { return m_desktop.screenshot(); }
     bool loseContext(std::string& reason) override {
         reason = "lose-context needs the headless backend (--headless)";
@@ -80,23 +68,12 @@ bool runDesktop(const RunnerConfig& config, const std::string& scriptText, std::
         whyNot = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
         return false;
     }
+    const eng::AppDesc app = quilloraApp();
     eng::DesktopPlatform desktop;
     eng::DesktopPlatform::Options options;
-    options.title = AppDelegate::kViewName;
+    options.app = app;
     options.windowWidth = config.windowWidth;
     options.windowHeight = config.windowHeight;
-    options.onEnterBackground = [] {
-        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationDidEnterBackground();
-        eng::AudioEngine::getInstance()->pauseAll();
-    };
-    // A window that loses the focus may be closed or killed next; closing ends the game.
-    options.onSaveState = [] {
-        if (AppDelegate* app = AppDelegate::getInstance()) app->saveForBackground();
-    };
-    options.onEnterForeground = [] {
-        if (AppDelegate* app = AppDelegate::getInstance()) app->applicationWillEnterForeground();
-        eng::AudioEngine::getInstance()->resumeAll();
-    };
     // The host answers gallery requests from the window: a dropped photo, or Escape.
     host::DesktopHost* galleryHost = nullptr;
     options.onDropFile = [&galleryHost](const std::string& path) {
@@ -132,7 +109,7 @@ bool runDesktop(const RunnerConfig& config, const std::string& scriptText, std::
         host.setGalleryWindow(true);
         galleryHost = &host;
         DesktopTarget target(desktop);
-        status = runSession(Session{config, scriptText, host, target, [&] { host.start(); },
+        status = runSession(Session{config, app, scriptText, host, target, [&] { host.start(); },
                                     [&] {
                                         desktop.run([&] {
                                             if (interrupted()) desktop.stop();

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/scene/Director.h"
+#include "game/app/AppDelegate.h"
 #include "host/runner/ExitGuard.h"
 #include "host/runner/Session.h"
 #include "host/test/TestHost.h"
@@ -78,8 +79,9 @@ int runHeadless(const RunnerConfig& config, const std::string& scriptText) {
         HeadlessTarget target(platform);
         const std::string language = config.language.empty() ? "en_US" : config.language;
         // No free play: the runner starts a headless run only with a script or a number of frames.
+        const eng::AppDesc app = quilloraApp();
         status = runSession(
-            Session{config, scriptText, host, target, [&] { sendLanguage(host, language); }, [] {}});
+            Session{config, app, scriptText, host, target, [&] { host.sendLanguage(language); }, [] {}});
     }
     return status;
 }

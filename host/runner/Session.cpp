@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "game/app/AppDelegate.h"
-#include "game/app/Platform.h"
 #include "host/common/Host.h"
 #include "host/runner/Deployment.h"
 #include "host/runner/ExitGuard.h"
@@ -13,17 +11,6 @@ namespace runner {
 
 void say(const std::string& message) {
     std::fprintf(stderr, "quillora: %s\n", message.c_str());
-}
-
-void sendLanguage(host::Host& host, const std::string& language) {
-    const size_t sep = language.find_first_of("_-");
-    const std::string country = sep == std::string::npos ? "" : language.substr(sep + 1, 3);
-    const std::string version = QUILLORA_VERSION;
-    host.thread().runAndWait([&] {
-        setCountryLangVername(reinterpret_cast<const uint8_t*>(country.data()), int(country.size()),
-                              reinterpret_cast<const uint8_t*>(language.data()), int(language.size()),
-                              reinterpret_cast<const uint8_t*>(version.data()), int(version.size()));
-    });
 }
 
 int runSession(const Session& s) {
@@ -44,13 +31,13 @@ int runSession(const Session& s) {
         }
     }
 
-    // Started the way the platform glue starts it: the host's first
-    // callbacks, the start hook, then the launch.
+    // Started the way the platform glue starts it: the application's start,
+    // the host's first callbacks, then the launch.
+    eng::app::start(s.app);
     applyDeployment(config, s.host);
     s.startHost();
-    app_native_start();
     for (const auto& hook : config.beforeLaunch) hook();
-    AppDelegate::getInstance()->applicationDidFinishLaunching();
+    eng::app::launch(s.app);
     for (const auto& hook : config.afterLaunch) hook();
     startMoreGames(config, s.host);
     setGameRunning(true);
@@ -66,7 +53,7 @@ int runSession(const Session& s) {
     }
     setGameRunning(false);
     s.host.shutdown();
-    app_native_end();
+    eng::app::end(s.app);
     clearDeployment();
     return status;
 }

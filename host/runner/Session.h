@@ -1,12 +1,14 @@
 // One run of the game on a backend: the host's hooks and log, the script,
-// the host's start (language, prices), the launch, then the script, a number
-// of frames or free play, and the end. Both backends share it; each gives
+// the application's start, the host's start (language, prices), the launch,
+// then the script, a number of frames or free play, and the application's
+// end. Both backends share it; each gives the application's description,
 // its host, its script target and its way of playing until the game ends.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "engine/scene/AppDesc.h"
 #include "host/runner/RunnerOptions.h"
 #include "host/runner/Script.h"
 
@@ -18,6 +20,7 @@ namespace runner {
 
 struct Session {
     const RunnerConfig& config;
+    const eng::AppDesc& app;
     const std::string& scriptText;
     host::Host& host;
     ScriptTarget& target;
@@ -27,9 +30,6 @@ struct Session {
 
 // Returns the exit status (0, 1 a script failed, 3 set-up failed).
 int runSession(const Session& session);
-
-// Sends the host's language text, its country and the project's version, from the host thread.
-void sendLanguage(host::Host& host, const std::string& language);
 
 // Prints "quillora: message" on stderr.
 void say(const std::string& message);

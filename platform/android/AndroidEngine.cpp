@@ -42,11 +42,12 @@ struct Running {
     // the view swaps after every nativeDrawFrame and an undrawn back buffer
     // holds undefined pixels.
     bool swapKeepsFrame = false;
-    bool endReported = false;   // the director's own end went to the hooks
+    bool endReported = false;   // the director's own end went to the application
     int pendingTrimLevel = -1;  // a trim asked for without a context, for the next frame
 };
 
-AppHooks g_hooks;
+AppDesc g_app;
+std::function<void()> g_requestFrame;
 Running g_running;
 
 // Inbound callbacks hold the gate shared; init and destroy hold it alone
@@ -77,8 +78,9 @@ std::string folderProblem(const std::string& path, int access_mode) {
 
 }  // namespace
 
-void setAppHooks(AppHooks hooks) {
-    g_hooks = std::move(hooks);
+void setApp(AppDesc app, std::function<void()> requestFrame) {
+    g_app = std::move(app);
+    g_requestFrame = std::move(requestFrame);
 }
 
 std::string writableDirProblem(const std::string& dir) {
@@ -118,10 +120,10 @@ bool init(const std::string& writableDir, const std::string& contentSource) {
         // The view wakes for posted work (callbacks may post from any thread,
         // before or after this: the director is made safely by whoever asks first).
         Director* director = Director::getInstance();
-        if (g_hooks.requestFrame) director->setWakeHandler(g_hooks.requestFrame);
+        if (g_requestFrame) director->setWakeHandler(g_requestFrame);
         // Effects play through the app's Java side (SoundPool).
         AudioEngine::getInstance()->setBackend(std::make_unique<JavaSoundBackend>());
-        if (g_hooks.start) g_hooks.start();
+        app::start(g_app);
         g_open = true;
     }
     g_running.initialised = true;
@@ -163,7 +165,7 @@ void surfaceCreated() {
     director->setHasView(true);
     g_running.launched = true;
     g_running.clock.reset();
-    if (g_hooks.launch) g_hooks.launch();
+    app::launch(g_app);
 }
 
 void surfaceChanged(int width, int height) {
@@ -172,7 +174,7 @@ void surfaceChanged(int width, int height) {
     // The view may have made a new window surface for the new size.
     g_running.swapKeepsFrame = keepFrameAcrossSwaps();
     Director::getInstance()->setNeedsRedraw();
-    if (g_running.launched && g_hooks.screenSizeChanged) g_hooks.screenSizeChanged(width, height);
+    if (g_running.launched) app::surfaceChanged(g_app, width, height);
 }
 
 void drawFrame() {
@@ -187,7 +189,7 @@ void drawFrame() {
     director->mainLoop(g_running.clock.tick());
     if (director->isEnded() && !g_running.endReported) {
         g_running.endReported = true;
-        if (g_hooks.ended) g_hooks.ended();
+        app::ended(g_app);
     }
 }
 
@@ -249,23 +251,19 @@ void touches(int action, int count, const int* ids, const float* xs, const float
 void backKey() {
     if (!g_running.launched) return;
     EngineLockGuard engineThread;
-    EventDispatcher* events = Director::getInstance()->getEventDispatcher();
-    events->dispatchKey(KeyCode::Back, true);
-    events->dispatchKey(KeyCode::Back, false);
+    app::backKey();
 }
 
 void pause() {
     if (!g_running.initialised) return;
     EngineLockGuard engineThread;
-    if (g_hooks.enterBackground) g_hooks.enterBackground();
-    AudioEngine::getInstance()->pauseAll();
+    app::enterBackground(g_app);
 }
 
 void resume() {
     if (!g_running.initialised) return;
     EngineLockGuard engineThread;
-    if (g_hooks.enterForeground) g_hooks.enterForeground();
-    AudioEngine::getInstance()->resumeAll();
+    app::enterForeground(g_app);
     // The time spent in the background is not game time.
     g_running.clock.reset();
 }
@@ -286,9 +284,9 @@ void destroy() {
     // The app's end steps may still call the host; callbacks are still taken.
     // The engine lock is let go before the gate: a callback waits for the
     // lock while it holds the gate shared.
-    if (g_hooks.end) {
+    {
         EngineLockGuard engineThread;
-        g_hooks.end();
+        app::end(g_app);
     }
     {
         ExclusiveGate gate;

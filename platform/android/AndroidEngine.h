@@ -2,9 +2,9 @@
 // C++ (QuilloraEngineJni.cpp turns the JNI calls into these). The view's
 // GL thread calls every function here except the inbound gate, in this order:
 //
-//     init(writableDir, contentSource)      engine set-up; the app's start hook
+//     init(writableDir, contentSource)      engine set-up; the app's start
 //     surfaceCreated()                       first time: renderer, then the app's launch
-//     surfaceChanged(width, height)          the app's screen-size steps
+//     surfaceChanged(width, height)          the frame size, then the app's screen-size step
 //     drawFrame() ...                        one frame of the real elapsed time
 //     nextFrameMillis()                      after a frame: when the next one is needed
 //     touch(), touches(), backKey()          input, delivered at once
@@ -13,13 +13,14 @@
 //     destroy()                              the app's end, engine shut-down; init() may follow
 //
 // Frames on demand: the view draws only when nextFrameMillis() asks (at
-// once, after a delay) and when the hooks' requestFrame is called (any
+// once, after a delay) and when the view's frame request is called (any
 // thread: work was posted, a callback changed what a screen polls). Every
 // entry point runs under the engine lock (EngineLock.h), so a host callback
 // that applies at once never meets game code half-way.
 //
-// The application's own steps come in as hooks (setAppHooks, from the JNI
-// glue's load hook), so this layer knows nothing of the game.
+// The application's own steps come in as its description (setApp, from the
+// JNI glue's load hook; engine/scene/AppDesc.h), so this layer knows nothing
+// of the game.
 //
 // Inbound callbacks from the activity run on any thread; each holds an
 // InboundScope while it hands its effect to the engine, so that init() and
@@ -30,22 +31,13 @@
 #include <functional>
 #include <string>
 
+#include "engine/scene/AppDesc.h"
+
 namespace eng::android {
 
-struct AppHooks {
-    // After the engine's set-up, before any callback is taken: the native start
-    // hook on the state of a fresh process.
-    std::function<void()> start;
-    std::function<void()> launch;  // the first surface exists: the launch steps
-    std::function<void()> enterBackground, enterForeground;
-    std::function<void(int width, int height)> screenSizeChanged;
-    std::function<void()> end;  // before the engine shuts down
-    // The director ended by itself (not through destroy()): ask the activity to finish.
-    std::function<void()> ended;
-    // Any thread: the view should draw a frame soon (it renders on demand).
-    std::function<void()> requestFrame;
-};
-void setAppHooks(AppHooks hooks);
+// The application the view runs, and the view's frame request (any thread:
+// the view should draw a frame soon, since it renders on demand).
+void setApp(AppDesc app, std::function<void()> requestFrame);
 
 // False (with the reason logged) when either directory is unusable; the
 // engine then stays as it was.

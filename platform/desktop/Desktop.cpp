@@ -179,7 +179,7 @@ bool DesktopPlatform::open(const Options& options) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_Window* window =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        SDL_CreateWindow(options.app.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          std::max(1, options.windowWidth), std::max(1, options.windowHeight),
                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
@@ -294,7 +294,7 @@ void DesktopPlatform::handleEvents() {
         switch (e.type) {
             case SDL_QUIT:
                 // Closing the window ends the game: nothing the player did may be lost.
-                if (m_options.onSaveState) m_options.onSaveState();
+                app::saveState(m_options.app);
                 m_stop = true;
                 break;
             case SDL_WINDOWEVENT:
@@ -302,16 +302,15 @@ void DesktopPlatform::handleEvents() {
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                     e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_SHOWN)
                     m_presentAgain = true;
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && m_options.onSaveState)
-                    m_options.onSaveState();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) app::saveState(m_options.app);
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !m_background) {
                     m_background = true;
-                    if (m_options.onEnterBackground) m_options.onEnterBackground();
+                    app::enterBackground(m_options.app);
                 } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
                             e.window.event == SDL_WINDOWEVENT_SHOWN) &&
                            m_background) {
                     m_background = false;
-                    if (m_options.onEnterForeground) m_options.onEnterForeground();
+                    app::enterForeground(m_options.app);
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:

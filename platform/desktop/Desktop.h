@@ -7,7 +7,8 @@
 // scroll listeners at the pointer; + and - are the zoom keys; Escape and
 // Backspace are the back key (unless onBackKey takes it); files dropped onto the window go to
 // onDropFile; positions are mapped to design points. Effects play through
-// SDL2_mixer (MP3). The loop runs at up to 60 Hz while the engine needs
+// SDL2_mixer (MP3). The window's title, background, foreground and save
+// steps are the application's description (Options::app). The loop runs at up to 60 Hz while the engine needs
 // frames, and otherwise sleeps until its next timer, input or posted work
 // (Director::secondsUntilNextFrame); each frame steps the director by the
 // real time it took (clamped, FrameClock.h).
@@ -28,6 +29,7 @@
 
 #include "engine/base/Types.h"
 #include "engine/image/Image.h"
+#include "engine/scene/AppDesc.h"
 
 namespace eng {
 
@@ -37,14 +39,13 @@ class DesktopPlatform {
 public:
     struct Options {
         int windowWidth = 405, windowHeight = 720;
-        std::string title = "Quillora";
         bool audio = true;  // false: the recording backend (no sound device needed)
         bool vsync = true;
-        // Lifecycle: the window was minimised / restored.
-        std::function<void()> onEnterBackground, onEnterForeground;
-        // The window lost the focus, or is closing (before the loop ends):
-        // what the player did should be on disk now.
-        std::function<void()> onSaveState;
+        // The application (AppDesc.h): its title names the window; it enters
+        // the background when the window is minimised (sound paused) and the
+        // foreground when it is restored; it saves its state when the window
+        // loses the focus or is closing (before the loop ends).
+        AppDesc app;
         // A file dropped onto the window, by its path (engine thread).
         std::function<void(const std::string& path)> onDropFile;
         // The back key was pressed; true takes it (its release too) from the game.

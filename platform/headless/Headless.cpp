@@ -14,6 +14,7 @@
 #include "engine/event/Event.h"
 #include "engine/io/SaveWriter.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/AppDesc.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EngineLifecycle.h"
 
@@ -138,8 +139,9 @@ HeadlessPlatform::~HeadlessPlatform() {
 void HeadlessPlatform::attachToDirector() {
     Director* director = Director::getInstance();
     director->setRenderer(m_renderer.get());
+    // The frame is the view, drawn into or not (without GL nothing is drawn).
     director->setFrameSize(float(kFrameWidth), float(kFrameHeight));
-    director->setHasView(m_hasGL);
+    director->setHasView(true);
 }
 
 void HeadlessPlatform::setUp(const std::vector<std::string>& searchPaths, const std::string& writableDir) {
@@ -193,25 +195,15 @@ void HeadlessPlatform::touchUp(int id, const Vec2& p) {
 }
 
 void HeadlessPlatform::tap(const Vec2& p) {
-    touchDown(0, p);
-    step(1);
-    touchUp(0, p);
+    app::tap(p, [this] { step(1); });
 }
 
 void HeadlessPlatform::drag(int id, const Vec2& from, const Vec2& to, int steps) {
-    touchDown(id, from);
-    for (int i = 1; i <= steps; ++i) {
-        step(1);
-        const float t = float(i) / float(steps);
-        touchMove(id, Vec2(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t));
-    }
-    touchUp(id, to);
+    app::drag(id, from, to, steps, [this] { step(1); });
 }
 
 void HeadlessPlatform::backKey() {
-    EventDispatcher* events = Director::getInstance()->getEventDispatcher();
-    events->dispatchKey(KeyCode::Back, true);
-    events->dispatchKey(KeyCode::Back, false);
+    app::backKey();
 }
 
 Image HeadlessPlatform::screenshot() {

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/scene/Director.h"
+#include "engine/scene/EngineLifecycle.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
@@ -13,21 +14,20 @@ namespace testsupport {
 
 AppHarness::AppHarness() : AppHarness(Options()) {}
 
-AppHarness::AppHarness(const Options& options) : m_options(options) {
-    ex_resetGlobals();
-    ex_clearMessages();
+AppHarness::AppHarness(const Options& options) : m_options(options), m_app(quilloraApp()) {
     m_platform = std::make_unique<eng::HeadlessPlatform>(options.withGL);
     std::vector<std::string> searchPaths = options.contentBefore;
     searchPaths.push_back(options.content.empty() ? contentDir() : options.content);
     m_platform->setUp(searchPaths, m_dir.path());
     m_host = std::make_unique<host::TestHost>();
+    eng::app::start(m_app);
     if (options.launch) launch();
 }
 
 AppHarness::~AppHarness() {
     m_host->shutdown();
-    app_native_end();
-    eng::Director::destroyInstance();
+    eng::app::end(m_app);
+    eng::shutDownEngine();
     m_host.reset();
     m_platform.reset();
     ex_resetGlobals();
@@ -48,17 +48,8 @@ std::map<std::string, std::vector<uint8_t>> AppHarness::writableFiles() const {
 }
 
 void AppHarness::launch() {
-    const std::string& language = m_options.language;
-    const size_t sep = language.find_first_of("_-");
-    const std::string country = sep == std::string::npos ? "" : language.substr(sep + 1, 3);
-    const std::string version = QUILLORA_VERSION;
-    m_host->callback([&] {
-        setCountryLangVername(reinterpret_cast<const uint8_t*>(country.data()), int(country.size()),
-                              reinterpret_cast<const uint8_t*>(language.data()), int(language.size()),
-                              reinterpret_cast<const uint8_t*>(version.data()), int(version.size()));
-    });
-    app_native_start();
-    AppDelegate::getInstance()->applicationDidFinishLaunching();
+    m_host->sendLanguage(m_options.language);
+    eng::app::launch(m_app);
     m_launched = true;
 }
 

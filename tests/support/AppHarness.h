@@ -1,8 +1,9 @@
 // AppHarness: boots the whole game headless for scenario tests, the way the
 // runner does: a fresh writable directory, the build's content pack, the test
 // host (recording every host call; consent flow ended, no privacy options),
-// the host's language sent from the host thread, the start hook and the
-// launch. Frames are stepped by hand, 1/60 s each.
+// the application's start (its description, quilloraApp()), the host's
+// language sent from the host thread, and the launch. Frames are stepped by
+// hand, 1/60 s each.
 //
 //     testsupport::AppHarness app;                      // launched: the logo scene runs
 //     app.step(60);
@@ -15,8 +16,9 @@
 //     ... write into app.writablePath("quillorainfo.dat") ...
 //     app.launch();
 //
-// The destructor ends the game, the host and the director, and restores the
-// globals to their defaults, so every test starts from a fresh process state.
+// The destructor ends the game, the host and the engine (its one shut-down),
+// and restores the globals to their defaults, so every test starts from a
+// fresh process state.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/AppDesc.h"
 #include "engine/scene/Scene.h"
 #include "host/test/TestHost.h"
 #include "platform/headless/Headless.h"
@@ -57,7 +60,7 @@ public:
     AppHarness(const AppHarness&) = delete;
     AppHarness& operator=(const AppHarness&) = delete;
 
-    // Sends the language from the host thread, runs the start hook and the launch.
+    // Sends the language from the host thread, then the launch.
     void launch();
     bool launched() const { return m_launched; }
 
@@ -85,6 +88,7 @@ public:
 
 private:
     Options m_options;
+    const eng::AppDesc m_app;
     TempDir m_dir;
     std::unique_ptr<eng::HeadlessPlatform> m_platform;
     std::unique_ptr<host::TestHost> m_host;

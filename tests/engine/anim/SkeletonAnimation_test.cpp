@@ -18,6 +18,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EngineLifecycle.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/TempDir.h"
 
@@ -112,10 +113,7 @@ dot
 class SkeletonAnimationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Director::destroyInstance();
-        FileUtils::destroyInstance();
-        FileUtils::getInstance()->setSearchPaths({dir.path()});
-        FileUtils::getInstance()->setWritablePath(dir.path() + "w");
+        eng::setUpEngine({dir.path()}, dir.path() + "w");
         std::filesystem::create_directories(dir.path() + "ani");
         writeSkeleton(parse(kSkeleton));
         std::ofstream(dir.path() + "ani/item.atlas") << kAtlas;
@@ -126,9 +124,7 @@ protected:
     }
     void TearDown() override {
         eng::setLogSink({});
-        Director::destroyInstance();
-        eng::TextureCache::destroyInstance();
-        FileUtils::destroyInstance();
+        eng::shutDownEngine();
     }
     void writeSkeleton(const Json::Value& root) {
         std::ofstream(dir.path() + "ani/item.json") << Json::writeString(Json::StreamWriterBuilder(), root);

@@ -18,6 +18,7 @@
 #include "engine/base/Log.h"
 #include "engine/net/CaCertificates.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EngineLifecycle.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TempDir.h"
 
@@ -136,13 +137,9 @@ private:
 
 class HttpClientThreads : public ::testing::Test {
 protected:
-    void SetUp() override {
-        HttpClient::destroyInstance();
-        Director::destroyInstance();
-    }
+    void SetUp() override { eng::shutDownEngine(); }
     void TearDown() override {
-        HttpClient::destroyInstance();
-        Director::destroyInstance();
+        eng::shutDownEngine();
         eng::setCaCertificates({});
     }
 

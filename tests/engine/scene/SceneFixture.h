@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/event/Event.h"
+#include "engine/scene/AppDesc.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EngineLifecycle.h"
 #include "engine/scene/Scene.h"
 
 namespace scenetest {
@@ -16,11 +18,11 @@ namespace scenetest {
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        eng::Director::destroyInstance();
+        eng::shutDownEngine();
         scene = eng::Scene::create();
         director()->runWithScene(scene);
     }
-    void TearDown() override { eng::Director::destroyInstance(); }
+    void TearDown() override { eng::shutDownEngine(); }
 
     static eng::Director* director() { return eng::Director::getInstance(); }
     static eng::EventDispatcher* events() { return director()->getEventDispatcher(); }
@@ -32,19 +34,11 @@ protected:
     void move(const eng::Vec2& p, int id = 0) { events()->dispatchTouch(eng::TouchPhase::Moved, id, p); }
     void up(const eng::Vec2& p, int id = 0) { events()->dispatchTouch(eng::TouchPhase::Ended, id, p); }
     void tap(const eng::Vec2& p) {
-        down(p);
-        step();
-        up(p);
+        eng::app::tap(p, [this] { step(); });
     }
     // Finger down at `from`, one move per frame towards `to`, up at `to` (no frame after the last move).
     void drag(const eng::Vec2& from, const eng::Vec2& to, int steps) {
-        down(from);
-        for (int i = 1; i <= steps; ++i) {
-            step();
-            const float t = float(i) / float(steps);
-            move(eng::Vec2(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t));
-        }
-        up(to);
+        eng::app::drag(0, from, to, steps, [this] { step(); });
     }
 
     eng::Scene* scene = nullptr;

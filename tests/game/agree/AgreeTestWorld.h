@@ -19,6 +19,7 @@
 #include "engine/io/Settings.h"
 #include "engine/net/HttpClient.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EngineLifecycle.h"
 #include "game/agree/AgreeManager.h"
 #include "game/app/GameData.h"
 #include "game/app/Platform.h"
@@ -59,10 +60,8 @@ protected:
     }
 
     void TearDown() override {
-        eng::HttpClient::destroyInstance();
+        eng::shutDownEngine();
         AgreeManager::closeInstance();
-        eng::Director::destroyInstance();
-        eng::Settings::destroyInstance();
         eng::StaticCall::clear();
         ex_clock_set({});
         AgreeManager::setCdnAddress("");

@@ -15,9 +15,11 @@
 #include "engine/render/Program.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EngineLifecycle.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/GameData.h"
 #include "game/app/LogoLayer.h"
+#include "game/app/Platform.h"
 #include "game/app/Utils.h"
 #include "tests/game/app/AppTestUtil.h"
 #include "tests/support/AppHarness.h"
@@ -94,6 +96,24 @@ TEST(Launch, TheCommonAtlasStaysLoadedUntilTheAppObjectGoes) {
     EXPECT_FALSE(eng::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("gfx/common.plist"));
 }
 
+// Every backend starts the game through its description: a start after an
+// end in the same process (an Android view made again) begins as a fresh
+// process would, with the application object made.
+TEST(Launch, TheApplicationsStartBeginsFromTheStateOfAFreshProcess) {
+    ex_nGold = 7;
+    ex_cGameType = 3;
+    const uint8_t message[2] = {1, 0};
+    setServiceMessage(message, 2);
+    ASSERT_EQ(getMessageCount(), 1);
+    eng::app::start(quilloraApp());
+    EXPECT_EQ(ex_nGold, 100);
+    EXPECT_EQ(ex_cGameType, 0);
+    EXPECT_EQ(getMessageCount(), 0);
+    EXPECT_NE(AppDelegate::getInstance(), nullptr);
+    app_native_end();
+    eng::shutDownEngine();
+}
+
 TEST(Launch, TheStartHookLogsUnderMainAndReplacesTheAppObject) {
     std::vector<std::string> lines;
     eng::setLogSink([&](eng::LogLevel level, const std::string& tag, const std::string&) {
@@ -108,7 +128,7 @@ TEST(Launch, TheStartHookLogsUnderMainAndReplacesTheAppObject) {
     EXPECT_NE(AppDelegate::getInstance(), nullptr);
     app_native_end();
     EXPECT_EQ(AppDelegate::getInstance(), nullptr);
-    eng::Director::destroyInstance();
+    eng::shutDownEngine();
 }
 
 TEST(LogoScene, ALightLayerWithTheLogoInTheMiddle) {
@@ -191,10 +211,11 @@ TEST(LogoScene, TheBackgroundStopsTheFrameLoopAndTheForegroundResumesIt) {
     EXPECT_EQ(app.layer<LogoLayer>(), logo) << "the same scene goes on";
 }
 
+// The platform sets the frame size; the game stretches its design area over it.
 TEST(Launch, AScreenSizeChangeOnlyActsOnANewPositiveSize) {
     AppHarness app;
+    const eng::AppDesc desc = quilloraApp();
     eng::Director* director = eng::Director::getInstance();
-    AppDelegate* delegate = AppDelegate::getInstance();
     director->setFrameSize(1080, 1920);
 
     const struct {
@@ -205,19 +226,19 @@ TEST(Launch, AScreenSizeChangeOnlyActsOnANewPositiveSize) {
                  {1080, 1920, {1080, 1920}},
                  {720, 1280, {720, 1280}}};
     for (const auto& c : cases) {
-        delegate->applicationScreenSizeChanged(c.w, c.h);
+        eng::app::surfaceChanged(desc, c.w, c.h);
         EXPECT_EQ(director->getFrameSize(), c.expected) << c.w << " x " << c.h;
     }
 
     // A view without a policy gets exact fit again.
     director->setDesignResolutionSize(720, 1280, eng::ResolutionPolicy::Unset);
-    delegate->applicationScreenSizeChanged(1440, 2560);
+    eng::app::surfaceChanged(desc, 1440, 2560);
     EXPECT_EQ(director->getFrameSize(), eng::Size(1440, 2560));
     EXPECT_EQ(director->getResolutionPolicy(), eng::ResolutionPolicy::ExactFit);
     EXPECT_EQ(director->getVisibleSize(), eng::Size(720, 1280));
 
     director->setHasView(false);
-    delegate->applicationScreenSizeChanged(100, 100);
+    eng::app::surfaceChanged(desc, 100, 100);
     EXPECT_EQ(director->getFrameSize(), eng::Size(1440, 2560));
 }
 

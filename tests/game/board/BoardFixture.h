@@ -21,6 +21,7 @@
 #include "engine/io/SaveWriter.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EngineLifecycle.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Widget.h"
@@ -154,7 +155,7 @@ protected:
     }
 
     void TearDown() override {
-        eng::Director::destroyInstance();
+        eng::shutDownEngine();
         ex_resetGlobals();
     }
 

@@ -6,6 +6,7 @@
 
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EngineLifecycle.h"
 #include "engine/scene/Scene.h"
 #include "platform/headless/Headless.h"
 #include "tests/support/TempDir.h"
@@ -23,7 +24,7 @@ protected:
         scene = eng::Scene::create();
         eng::Director::getInstance()->runWithScene(scene);
     }
-    void TearDown() override { eng::Director::destroyInstance(); }
+    void TearDown() override { eng::shutDownEngine(); }
     static eng::Color3B at(const eng::Image& image, int x, int yUp) {
         uint8_t p[4];
         image.pixelAt(x, image.getHeight() - 1 - yUp, p);

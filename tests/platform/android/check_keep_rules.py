@@ -9,8 +9,9 @@ must keep, with their names and signatures:
   - every Java method the glue calls, from its own tables (printed by
     HOST_METHODS_TOOL): the static method of that class, by name and JNI
     signature;
-  - every native method libquillora.so exports (its Java_ symbols), native,
-    with the signature it has in the input jar.
+  - every native method libquillora.so exports (its Java_ symbols) or
+    registers at load (the tool's "native" lines), native, with the
+    signature it has in the input jar.
 
 Passes when the output with our rules keeps all of them and the output
 without them does not (so the rules are what keeps them).
@@ -57,9 +58,12 @@ def exported_natives(nm, library):
 
 
 def host_methods(tool, emulator):
+    """The methods the glue calls, [(class, name, signature)], and the natives it registers, [(class, name)]."""
     output = subprocess.run(emulator + [tool], check=True, capture_output=True, text=True).stdout
     rows = [line.split() for line in output.splitlines() if line.strip()]
-    return [(cls.replace("/", "."), name, signature) for cls, name, signature in rows]
+    called = [(cls.replace("/", "."), name, signature) for cls, name, signature in (r for r in rows if len(r) == 3)]
+    registered = [(r[1].replace("/", "."), r[2]) for r in rows if len(r) == 4 and r[0] == "native"]
+    return called, registered
 
 
 DECLARATION = re.compile(r"^\s*(?P<mods>(?:[\w$]+\s+)*?)(?:[\w$.\[\]<>,?]+\s+)?(?P<name>[\w$]+)\(.*\)(?:\s+throws\s+.*)?;$")
@@ -139,8 +143,8 @@ def main():
     args = parser.parse_args()
     os.makedirs(args.work, exist_ok=True)
 
-    table = host_methods(args.host_methods_tool, args.emulator)
-    natives = exported_natives(args.nm, args.library)
+    table, registered = host_methods(args.host_methods_tool, args.emulator)
+    natives = sorted(set(exported_natives(args.nm, args.library)) | set(registered))
     if not table or not natives:
         print("FAILED: the glue's table or the library's natives are empty")
         return 1

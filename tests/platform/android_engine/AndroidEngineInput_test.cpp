@@ -41,7 +41,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(gl.hasGL());
         ex_resetGlobals();
-        eng::android::setAppHooks({});
+        eng::android::setApp({}, {});
         ASSERT_TRUE(eng::android::init(tmp.path(), testsupport::contentDir()));
         eng::android::surfaceCreated();
         eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gfx/common.plist");

@@ -12,6 +12,7 @@
 
 #include "engine/event/Event.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EngineLifecycle.h"
 #include "engine/scene/Scene.h"
 #include "platform/desktop/Desktop.h"
 #include "tests/support/TempDir.h"
@@ -40,7 +41,7 @@ protected:
         Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, scene);
         ASSERT_TRUE(desktop.runOnce());
     }
-    void TearDown() override { Director::destroyInstance(); }
+    void TearDown() override { eng::shutDownEngine(); }
 
     static void key(Uint32 type) {
         SDL_Event e{};

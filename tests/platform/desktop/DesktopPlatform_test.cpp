@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/audio/Audio.h"
 #include "engine/event/Event.h"
@@ -27,6 +29,15 @@
 namespace {
 
 using namespace eng;
+
+// A window event for the platform's window, as the window system sends it.
+void pushWindowEvent(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    e.window.windowID = 1;
+    SDL_PushEvent(&e);
+}
 
 struct Seen {
     int id;
@@ -345,18 +356,14 @@ TEST(DesktopLifecycle, FocusLossAndClosingSaveBeforeTheLoopGoesOn) {
     DesktopPlatform::Options options;
     options.audio = false;
     options.vsync = false;
-    options.onSaveState = [&] { ++saves; };
+    options.app.saveState = [&] { ++saves; };
     ASSERT_TRUE(desktop.open(options)) << desktop.error();
     desktop.setUp({dir.path()}, dir.path());
     Director::getInstance()->runWithScene(Scene::create());
     ASSERT_TRUE(desktop.runOnce());
     EXPECT_EQ(saves, 0);
 
-    SDL_Event focus{};
-    focus.type = SDL_WINDOWEVENT;
-    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    focus.window.windowID = 1;
-    SDL_PushEvent(&focus);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     EXPECT_TRUE(desktop.runOnce());
     EXPECT_EQ(saves, 1);
 
@@ -365,6 +372,42 @@ TEST(DesktopLifecycle, FocusLossAndClosingSaveBeforeTheLoopGoesOn) {
     SDL_PushEvent(&quit);
     EXPECT_FALSE(desktop.runOnce());
     EXPECT_EQ(saves, 2);
+}
+
+// The window's life drives the application's description: minimised, it
+// goes to the background (its sound paused after it saved); restored, to the
+// foreground; the window's title is the application's.
+TEST(DesktopLifecycle, MinimisingAndRestoringTakeTheApplicationToTheBackgroundAndBack) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    testsupport::TempDir dir;
+    std::vector<std::string> calls;
+    auto note = [&calls](const char* name) {
+        return [&calls, name] {
+            calls.push_back(std::string(name) +
+                            (eng::AudioEngine::getInstance()->isPaused() ? " (sound paused)" : ""));
+        };
+    };
+    DesktopPlatform desktop;
+    DesktopPlatform::Options options;
+    options.audio = false;
+    options.vsync = false;
+    options.app.title = "A title";
+    options.app.enterBackground = note("enterBackground");
+    options.app.enterForeground = note("enterForeground");
+    ASSERT_TRUE(desktop.open(options)) << desktop.error();
+    desktop.setUp({dir.path()}, dir.path());
+    Director::getInstance()->runWithScene(Scene::create());
+    ASSERT_TRUE(desktop.runOnce());
+    EXPECT_STREQ(SDL_GetWindowTitle(SDL_GL_GetCurrentWindow()), "A title");
+
+    for (const Uint8 event :
+         {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}) {
+        pushWindowEvent(event);
+        EXPECT_TRUE(desktop.runOnce());
+    }
+    // A second minimise while minimised is no second background.
+    EXPECT_EQ(calls, (std::vector<std::string>{"enterBackground", "enterForeground (sound paused)"}));
+    EXPECT_FALSE(eng::AudioEngine::getInstance()->isPaused());
 }
 
 // An idle screen draws next to nothing: the loop sleeps until work is posted

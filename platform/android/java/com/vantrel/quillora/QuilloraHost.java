@@ -16,6 +16,10 @@ package com.vantrel.quillora;
  * and the game goes on. Answers come back through the callbacks of
  * {@link QuilloraActivity}, from any thread, at any time.
  *
+ * <p>The native library's table of host methods (host/common/HostMethods.cpp)
+ * is the list these follow; a test checks this interface and the static
+ * methods against it.
+ *
  * <p>Gold and magic items are counts; review is the review state byte
  * (0 not asked, higher values asked or reviewed).
  */

@@ -170,6 +170,16 @@ public final class Scenario {
         QuilloraEngine.nativeBackKey();
         QuilloraEngine.nativeSetCaBundle(writable + "no-such-bundle.pem");
         QuilloraEngine.nativeSetCaBundle(null);
+        // Every callback of the activity reaches the library (each is dropped, and logged, before init).
+        QuilloraActivity.setCountryLangVername("US".getBytes(), "en_US".getBytes(), "1.0".getBytes());
+        QuilloraActivity.setChargePrices("$1".getBytes());
+        QuilloraActivity.setReward(10);
+        QuilloraActivity.setRewardAdGold(10);
+        QuilloraActivity.setRewardAdLoaded();
+        QuilloraActivity.setSavedData(1, 2, (byte) 3);
+        QuilloraActivity.picPngData(0, new byte[] {1, 2}, 2);
+        QuilloraActivity.galleryCancel();
+        QuilloraActivity.setGooPlayMessage(new byte[] {1, 0});
 
         check(QuilloraEngine.nativeInit(writable, content), "nativeInit");
         // The activity sends its country, language and version (and here a purchase) right after init.
