@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/ThreadCheck.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/RendererImpl.h"
 #include "engine/render/VertexSource.h"
@@ -98,6 +99,7 @@ bool Renderer::makeBuffers() {
 }
 
 bool Renderer::init() {
+    ENG_ENGINE_THREAD_ONLY();
     renderctx::attach(this);
     Impl& d = *m_impl;
     makeBuffers();
@@ -123,6 +125,7 @@ bool Renderer::init() {
 }
 
 bool Renderer::contextReplaced() {
+    ENG_ENGINE_THREAD_ONLY();
     Impl& d = *m_impl;
     if (!d.ready) return false;
     // The old names died with their context: forget them, delete nothing.
@@ -138,6 +141,7 @@ bool Renderer::contextReplaced() {
 }
 
 void Renderer::trim() {
+    ENG_ENGINE_THREAD_ONLY();
     Impl& d = *m_impl;
     if (d.ready && !d.captureBusy && renderctx::current() == this) d.capture.destroy();
 }
@@ -163,6 +167,7 @@ int Renderer::maxTextureSize() const {
 // [SECTION] Frames: recorded, skipped when unchanged, drawn where changed
 
 bool Renderer::renderScene(Node* scene, Node* overlay, const Size& design, int pixelW, int pixelH) {
+    ENG_ENGINE_THREAD_ONLY();
     Impl& d = *m_impl;
     m_drawCalls = 0;
     m_quads = 0;
