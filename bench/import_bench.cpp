@@ -114,9 +114,13 @@ void BM_ImportToThumbnail(benchmark::State& state) {
         const auto start = Clock::now();
         auto next = start;
         float lastRotation = popup->m_pLoading->getRotation();
+        signed char published = 2;  // what the running worker's end publishes
         while (popup->m_cPhase == 2 && run.frames < ImportPopup::kImportFrameLimit + 10) {
-            // The state this frame's import step sees (the posted answer lands first).
-            const signed char seen = run.frames == 0 ? 0 : ex_cImgproc.load();
+            // The state this frame's import step sees (the posted answer lands first;
+            // so does a finished worker's end, which publishes 2 or 3).
+            signed char seen = run.frames == 0 ? 0 : ex_cImgproc.load();
+            if (seen == 1 && ex_importWorkersRunning() == 0) seen = published;
+            if (seen == 0 || seen == 2) published = seen == 0 ? 2 : 3;  // the worker it starts ends so
             const auto before = Clock::now();
             platform().step(1);
             const double frameMs = std::chrono::duration<double, std::milli>(Clock::now() - before).count();

@@ -3,21 +3,26 @@
 
 #include <cassert>
 
+#include "engine/base/ThreadCheck.h"
+
 namespace eng {
 
 Ref::~Ref() = default;
 
 void Ref::retain() {
+    ENG_ENGINE_THREAD_ONLY();
     assert(m_refCount > 0 && "retain of a destroyed object");
     ++m_refCount;
 }
 
 void Ref::release() {
+    ENG_ENGINE_THREAD_ONLY();
     assert(m_refCount > 0 && "release of a destroyed object");
     if (--m_refCount == 0) delete this;
 }
 
 Ref* Ref::autorelease() {
+    ENG_ENGINE_THREAD_ONLY();
     AutoreleasePool::instance().add(this);
     return this;
 }

@@ -5,6 +5,11 @@
 // object retains it (adding a node as a child does). release() to zero deletes.
 // This is the only place in the project where objects are deleted by hand.
 //
+// Engine thread only: the counts are plain integers and the pool one list,
+// so retain, release and autorelease check their thread (ThreadCheck.h).
+// Work on other threads keeps to plain data and hands its results to the
+// engine thread (Director::post, Worker.h), where objects are made.
+//
 // Typical factory:
 //     Foo* Foo::create() { return eng::createRef<Foo>([](Foo& f) { return f.init(); }); }
 #pragma once

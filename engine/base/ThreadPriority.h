@@ -8,7 +8,7 @@
 // Not here: raising a priority, real-time scheduling, naming or pinning
 // threads.
 //
-//     std::thread([] { eng::lowerCurrentThreadPriority(); ... work ... }).detach();
+//     eng::lowerCurrentThreadPriority();   // first thing on a worker (Worker.h does it)
 #pragma once
 
 namespace eng {

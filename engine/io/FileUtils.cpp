@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "engine/base/Log.h"
+#include "engine/base/ThreadCheck.h"
 #include "engine/io/ZipArchive.h"
 
 namespace eng {
@@ -318,6 +319,7 @@ bool FileUtils::createDirectory(const std::string& dir) const {
 }
 
 bool FileUtils::writeFileAtomically(const std::string& path, const void* data, size_t length) {
+    ENG_FILE_WRITER_THREAD_ONLY();
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);

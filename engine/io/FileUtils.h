@@ -57,7 +57,9 @@ public:
     // renames it over `path` and flushes the directory, so that readers (and a
     // power loss) see the old or the new file, never a torn one. On any failure
     // (full disk, missing directory) the temporary file is removed, the old file
-    // is left as it was, and the result is false.
+    // is left as it was, and the result is false. Engine thread or the save
+    // writer's thread only (checked): other threads hand their files to the
+    // save writer, so that every file of the game is written in one order.
     static bool writeFileAtomically(const std::string& path, const void* data, size_t length);
     // Removes the temporaries a killed writeFileAtomically left in `dir`
     // (".NAME.tmp-XXXXXX"); other files are left alone. Returns how many went.

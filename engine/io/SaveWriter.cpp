@@ -5,7 +5,9 @@
 #include <set>
 
 #include "engine/base/Log.h"
+#include "engine/base/ThreadCheck.h"
 #include "engine/io/FileUtils.h"
+#include "engine/scene/Director.h"
 
 namespace eng {
 
@@ -18,6 +20,11 @@ SaveWriter* SaveWriter::getInstance() {
     std::lock_guard<std::mutex> guard(g_instanceLock);
     if (!g_instance) g_instance = std::make_unique<SaveWriter>();
     return g_instance.get();
+}
+
+bool SaveWriter::hasInstance() {
+    std::lock_guard<std::mutex> guard(g_instanceLock);
+    return g_instance != nullptr;
 }
 
 void SaveWriter::destroyInstance() {
@@ -53,7 +60,11 @@ void SaveWriter::destroyInstance() {
     // The destructor joins the thread, which has left its loop.
 }
 
-SaveWriter::SaveWriter() : m_thread([this] { run(); }) {}
+SaveWriter::SaveWriter()
+    : m_thread([this] {
+          markSaveWriterThread();
+          run();
+      }) {}
 
 SaveWriter::~SaveWriter() {
     {
@@ -105,6 +116,23 @@ bool SaveWriter::waitFor(const std::string& path, std::chrono::milliseconds limi
     return done && m_failed.count(path) == 0;
 }
 
+void SaveWriter::whenWritten(const std::string& path, std::function<void(bool saved)> done) {
+    if (!done) return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_waiters[path].push_back(std::move(done));
+    answerWaitersLocked(path);
+}
+
+void SaveWriter::answerWaitersLocked(const std::string& path) {
+    if (pendingLocked(path)) return;
+    auto waiting = m_waiters.find(path);
+    if (waiting == m_waiters.end()) return;
+    const bool saved = m_failed.count(path) == 0;
+    for (auto& done : waiting->second)
+        Director::postToEngine([done = std::move(done), saved] { done(saved); });
+    m_waiters.erase(waiting);
+}
+
 void SaveWriter::retryFailed() {
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -137,6 +165,11 @@ void SaveWriter::forget(const std::string& path) {
     // One write is small; the removal waits for it rather than racing it.
     m_idle.wait(guard, [&] { return m_current.path != path; });
     m_failed.erase(path);
+    // Whoever waits for the file learns that its bytes will not be written.
+    auto waiting = m_waiters.find(path);
+    if (waiting == m_waiters.end()) return;
+    for (auto& done : waiting->second) Director::postToEngine([done = std::move(done)] { done(false); });
+    m_waiters.erase(waiting);
 }
 
 std::vector<std::string> SaveWriter::failedFiles() const {
@@ -177,7 +210,9 @@ void SaveWriter::run() {
         } else {
             m_failed[m_current.path] = std::move(m_current.bytes);
         }
+        const std::string written = std::move(m_current.path);
         m_current = Job{};
+        answerWaitersLocked(written);
         m_idle.notify_all();
     }
     m_stopped = true;

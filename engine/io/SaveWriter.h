@@ -11,6 +11,9 @@
 //   going to the background, the end).
 // - The latest bytes not yet on disk can be read back (unsaved()), so that a
 //   reader sees what the game saved, not an older file, without waiting.
+// - Completions come back on the engine thread: whenWritten() posts its
+//   answer to the director once the file's writes are over, so the engine
+//   thread learns it without waiting (nor polling).
 // - Waits are bounded: flush() and the end give up after a time limit and
 //   say so; what is left is named in the log, and the file on disk stays the
 //   old whole one (writes are atomic).
@@ -21,12 +24,14 @@
 //     SaveWriter::getInstance()->unsaved(path, &bytes);   // before reading it
 //     SaveWriter::getInstance()->forget(path);            // before removing it
 //     SaveWriter::getInstance()->flush();                 // background, tests
+//     SaveWriter::getInstance()->whenWritten(path, [](bool saved) { ... });  // engine thread, later
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -41,6 +46,8 @@ public:
     static constexpr std::chrono::milliseconds kFlushLimit{1000};
 
     static SaveWriter* getInstance();
+    // Any thread: whether an instance exists (a removal at the end need not make one).
+    static bool hasInstance();
     // Writes what it can within kFlushLimit (retrying failed files once),
     // names in the log every file left unsaved, then stops the thread.
     static void destroyInstance();
@@ -59,6 +66,12 @@ public:
     // Blocks until `path` has no write left to make, at most `limit`; true
     // when its latest bytes are on disk.
     bool waitFor(const std::string& path, std::chrono::milliseconds limit = kFlushLimit);
+    // Any thread: once `path` has no write left to make, `done` runs on the
+    // engine thread (posted to the director), told whether its latest bytes
+    // are on disk. With no write left now it is posted at once; a forget()
+    // of the path answers false. At the end, answers not yet posted are
+    // dropped with the writer.
+    void whenWritten(const std::string& path, std::function<void(bool saved)> done);
     // Queues again the last bytes of every file whose write failed.
     void retryFailed();
     // The latest bytes of `path` not yet on disk (queued, being written or
@@ -83,6 +96,8 @@ private:
     void queueLocked(std::string path, std::vector<uint8_t> bytes);
     std::vector<std::string> unsavedLocked() const;
     bool pendingLocked(const std::string& path) const;
+    // Posts the answers waiting for `path` when it has no write left.
+    void answerWaitersLocked(const std::string& path);
 
     mutable std::mutex m_lock;
     std::condition_variable m_wake;  // a job was queued, or stop
@@ -90,6 +105,7 @@ private:
     std::deque<Job> m_queue;
     Job m_current;  // being written; path empty when none
     std::map<std::string, std::vector<uint8_t>> m_failed;
+    std::map<std::string, std::vector<std::function<void(bool)>>> m_waiters;  // whenWritten, by path
     uint64_t m_seq = 0;
     bool m_stop = false;
     bool m_stopped = false;  // the thread has left its loop

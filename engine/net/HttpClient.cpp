@@ -1,7 +1,6 @@
 // HttpClient: one worker thread drives a curl multi handle. send() queues a
 // request and wakes the worker; the worker starts queued transfers, runs
-// them, and posts each finished response to the director of the engine
-// thread that sent it.
+// them, and posts each finished response to the engine thread's director.
 #include "engine/net/HttpClient.h"
 
 #include <curl/curl.h>
@@ -11,6 +10,7 @@
 #include <mutex>
 
 #include "engine/base/Log.h"
+#include "engine/base/ThreadCheck.h"
 #include "engine/net/CaCertificates.h"
 #include "engine/scene/Director.h"
 
@@ -31,7 +31,6 @@ CURLM* multiOf(void* p) {
 
 struct HttpClient::Transfer {
     HttpRequest request;
-    Director* director = nullptr;
     CURL* easy = nullptr;
     std::vector<uint8_t> body;
     bool tooLarge = false;
@@ -56,11 +55,13 @@ struct HttpClient::Transfer {
 };
 
 HttpClient* HttpClient::getInstance() {
+    ENG_ENGINE_THREAD_ONLY();
     if (!g_instance) g_instance = std::make_unique<HttpClient>();
     return g_instance.get();
 }
 
 void HttpClient::destroyInstance() {
+    ENG_ENGINE_THREAD_ONLY();
     g_instance.reset();
 }
 
@@ -84,10 +85,11 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::send(HttpRequest request) {
+    ENG_ENGINE_THREAD_ONLY();
     m_shared->pending.fetch_add(1);
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_queue.push_back(Queued{std::move(request), Director::getInstance()});
+        m_queue.push_back(std::move(request));
     }
     curl_multi_wakeup(multiOf(m_multi));
 }
@@ -95,7 +97,7 @@ void HttpClient::send(HttpRequest request) {
 void HttpClient::workerLoop() {
     CURLM* multi = multiOf(m_multi);
     for (;;) {
-        std::deque<Queued> incoming;
+        std::deque<HttpRequest> incoming;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             if (m_stop) break;
@@ -126,10 +128,9 @@ void HttpClient::workerLoop() {
     m_active.clear();
 }
 
-void HttpClient::start(Queued queued) {
+void HttpClient::start(HttpRequest request) {
     auto t = std::make_unique<Transfer>();
-    t->request = std::move(queued.request);
-    t->director = queued.director;
+    t->request = std::move(request);
     t->easy = curl_easy_init();
     if (!t->easy) {
         finish(*t, CURLE_OUT_OF_MEMORY);
@@ -205,7 +206,7 @@ void HttpClient::finish(Transfer& t, int curlResult) {
     }
 
     std::weak_ptr<Shared> weak = m_shared;
-    t.director->post([weak, callback = std::move(t.request.callback), response = std::move(response)] {
+    Director::postToEngine([weak, callback = std::move(t.request.callback), response = std::move(response)] {
         std::shared_ptr<Shared> shared = weak.lock();
         if (!shared) return;  // the client was destroyed: its callbacks are dropped
         shared->pending.fetch_sub(1);

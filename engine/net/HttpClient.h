@@ -15,6 +15,7 @@
 //     req.callback = [](const HttpResponse& r) { if (r.succeed) use(r.data); };
 //     HttpClient::getInstance()->send(std::move(req));
 //
+// Engine thread only (checked: ThreadCheck.h), but for the worker itself.
 // Shut down with destroyInstance() before the director: it stops the worker
 // at once (transfers in flight are abandoned) and joins it.
 #pragma once
@@ -30,8 +31,6 @@
 #include <vector>
 
 namespace eng {
-
-class Director;
 
 struct HttpResponse {
     bool succeed = false;       // transfer completed and status 200..299
@@ -71,20 +70,16 @@ private:
         std::atomic<int> pending{0};
     };
     struct Transfer;
-    struct Queued {
-        HttpRequest request;
-        Director* director;  // where the response is posted (taken on the engine thread)
-    };
     void workerLoop();
-    void start(Queued queued);
+    void start(HttpRequest request);
     void finish(Transfer& transfer, int curlResult);
     static void applyCaSource(Transfer& transfer);
 
     std::shared_ptr<Shared> m_shared;
     std::mutex m_lock;
-    std::deque<Queued> m_queue;  // guarded by m_lock
-    bool m_stop = false;         // guarded by m_lock
-    void* m_multi = nullptr;     // CURLM*: the worker's; other threads only call curl_multi_wakeup
+    std::deque<HttpRequest> m_queue;  // guarded by m_lock
+    bool m_stop = false;              // guarded by m_lock
+    void* m_multi = nullptr;          // CURLM*: the worker's; other threads only call curl_multi_wakeup
     std::vector<std::unique_ptr<Transfer>> m_active;  // worker thread only
     std::thread m_worker;
 };

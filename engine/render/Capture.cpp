@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/ThreadCheck.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/RendererImpl.h"
 #include "engine/scene/Node.h"
@@ -44,6 +45,7 @@ void OffscreenTarget::destroy() {
 }
 
 Image Renderer::readPixels(int x, int y, int w, int h) {
+    ENG_ENGINE_THREAD_ONLY();
     if (!m_impl->ready || w <= 0 || h <= 0) return Image();
     flush();
     GLint viewport[4] = {0, 0, 0, 0};
@@ -208,6 +210,7 @@ Image captureNode(Node* node, float scale) {
 
 // A count below 0 means every row.
 Image captureNodeRows(Node* node, float scale, int top, int count) {
+    ENG_ENGINE_THREAD_ONLY();
     Renderer* renderer = renderctx::current();
     if (!node || !renderer || !renderer->m_impl->ready) return Image();
     Renderer::Impl& d = *renderer->m_impl;

@@ -2,7 +2,7 @@
 //
 // Sections:
 //   [SECTION] Target size and frame list
-//   [SECTION] Pixel geometry: what a quad reaches, covers and leaves showing
+//   [SECTION] Pixel geometry: what a quad reaches and covers, occluders and what they leave
 //   [SECTION] What changed since the last frame
 //   [SECTION] Occlusion: hidden and cut quads
 //   [SECTION] Drawing order: runs of one texture, program and clip
@@ -29,8 +29,8 @@ TargetSize TargetSize::of(float pointsW, float pointsH, int pixelsW, int pixelsH
     return t;
 }
 
-Box TargetSize::box(const Vertex* v) const {
-    Box b{v[0].x, v[0].y, v[0].x, v[0].y};
+Bounds TargetSize::box(const Vertex* v) const {
+    Bounds b{v[0].x, v[0].y, v[0].x, v[0].y};
     for (int i = 1; i < 4; ++i) {
         b.x0 = std::min(b.x0, v[i].x);
         b.x1 = std::max(b.x1, v[i].x);
@@ -51,27 +51,26 @@ bool FrameList::sameAs(const FrameList& o) const {
     const auto sameRect = [](const Rect& a, const Rect& b) {
         return a.origin == b.origin && a.size == b.size;
     };
-    return pointsW == o.pointsW && pointsH == o.pointsH && pixelsW == o.pixelsW && pixelsH == o.pixelsH &&
-           quads == o.quads && clips.size() == o.clips.size() &&
+    return sameTarget(o) && quads == o.quads && clips.size() == o.clips.size() &&
            std::equal(clips.begin(), clips.end(), o.clips.begin(), sameRect) &&
            vertices.size() == o.vertices.size() &&
            std::memcmp(vertices.data(), o.vertices.data(), vertices.size() * sizeof(Vertex)) == 0;
 }
 
-// [SECTION] Pixel geometry: what a quad reaches, covers and leaves showing
+// [SECTION] Pixel geometry: what a quad reaches and covers, occluders and what they leave
 
 namespace {
 
 // The pixels whose centres a quad with this box may reach (lo <= centre <= hi,
 // with a margin for rounding).
-PixelSpan reached(const Box& b) {
+PixelSpan reached(const Bounds& b) {
     auto first = [](float lo) { return int(std::ceil(lo - 0.5f - 1e-3f)); };
     auto last = [](float hi) { return int(std::floor(hi - 0.5f + 1e-3f)); };
     return {first(b.x0), first(b.y0), last(b.x1), last(b.y1)};
 }
 // The pixels whose centres lie strictly inside the box (with the same
 // margin): a rectangle quad surely covers them.
-PixelSpan covered(const Box& b) {
+PixelSpan covered(const Bounds& b) {
     auto first = [](float lo) { return int(std::floor(lo - 0.5f + 1e-3f)) + 1; };
     auto last = [](float hi) { return int(std::ceil(hi - 0.5f - 1e-3f)) - 1; };
     return {first(b.x0), first(b.y0), last(b.x1), last(b.y1)};
@@ -97,7 +96,7 @@ constexpr float kMinFramedPoints = 64.0f * 64.0f;
 // The opaque middle of an upright quad (texture u along x, v along y), a
 // frame with transparent edges or corners: its box in target points. False
 // when it has none.
-bool opaqueCore(const Texture2D& texture, const Vertex* q, Box& core) {
+bool opaqueCore(const Texture2D& texture, const Vertex* q, Bounds& core) {
     const bool upright = q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[2].x && q[1].x == q[3].x &&
                          q[0].v == q[1].v && q[2].v == q[3].v && q[0].u == q[2].u && q[1].u == q[3].u;
     if (!upright || q[0].u == q[1].u || q[0].v == q[2].v) return false;
@@ -259,11 +258,11 @@ PixelSpan DrawPlan::limit(const FrameList& frame, int clip) const {
 
 // The pixels quad q surely paints opaque, within its clip: all of an opaque
 // rectangle, or the opaque middle of a framed one. False when it has none.
-bool DrawPlan::opaqueCover(const FrameList& frame, size_t q, const Box& box, PixelSpan& cover) const {
+bool DrawPlan::opaqueCover(const FrameList& frame, size_t q, const Bounds& box, PixelSpan& cover) const {
     const Vertex* v = &frame.vertices[q * 4];
     const QuadState& state = frame.quads[q];
     if (!isAxisAligned(v)) return false;
-    Box core;
+    Bounds core;
     const bool hasCore =
         !state.opaque && state.texture && state.keepsTexelAlpha && opaqueCore(*state.texture, v, core);
     if (!state.opaque && !hasCore) return false;
@@ -282,7 +281,7 @@ void DrawPlan::findHidden(const FrameList& frame) {
     m_reaches.resize(count);
     Occluders occluders;
     for (size_t q = count; q-- > 0;) {
-        const Box box = m_target.box(&frame.vertices[q * 4]);
+        const Bounds box = m_target.box(&frame.vertices[q * 4]);
         const PixelSpan reach = reached(box).intersect(limit(frame, frame.quads[q].clip));
         m_reaches[q] = reach;
         if (reach.empty()) {

@@ -70,7 +70,7 @@ struct PixelSpan {
 inline constexpr PixelSpan kNoScissor{0, 0, -1, -1};
 
 // A rectangle (x0, y0) - (x1, y1) in points or in pixels.
-struct Box {
+struct Bounds {
     float x0, y0, x1, y1;
 };
 
@@ -82,11 +82,11 @@ struct TargetSize {
     float scaleX = 1, scaleY = 1;  // pixels per point (1 for a target of no points)
 
     static TargetSize of(float pointsW, float pointsH, int pixelsW, int pixelsH);
-    Box toPixels(const Box& points) const {
+    Bounds toPixels(const Bounds& points) const {
         return {points.x0 * scaleX, points.y0 * scaleY, points.x1 * scaleX, points.y1 * scaleY};
     }
     // The quad's bounding box in pixels.
-    Box box(const Vertex* quad) const;
+    Bounds box(const Vertex* quad) const;
     // The target's whole pixels.
     PixelSpan all() const { return {0, 0, pixelsW - 1, pixelsH - 1}; }
 };
@@ -123,6 +123,10 @@ struct FrameList {
     int pixelsW = 0, pixelsH = 0;
 
     void clear();
+    // Drawn into a target of the same design area and pixels.
+    bool sameTarget(const FrameList& o) const {
+        return pointsW == o.pointsW && pointsH == o.pointsH && pixelsW == o.pixelsW && pixelsH == o.pixelsH;
+    }
     // Same pixels when drawn into the same target (textures and programs unchanged).
     bool sameAs(const FrameList& o) const;
 };
@@ -180,7 +184,7 @@ private:
     };
 
     void findHidden(const FrameList& frame);
-    bool opaqueCover(const FrameList& frame, size_t q, const Box& box, PixelSpan& cover) const;
+    bool opaqueCover(const FrameList& frame, size_t q, const Bounds& box, PixelSpan& cover) const;
     void drawOrder(const FrameList& frame);
     PixelSpan drawn(size_t m) const;
     bool joins(size_t q, size_t j, Run& run) const;

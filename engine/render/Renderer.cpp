@@ -4,7 +4,7 @@
 //
 // Sections:
 //   [SECTION] Programs and set-up
-//   [SECTION] Frames: recording, and skipping a frame equal to the last
+//   [SECTION] Frames: recorded, skipped when unchanged, drawn where changed
 //   [SECTION] Recording quads and clips
 //   [SECTION] Sending the plan to GL
 #include "engine/render/Renderer.h"
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/ThreadCheck.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/RendererImpl.h"
 #include "engine/render/VertexSource.h"
@@ -98,6 +99,7 @@ bool Renderer::makeBuffers() {
 }
 
 bool Renderer::init() {
+    ENG_ENGINE_THREAD_ONLY();
     renderctx::attach(this);
     Impl& d = *m_impl;
     makeBuffers();
@@ -123,6 +125,7 @@ bool Renderer::init() {
 }
 
 bool Renderer::contextReplaced() {
+    ENG_ENGINE_THREAD_ONLY();
     Impl& d = *m_impl;
     if (!d.ready) return false;
     // The old names died with their context: forget them, delete nothing.
@@ -138,6 +141,7 @@ bool Renderer::contextReplaced() {
 }
 
 void Renderer::trim() {
+    ENG_ENGINE_THREAD_ONLY();
     Impl& d = *m_impl;
     if (d.ready && !d.captureBusy && renderctx::current() == this) d.capture.destroy();
 }
@@ -160,9 +164,10 @@ int Renderer::maxTextureSize() const {
     return m_impl->maxTextureSize;
 }
 
-// [SECTION] Frames: recording, and skipping a frame equal to the last
+// [SECTION] Frames: recorded, skipped when unchanged, drawn where changed
 
 bool Renderer::renderScene(Node* scene, Node* overlay, const Size& design, int pixelW, int pixelH) {
+    ENG_ENGINE_THREAD_ONLY();
     Impl& d = *m_impl;
     m_drawCalls = 0;
     m_quads = 0;
@@ -191,15 +196,24 @@ bool Renderer::renderScene(Node* scene, Node* overlay, const Size& design, int p
         d.list.clear();
         return false;
     }
-    // The target still holds the last frame: only the pixels that may differ
-    // are cleared and drawn again (with every quad that reaches them, in
-    // order, so they come out as a whole frame would draw them).
+    drawRecordedFrame(wasInvalid);
+    std::swap(d.list, d.lastFrame);
+    d.list.clear();
+    d.lastFrame.held.clear();
+    return true;
+}
+
+// Clears the framebuffer and draws the frame recorded. Unless the last frame
+// is gone from it (invalidated, or another target), the framebuffer still
+// holds the last frame: only the pixels that may differ are cleared and
+// drawn again (with every quad that reaches them, in order, so they come out
+// as a whole frame would draw them).
+void Renderer::drawRecordedFrame(bool lastFrameGone) {
+    Impl& d = *m_impl;
     const PixelSpan whole = d.target.all();
-    const bool keptLast = !wasInvalid && m_occlusion && d.lastFrame.pointsW == d.list.pointsW &&
-                          d.lastFrame.pointsH == d.list.pointsH && d.lastFrame.pixelsW == pixelW &&
-                          d.lastFrame.pixelsH == pixelH;
+    const bool keptLast = !lastFrameGone && m_occlusion && d.list.sameTarget(d.lastFrame);
     const PixelSpan redraw = keptLast ? changedPixels(d.list, d.lastFrame, d.target) : whole;
-    glViewport(0, 0, pixelW, pixelH);
+    glViewport(0, 0, d.target.pixelsW, d.target.pixelsH);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -216,10 +230,6 @@ bool Renderer::renderScene(Node* scene, Node* overlay, const Size& design, int p
         glDisable(GL_SCISSOR_TEST);
     }
     d.partial = false;
-    std::swap(d.list, d.lastFrame);
-    d.list.clear();
-    d.lastFrame.held.clear();
-    return true;
 }
 
 void Renderer::flush() {

@@ -33,7 +33,9 @@
 // framebuffer, viewport, projection and clipping are restored afterwards.
 // The node need not be part of a scene.
 //
-// Everything here runs on the engine thread, where the GL context is current.
+// Everything here runs on the engine thread, where the GL context is current;
+// the entry points (set-up, a frame, a capture, reading pixels) check it
+// (ThreadCheck.h).
 // Not here: depth, stencil, render-to-texture nodes, multiple windows.
 #pragma once
 
@@ -117,8 +119,9 @@ public:
     int maxTextureSize() const;
 
 private:
-    void flushList();    // draws the recorded quads into the current target
-    bool makeBuffers();  // the vertex buffer and the fixed index buffer of quads
+    void drawRecordedFrame(bool lastFrameGone);  // the end of renderScene
+    void flushList();                            // draws the recorded quads into the current target
+    bool makeBuffers();                          // the vertex buffer and the fixed index buffer of quads
 
     struct Impl;
     std::unique_ptr<Impl> m_impl;

@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "engine/base/Log.h"
+#include "engine/base/ThreadCheck.h"
 #include "engine/image/Image.h"
 #include "engine/render/RenderContext.h"
 
@@ -101,6 +102,7 @@ bool Texture2D::initWithData(const void* data, size_t length, PixelFormat format
 // pixels only when they are the texture's source (Source::Kept).
 bool Texture2D::initPixels(const void* data, size_t length, PixelFormat format, int width, int height,
                            Source source) {
+    ENG_ENGINE_THREAD_ONLY();
     if (width <= 0 || height <= 0) {
         logf(LogLevel::Error, "render", "texture of %dx%d has no pixels", width, height);
         return false;
@@ -137,6 +139,7 @@ bool Texture2D::initPixels(const void* data, size_t length, PixelFormat format, 
 // A GL texture of this size and format in the current context, holding
 // `data` (or undefined pixels when data is null).
 bool Texture2D::makeName(const void* data) {
+    ENG_ENGINE_THREAD_ONLY();
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (m_width > maxSize || m_height > maxSize) {
@@ -166,6 +169,7 @@ bool Texture2D::makeName(const void* data) {
 // Deletes the GL texture while its context is current; a name of a context
 // that is gone died with it.
 void Texture2D::releaseName() {
+    ENG_ENGINE_THREAD_ONLY();
     if (m_name != 0 && m_generation == renderctx::generation()) {
         if (renderctx::glDeletesHeld()) {
             deferredNames().push_back({m_name, m_generation});
@@ -213,6 +217,7 @@ void Texture2D::prepareForDraw(unsigned frame) {
 }
 
 void Texture2D::setAliasTexParameters() {
+    ENG_ENGINE_THREAD_ONLY();
     m_nearest = true;
     if (!isResident()) return;
     glActiveTexture(GL_TEXTURE0);
@@ -223,6 +228,7 @@ void Texture2D::setAliasTexParameters() {
 }
 
 void Texture2D::updateSubData(int x, int y, int width, int height, const void* data) {
+    ENG_ENGINE_THREAD_ONLY();
     if (!data || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > m_width ||
         y + height > m_height) {
         logf(LogLevel::Error, "render", "texture update (%d, %d, %d, %d) outside %dx%d", x, y, width, height,
@@ -362,6 +368,7 @@ bool Texture2D::isOpaqueIn(float u0, float v0, float u1, float v1) const {
 }
 
 void Texture2D::restoreAll() {
+    ENG_ENGINE_THREAD_ONLY();
     if (renderctx::generation() == 0) return;
     for (Texture2D* texture : allTextures()) {
         if (!texture->isResident()) texture->remake();
@@ -369,6 +376,7 @@ void Texture2D::restoreAll() {
 }
 
 void Texture2D::deleteDeferred() {
+    ENG_ENGINE_THREAD_ONLY();
     for (const DeferredName& d : deferredNames()) {
         if (d.generation != renderctx::generation()) continue;  // died with its context
         GLuint name = d.name;
@@ -382,6 +390,7 @@ size_t Texture2D::deferredCount() {
 }
 
 void Texture2D::dropUnused(unsigned frame) {
+    ENG_ENGINE_THREAD_ONLY();
     for (Texture2D* texture : allTextures()) {
         if (texture->m_source == Source::None || texture->m_lastDrawn == frame) continue;
         texture->releaseName();

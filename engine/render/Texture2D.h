@@ -14,7 +14,8 @@
 //     makes them, and a callback fills the remade texture with updateSubData.
 // A texture that is not resident (new context, or dropped by trimming) is
 // made again when it is next drawn or when all are restored; game code never
-// sees the difference. Engine thread only.
+// sees the difference. Engine thread only: making, filling, restoring and
+// dropping textures check it (ThreadCheck.h).
 #pragma once
 
 #include <cstddef>

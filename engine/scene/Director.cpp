@@ -1,8 +1,12 @@
 // Director: the frame loop, scene replacement and the work queue (see Director.h).
 #include "engine/scene/Director.h"
 
+#include <atomic>
+#include <mutex>
+
 #include "engine/action/Action.h"
 #include "engine/base/Ref.h"
+#include "engine/base/ThreadCheck.h"
 #include "engine/event/Event.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
@@ -30,24 +34,43 @@ union DirectorSlot {
 };
 
 DirectorSlot g_slot;
+// The director while it exists: any thread may ask for it (to post work),
+// so creation and the pointer others read are guarded.
+std::mutex g_slotLock;
+std::atomic<Director*> g_current{nullptr};
 
 }  // namespace
 
 Director* Director::getInstance() {
-    // The constructor is private, out of make_unique's reach.
-    if (!g_slot.director) g_slot.director.reset(new Director());
+    if (Director* director = g_current.load(std::memory_order_acquire)) return director;
+    std::lock_guard<std::mutex> guard(g_slotLock);
+    return instanceLocked();
+}
+
+Director* Director::instanceLocked() {
+    if (!g_slot.director) {
+        // The constructor is private, out of make_unique's reach.
+        g_slot.director.reset(new Director());
+        g_current.store(g_slot.director.get(), std::memory_order_release);
+    }
     return g_slot.director.get();
 }
 
 bool Director::hasInstance() {
-    return g_slot.director != nullptr;
+    return g_current.load(std::memory_order_acquire) != nullptr;
 }
 
 void Director::destroyInstance() {
-    if (!g_slot.director) return;
+    ENG_ENGINE_THREAD_ONLY();
+    if (!hasInstance()) return;
     g_slot.director->shutdown();
     // Nodes released while the members go away must not reach back into a half-destroyed director.
-    std::unique_ptr<Director> dying = std::move(g_slot.director);
+    std::unique_ptr<Director> dying;
+    {
+        std::lock_guard<std::mutex> guard(g_slotLock);
+        g_current.store(nullptr, std::memory_order_release);
+        dying = std::move(g_slot.director);
+    }
     dying.reset();
     AutoreleasePool::instance().drain();
 }
@@ -86,6 +109,7 @@ void Director::purgeScenes() {
 }
 
 void Director::runWithScene(Scene* scene) {
+    ENG_ENGINE_THREAD_ONLY();
     if (!scene) return;
     if (m_runningScene || m_nextScene) {
         replaceScene(scene);
@@ -97,6 +121,7 @@ void Director::runWithScene(Scene* scene) {
 }
 
 void Director::replaceScene(Scene* scene) {
+    ENG_ENGINE_THREAD_ONLY();
     if (!scene) return;
     scene->retain();
     if (m_nextScene) m_nextScene->release();
@@ -137,6 +162,7 @@ Vec2 Director::convertFrameToDesign(float x, float y) const {
 }
 
 void Director::setNotificationNode(Node* node) {
+    ENG_ENGINE_THREAD_ONLY();
     if (node == m_notificationNode) return;
     if (node) node->retain();
     if (Node* old = m_notificationNode) {
@@ -150,6 +176,7 @@ void Director::setNotificationNode(Node* node) {
 }
 
 void Director::setRenderer(Renderer* renderer) {
+    ENG_ENGINE_THREAD_ONLY();
     m_renderer = renderer;
     setNeedsRedraw();
 }
@@ -158,7 +185,14 @@ void Director::setNeedsRedraw() {
     if (m_renderer) m_renderer->invalidate();
 }
 
+void Director::postToEngine(std::function<void()> fn) {
+    // Under the slot's lock, so the director cannot go between the look and the post.
+    std::lock_guard<std::mutex> guard(g_slotLock);
+    instanceLocked()->post(std::move(fn));
+}
+
 void Director::setBeforeDraw(const void* owner, std::function<void()> step) {
+    ENG_ENGINE_THREAD_ONLY();
     removeBeforeDraw(owner);
     m_beforeDraw.push_back({owner, std::move(step)});
 }
@@ -196,6 +230,7 @@ void Director::setWakeHandler(std::function<void()> wake) {
 }
 
 double Director::secondsUntilNextFrame() const {
+    ENG_ENGINE_THREAD_ONLY();
     if (m_ended) return kNoFrame;
     {
         std::lock_guard<std::mutex> guard(m_postLock);
@@ -212,6 +247,7 @@ double Director::secondsUntilNextFrame() const {
 }
 
 void Director::mainLoop(float dt) {
+    ENG_ENGINE_THREAD_ONLY();
     EngineLockGuard engineThread;
     if (m_ended) return;
     if (m_endRequested) {

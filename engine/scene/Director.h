@@ -20,6 +20,12 @@
 // until work is posted, which calls the wake handler) instead of running
 // frames that would change nothing.
 //
+// Threads: getInstance(), hasInstance(), post(), postToEngine(), wake()
+// and setWakeHandler() may be called from any thread (creation is guarded,
+// so a callback may be the first to ask). Everything else is engine thread
+// only; the scenes, the frame, the scheduler, the actions and the events
+// check it (ThreadCheck.h).
+//
 // The design resolution (DesignSize.h) with the exact-fit policy: the visible
 // size is the design size and the origin (0, 0). Frames are drawn with the
 // design size set here and the frame size the backend gives.
@@ -30,6 +36,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/base/ThreadCheck.h"
 #include "engine/base/Types.h"
 #include "engine/scene/DesignSize.h"
 
@@ -102,9 +109,18 @@ public:
     // Seconds of game time stepped so far (sum of dt).
     double getTotalTime() const { return m_totalTime; }
 
-    Scheduler* getScheduler() const { return m_scheduler.get(); }
-    ActionManager* getActionManager() const { return m_actionManager.get(); }
-    EventDispatcher* getEventDispatcher() const { return m_eventDispatcher.get(); }
+    Scheduler* getScheduler() const {
+        ENG_ENGINE_THREAD_ONLY();
+        return m_scheduler.get();
+    }
+    ActionManager* getActionManager() const {
+        ENG_ENGINE_THREAD_ONLY();
+        return m_actionManager.get();
+    }
+    EventDispatcher* getEventDispatcher() const {
+        ENG_ENGINE_THREAD_ONLY();
+        return m_eventDispatcher.get();
+    }
 
     // A node drawn above the running scene in every frame and stepped with it
     // (hosts use it for toasts and advertisement placeholders). Retained.
@@ -129,6 +145,10 @@ public:
 
     // Any thread: run `fn` on the engine thread at the start of the next frame.
     void post(std::function<void()> fn);
+    // Any thread: post() to the director, made if there is none yet, and
+    // never to one being destroyed meanwhile (a worker's completion, a save
+    // writer's answer: their threads hold no director of their own).
+    static void postToEngine(std::function<void()> fn);
     // Called on the posting thread after every post(), so that a backend
     // that waits for its next frame wakes up; must not block. Empty: none.
     void setWakeHandler(std::function<void()> wake);
@@ -149,6 +169,8 @@ private:
     friend std::default_delete<Director>;
     Director();
     ~Director();
+    // The director, made when there is none; the caller holds the slot's lock.
+    static Director* instanceLocked();
     void setNextScene();
 
     Scene* m_runningScene = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
+#include "engine/base/ThreadCheck.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SaveWriter.h"
 #include "engine/io/Settings.h"
@@ -18,6 +19,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Worker.h"
 
 namespace eng {
 
@@ -43,6 +45,7 @@ void keepLargeBlocksMapped() {
 void setUpEngine(const std::vector<std::string>& searchPaths, const std::string& writableDir) {
     keepLargeBlocksMapped();
     shutDownEngine();
+    recordEngineThread();
     FileUtils::destroyInstance();
     FileUtils* files = FileUtils::getInstance();
     files->setSearchPaths(searchPaths);
@@ -50,6 +53,7 @@ void setUpEngine(const std::vector<std::string>& searchPaths, const std::string&
 }
 
 void shutDownEngine() {
+    joinAllWorkers();
     HttpClient::destroyInstance();
     SaveWriter::destroyInstance();
     Director::destroyInstance();
@@ -58,6 +62,7 @@ void shutDownEngine() {
     AudioEngine::destroyInstance();
     Settings::destroyInstance();
     AutoreleasePool::instance().drain();
+    forgetEngineThread();
 }
 
 bool contextReplaced() {

@@ -4,12 +4,15 @@
 //
 // Set-up: large blocks of memory are made to go back to the system when
 // freed (glibc), every singleton is shut down first (a backend may set up
-// again in the same process), then the file utilities get the search paths
-// and the writable directory. The director and the other singletons are
+// again in the same process), the calling thread becomes the engine thread
+// (ThreadCheck.h), then the file utilities get the search paths and the
+// writable directory. The director and the other singletons are
 // made afresh on first use; the backend then attaches its renderer to the
 // director.
 //
 // Shut-down, in this order (each step may still use the ones after it):
+//   0. every worker is joined (Worker.h): what they hand the save writer is
+//      queued before it ends, and no worker thread outlives the engine;
 //   1. the HTTP worker stops: it posts finished requests to the director;
 //   2. the save writer: the saves still queued reach the disk of the run
 //      that made them;
@@ -18,7 +21,8 @@
 //   4. the sprite frame cache, then the texture cache (frames hold textures);
 //   5. the audio engine;
 //   6. the settings (written out as they go);
-//   7. the autorelease pool is drained.
+//   7. the autorelease pool is drained;
+//   8. no thread is the engine thread until the next set-up.
 // The file utilities are kept (they hold only paths; the next set-up
 // replaces them). The caller keeps the GL context current until shut-down has
 // returned and frees its renderer after it.

@@ -16,11 +16,13 @@
 // the frame that notices it.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
-#include "engine/io/FileUtils.h"
+#include "engine/io/SaveWriter.h"
 #include "engine/render/TextLayout.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EngineLock.h"
@@ -35,6 +37,10 @@ namespace {
 
 // Service messages, oldest first: byte 0 the code, byte 1 the argument.
 std::deque<std::array<unsigned char, 2>> msgList;
+
+// How long the host's thread waits for a picked photo to reach the disk (a
+// few megabytes; a phone's flash takes well under a second).
+constexpr std::chrono::seconds kPhotoWriteLimit{10};
 
 void onEngineThread(std::function<void()> effect) {
     eng::Director::getInstance()->post(std::move(effect));
@@ -207,7 +213,12 @@ void setPicImage(int slot, const uint8_t* png, int length) {
     // Only the photo of the slot asked for is stored; another slot is handed
     // over without its bytes, and the import refuses it.
     if (png && length > 0 && slot == asked) {
-        eng::FileUtils::writeFileAtomically(ImportPopup::tempPhotoPath(slot), png, size_t(length));
+        // Every file goes through the save writer; the host's thread waits
+        // for this one, as the import reads it from disk.
+        const std::string path = ImportPopup::tempPhotoPath(slot);
+        eng::SaveWriter* writer = eng::SaveWriter::getInstance();
+        writer->write(path, std::vector<uint8_t>(png, png + length));
+        writer->waitFor(path, kPhotoWriteLimit);
     }
     // The file is complete; the slot and the state follow it.
     onEngineThread([slot] {

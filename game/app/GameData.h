@@ -76,9 +76,10 @@ void ex_clampSaveValues();
 bool ex_itemSavePending();
 // Engine thread: reports gold and magic items to the host (doGoldItemChanges)
 // once the item file holds them: at once when nothing is pending, else once
-// for all the changes of the frame, after them, when the write has landed
-// (a short wait), else when a retry lands; so the host never hears values
-// the next launch would not read.
+// for all the changes made meanwhile, when the writer's answer that the file
+// has landed comes back to the engine thread (a frame or two later; no frame
+// waits for it), else when a retry lands; so the host never hears values the
+// next launch would not read.
 void ex_reportGoldItems();
 // Waits (at most the writer's limit, about a second) for the queued saves,
 // then once more for a retry of those that failed; true when everything is

@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -82,27 +81,28 @@ bool readSaveFile(std::string& path, const char* name, void* into, size_t length
     return true;
 }
 
-void watchSaves();
+void onSaveAnswered(bool saved);
 
 // Queues the replacement of the file; false only when there is no path yet.
+// The writer's answer comes back on the engine thread (onSaveAnswered).
 bool writeSaveFile(const std::string& path, const void* data, size_t length) {
     if (path.empty()) return false;
     const auto* bytes = static_cast<const uint8_t*>(data);
     writer()->write(path, std::vector<uint8_t>(bytes, bytes + length));
-    watchSaves();
+    writer()->whenWritten(path, onSaveAnswered);
     return true;
 }
 
 // ---- watching the writer: retries, the player's toast, the host's gold report
-constexpr float kWatchPeriod = 1.0f;  // seconds between looks while something is unsaved
+// A save's answer says whether it reached the disk; only a failure starts the
+// looks, which retry what failed and tell the player, until nothing is unsaved.
+constexpr float kWatchPeriod = 1.0f;  // seconds between looks while a save has failed
 constexpr float kToastAfter = 3.0f;   // seconds of failing before the player is told
-// How long a gold report waits for the item file (a small write takes milliseconds).
-constexpr std::chrono::milliseconds kReportWait{250};
 
-std::atomic<bool> g_bWatching{false};  // a look is scheduled or posted
-float g_fFailingFor = 0;               // engine thread: seconds saving has been failing
-bool g_bToldCannotSave = false;        // engine thread: the toast was shown for this failure
-bool g_bGoldReportDue = false;         // engine thread: the host has not heard the saved values
+bool g_bWatching = false;        // engine thread: a look is scheduled
+float g_fFailingFor = 0;         // engine thread: seconds saving has been failing
+bool g_bToldCannotSave = false;  // engine thread: the toast was shown for this failure
+bool g_bGoldReportDue = false;   // engine thread: the host has not heard the saved values
 
 // The timer belongs to no screen, so it survives scene changes.
 struct SaveWatchTimer : eng::Ref {};
@@ -115,18 +115,43 @@ void scheduleLook() {
                                                            kWatchPeriod, "saveWatch");
 }
 
-// Any thread: makes sure a look follows (saves may be queued from the host's thread).
+// Makes sure a look follows.
 void watchSaves() {
-    if (g_bWatching.exchange(true)) return;
-    eng::Director::getInstance()->post(scheduleLook);
+    if (g_bWatching) return;
+    g_bWatching = true;
+    scheduleLook();
 }
 
-// The host hears gold and magic items once the item file holds them; until
-// then a look at the saves tries again.
-void reportGoldIfSaved(std::chrono::milliseconds wait) {
-    if (!g_bGoldReportDue) return;
-    if (!g_strItemName.empty() && !writer()->waitFor(g_strItemName, wait)) {
+// Engine thread: a failed save is looked at again a moment later; a save
+// that landed while nothing else has failed ends a failing spell.
+void onSaveAnswered(bool saved) {
+    if (!saved) {
         watchSaves();
+    } else if (writer()->failedFiles().empty()) {
+        g_fFailingFor = 0;
+        g_bToldCannotSave = false;
+    }
+}
+
+void reportGoldIfSaved();
+
+// The writer's answer about the item file while a gold report is due: landed,
+// the host hears it; failed, it waits for a look's retry.
+void onItemFileAnswered(bool saved) {
+    if (saved) {
+        reportGoldIfSaved();
+    } else {
+        watchSaves();
+    }
+}
+
+// The host hears gold and magic items once the item file holds them (no
+// write of it left and none failed); until then the writer's next answer
+// about the file tries again.
+void reportGoldIfSaved() {
+    if (!g_bGoldReportDue) return;
+    if (!g_strItemName.empty() && writer()->unsaved(g_strItemName)) {
+        writer()->whenWritten(g_strItemName, onItemFileAnswered);
         return;
     }
     g_bGoldReportDue = false;
@@ -146,10 +171,9 @@ void lookAtSaves() {
         g_fFailingFor = 0;
         g_bToldCannotSave = false;
     }
-    reportGoldIfSaved(std::chrono::milliseconds(0));
-    // Cleared before looking, so that a save queued meanwhile schedules its own look.
-    g_bWatching.store(false);
-    if ((g_bGoldReportDue || !w->unsavedFiles().empty()) && !g_bWatching.exchange(true)) scheduleLook();
+    reportGoldIfSaved();
+    g_bWatching = false;
+    if (g_bGoldReportDue || !w->unsavedFiles().empty()) watchSaves();
 }
 
 void putInt32LE(unsigned char* out, int32_t v) {
@@ -166,7 +190,7 @@ int32_t getInt32LE(const unsigned char* in) {
 }  // namespace
 
 void ex_forgetSaveFilePaths() {
-    g_bWatching.store(false);
+    g_bWatching = false;
     g_fFailingFor = 0;
     g_bToldCannotSave = false;
     g_bGoldReportDue = false;
@@ -219,9 +243,9 @@ void ex_reportGoldItems() {
         return;
     }
     g_bGoldReportDue = true;
-    // One report after all the changes of a frame (the timer runs later in the same frame).
-    eng::Director::getInstance()->getScheduler()->schedule([](float) { reportGoldIfSaved(kReportWait); },
-                                                           &g_watchTimer, 0, 0, 0, "goldReport");
+    // The answer comes back on the engine thread once the item file's writes
+    // are over (a frame or two later), without waiting inside this frame.
+    writer()->whenWritten(g_strItemName, onItemFileAnswered);
 }
 
 bool ex_flushSaveFiles() {
@@ -231,7 +255,7 @@ bool ex_flushSaveFiles() {
         writer()->retryFailed();
         saved = writer()->flush();
     }
-    reportGoldIfSaved(std::chrono::milliseconds(0));
+    reportGoldIfSaved();
     return saved;
 }
 
@@ -321,7 +345,8 @@ void ex_file_write(const char* path, const void* data, int length) {
 
 bool ex_file_remove(const char* path) {
     if (!path) return false;
-    // A write still queued (or failed and waiting for its retry) would bring the file back.
-    writer()->forget(path);
+    // A write still queued (or failed and waiting for its retry) would bring
+    // the file back; with no writer (the end) nothing is queued.
+    if (eng::SaveWriter::hasInstance()) writer()->forget(path);
     return eng::FileUtils::getInstance()->removeFile(path);
 }

@@ -89,7 +89,7 @@ bool ImportPopup::import_load_photo() {
     if (slot != m_nImportSlot) {
         // The host answered for another slot than the one asked for: that
         // photo would replace a picture the player did not choose.
-        if (slot >= 0 && slot < kSlotCount) FileUtils::getInstance()->removeFile(tempPhotoPath(slot));
+        if (slot >= 0 && slot < kSlotCount) ex_file_remove(tempPhotoPath(slot).c_str());
         return false;
     }
     // Only a photo of exactly 600 x 600 goes to the worker; the size is read
@@ -147,7 +147,7 @@ bool ImportPopup::import_build_cells() {
 void ImportPopup::import_finish() {
     // The delivered photo has served its purpose, whatever the outcome.
     ex_nPhotoAskedSlot.store(-1, std::memory_order_release);
-    if (m_nImportSlot >= 0) FileUtils::getInstance()->removeFile(tempPhotoPath(m_nImportSlot));
+    if (m_nImportSlot >= 0) ex_file_remove(tempPhotoPath(m_nImportSlot).c_str());
     m_cPhase = 0;
     m_nImportSlot = -1;
     ex_cImportIdx = -1;
@@ -167,11 +167,11 @@ void ImportPopup::import_fail() {
 }
 
 void ImportPopup::delete_slot_files(int slot) {
-    FileUtils* files = FileUtils::getInstance();
-    files->removeFile(tempPhotoPath(slot));
-    files->removeFile(slotPath(slot, ".png"));
-    files->removeFile(thumbnailPath(slot));
-    files->removeFile(slotPath(slot, ".dat"));
+    // Through the save writer: a write of the slot still queued (or failed,
+    // waiting for a retry) must not bring a file back.
+    for (const std::string& path :
+         {tempPhotoPath(slot), slotPath(slot, ".png"), thumbnailPath(slot), slotPath(slot, ".dat")})
+        ex_file_remove(path.c_str());
 }
 
 void ImportPopup::release_alloc_memory() {

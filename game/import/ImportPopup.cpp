@@ -76,7 +76,7 @@ ImportPopup::~ImportPopup() {
         // Gone in the middle of an import: the next one starts from idle,
         // and a photo that arrives late is not wanted any more.
         ex_nPhotoAskedSlot.store(-1, std::memory_order_release);
-        if (m_nImportSlot >= 0) FileUtils::getInstance()->removeFile(tempPhotoPath(m_nImportSlot));
+        if (m_nImportSlot >= 0) ex_file_remove(tempPhotoPath(m_nImportSlot).c_str());
         ex_cImportIdx = -1;
         ex_cImgproc.store(-1, std::memory_order_release);
     }

@@ -1,27 +1,26 @@
 #include "game/import/ImportWorker.h"
 
 #include <chrono>
-#include <system_error>
-#include <thread>
 
-#include "engine/base/ThreadPriority.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/SaveWriter.h"
 #include "engine/quantize/Quantizer.h"
+#include "engine/scene/Worker.h"
 #include "game/app/GameData.h"
 
 namespace {
 
 std::mutex g_hookLock;
 std::function<void()> g_workerHook;
-std::atomic<int> g_workersRunning{0};
+
+// How long the write worker waits for each of its files to reach the disk.
+constexpr std::chrono::seconds kFileWriteLimit{10};
 
 struct QuantizerDeleter {
     void operator()(eng::Quantizer* q) const { eng::quantizer_destroy(q); }
 };
 
-// What every worker does first: give the frame loop the cores, then the test hook.
+// What every worker does first (the worker runs at background priority already): the test hook.
 void beginWorker() {
-    eng::lowerCurrentThreadPriority();
     std::function<void()> hook;
     {
         std::lock_guard<std::mutex> lock(g_hookLock);
@@ -30,11 +29,30 @@ void beginWorker() {
     if (hook) hook();
 }
 
-// Writes one file unless the job was abandoned; false when it was or the write failed.
-bool writeUnlessAbandoned(ImportJob& job, const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::lock_guard<std::mutex> lock(job.publishLock);
-    if (job.abandoned) return false;
-    return !bytes.empty() && eng::FileUtils::writeFileAtomically(path, bytes.data(), bytes.size());
+// Hands one file to the save writer unless the job was abandoned, and waits
+// until it is on disk; false when the job was abandoned or the write failed.
+bool writeUnlessAbandoned(ImportJob& job, const std::string& path, std::vector<uint8_t> bytes) {
+    if (bytes.empty()) return false;
+    eng::SaveWriter* writer = eng::SaveWriter::getInstance();
+    {
+        // Checked and queued as one step: the popup abandons, then forgets the slot's files.
+        std::lock_guard<std::mutex> lock(job.publishLock);
+        if (job.abandoned) return false;
+        writer->write(path, std::move(bytes));
+    }
+    return writer->waitFor(path, kFileWriteLimit);
+}
+
+// The engine thread's side of a worker's end: the state is published unless
+// the popup gave up (then it may have let go of the job too).
+void publish(const std::weak_ptr<ImportJob>& weak, signed char state,
+             const std::function<void(ImportJob&)>& effect) {
+    std::shared_ptr<ImportJob> job = weak.lock();
+    if (!job) return;
+    std::lock_guard<std::mutex> lock(job->publishLock);
+    if (job->abandoned) return;
+    if (effect) effect(*job);
+    ex_cImgproc.store(state, std::memory_order_release);
 }
 
 }  // namespace
@@ -58,60 +76,33 @@ void ex_quantizeImport(ImportJob& job) {
     job.workerSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void import_thread_proc(std::shared_ptr<ImportJob> job) {
+void import_thread_proc(ImportJob& job) {
     beginWorker();
-    job->mosaicBuilt = ex_buildImportMosaic(*job);
-    if (job->mosaicBuilt) ex_quantizeImport(*job);
-    {
-        std::lock_guard<std::mutex> lock(job->publishLock);
-        if (!job->abandoned) ex_cImgproc.store(2, std::memory_order_release);
-    }
-    // The last owner frees the buffers: the popup's reference may already be gone.
-    job.reset();
-    g_workersRunning.fetch_sub(1, std::memory_order_acq_rel);
+    job.mosaicBuilt = ex_buildImportMosaic(job);
+    if (job.mosaicBuilt) ex_quantizeImport(job);
 }
 
-void write_thread_proc(std::shared_ptr<ImportJob> job) {
+bool write_thread_proc(ImportJob& job) {
     beginWorker();
-    bool written = true;
-    for (const auto& [image, path] : job->previews) {
-        written = writeUnlessAbandoned(*job, path, image.encodePNG(false));
-        if (!written) break;
-    }
+    for (const auto& [image, path] : job.previews)
+        if (!writeUnlessAbandoned(job, path, image.encodePNG(false))) return false;
     // The picture file comes last: a slot with a picture file counts as imported, so its previews are there.
-    if (written) written = writeUnlessAbandoned(*job, job->picturePath, job->pictureFile);
-    {
-        std::lock_guard<std::mutex> lock(job->publishLock);
-        if (!job->abandoned) {
-            job->filesWritten = written;
-            ex_cImgproc.store(3, std::memory_order_release);
-        }
-    }
-    job.reset();
-    g_workersRunning.fetch_sub(1, std::memory_order_acq_rel);
+    return writeUnlessAbandoned(job, job.picturePath, job.pictureFile);
 }
-
-namespace {
-
-bool startWorker(void (*proc)(std::shared_ptr<ImportJob>), std::shared_ptr<ImportJob> job) {
-    g_workersRunning.fetch_add(1, std::memory_order_acq_rel);
-    try {
-        std::thread(proc, std::move(job)).detach();
-    } catch (const std::system_error&) {
-        g_workersRunning.fetch_sub(1, std::memory_order_acq_rel);
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 bool ex_startImportWorker(std::shared_ptr<ImportJob> job) {
-    return startWorker(import_thread_proc, std::move(job));
+    std::weak_ptr<ImportJob> weak = job;
+    // The worker holds the job while it works; whichever side lets go last frees the buffers.
+    return eng::startWorker([job = std::move(job)] { import_thread_proc(*job); },
+                            [weak] { publish(weak, 2, {}); });
 }
 
 bool ex_startWriteWorker(std::shared_ptr<ImportJob> job) {
-    return startWorker(write_thread_proc, std::move(job));
+    std::weak_ptr<ImportJob> weak = job;
+    auto written = std::make_shared<bool>(false);
+    return eng::startWorker(
+        [job = std::move(job), written] { *written = write_thread_proc(*job); },
+        [weak, written] { publish(weak, 3, [&](ImportJob& j) { j.filesWritten = *written; }); });
 }
 
 void ex_abandonImportJob(ImportJob& job) {
@@ -125,5 +116,5 @@ void ex_setImportWorkerHook(std::function<void()> hook) {
 }
 
 int ex_importWorkersRunning() {
-    return g_workersRunning.load(std::memory_order_acquire);
+    return eng::runningWorkers();
 }

@@ -1,21 +1,25 @@
-// The photo import's worker threads: the first decodes the delivered photo
-// into the 600 by 600 mosaic, reduces it to at most 16 colours and maps
-// every pixel to a palette index; the second encodes the two previews as
-// PNG and writes them and then the picture file. Both run off the engine
-// thread at background priority, so the frame loop keeps its pace while
-// they work.
+// The photo import's workers (engine/scene/Worker.h): the first decodes the
+// delivered photo into the 600 by 600 mosaic, reduces it to at most 16
+// colours and maps every pixel to a palette index; the second encodes the
+// two previews as PNG and hands them and then the picture file to the save
+// writer, one after the other, each once the one before is on disk. Both run
+// off the engine thread at background priority, so the frame loop keeps its
+// pace while they work; each one's end comes back on the engine thread,
+// which then publishes the state in ex_cImgproc (2, then 3).
 //
 // The workers and the import popup share one ImportJob, which owns the
 // import buffers. The popup puts the photo's bytes in the job, starts the
-// worker (detached) and leaves the job alone until the worker has stored 2
-// in ex_cImgproc (a release store; the popup reads the state with an acquire
-// load). If the popup gives up first (its frame limit), it abandons the job:
-// from then on the worker never touches ex_cImgproc, and whichever of the
-// two lets go of the job last frees the buffers. A late worker's result is
-// thrown away. The write worker follows the same hand-off: the popup fills
-// in the files, stores 1, starts it, and waits for 3; it writes a file only
-// under publishLock and only while the job is not abandoned, so no file
-// appears after the popup has given up and removed the slot's files.
+// worker and leaves the job alone until ex_cImgproc holds 2 (stored on the
+// engine thread after the worker's work returned). If the popup gives up
+// first (its frame limit), it abandons the job: from then on nothing is
+// published for it, and whichever of the worker and the popup lets go of the
+// job last frees the buffers. A late worker's result is thrown away. The
+// write worker follows the same hand-off: the popup fills in the files,
+// stores 1, starts it, and waits for 3; it hands a file to the save writer
+// only under publishLock and only while the job is not abandoned, so once
+// the popup has given up and removed the slot's files (which drops their
+// queued writes) no file of the job appears. The engine's shut-down joins
+// both workers, and the save writer then writes what they handed it.
 //
 //     std::shared_ptr<ImportJob> job = std::make_shared<ImportJob>();
 //     job->photo = ... the delivered PNG ...;
@@ -56,15 +60,15 @@ struct ImportJob {
     int colorCount = 0;
     double workerSeconds = 0;
     // The import's files in the order they are written: the previews (as
-    // PNG without alpha) and then the picture file. The write worker sets
-    // filesWritten before it publishes 3 when every one was written.
+    // PNG without alpha) and then the picture file. filesWritten is set on
+    // the engine thread with the state 3: true when every one is on disk.
     std::vector<std::pair<eng::Image, std::string>> previews;
     std::vector<unsigned char> pictureFile;
     std::string picturePath;
     bool filesWritten = false;
 
     // Set by the popup when it gives up; guarded by publishLock, so the
-    // worker's check and its store of 2 cannot straddle the abandonment.
+    // write worker's check and its hand-off of a file cannot straddle it.
     std::mutex publishLock;
     bool abandoned = false;
 };
@@ -75,22 +79,26 @@ bool ex_buildImportMosaic(ImportJob& job);
 // The six quantizer steps on job.outdata: sets palette, pixelIdx, colorCount, workerSeconds.
 void ex_quantizeImport(ImportJob& job);
 
-// The worker's entry point: the mosaic, then the colour reduction, then 2
-// in ex_cImgproc, unless the job was abandoned meanwhile.
-void import_thread_proc(std::shared_ptr<ImportJob> job);
-// Starts import_thread_proc on a detached thread. False when no thread could be started.
+// The import worker's work: the mosaic, then the colour reduction.
+void import_thread_proc(ImportJob& job);
+// Starts import_thread_proc on a worker; its end stores 2 in ex_cImgproc on
+// the engine thread, unless the job was abandoned meanwhile. False when no
+// thread could be started.
 bool ex_startImportWorker(std::shared_ptr<ImportJob> job);
-// The write worker's entry point: writes job->previews as PNG files without
-// alpha, then job->pictureFile, stopping at the first failure; then 3 in
-// ex_cImgproc, unless the job was abandoned meanwhile.
-void write_thread_proc(std::shared_ptr<ImportJob> job);
+// The write worker's work: writes job.previews as PNG files without alpha,
+// then job.pictureFile, through the save writer, stopping at the first
+// failure; true when every file is on disk.
+bool write_thread_proc(ImportJob& job);
+// Starts write_thread_proc on a worker; its end sets filesWritten and stores
+// 3 in ex_cImgproc on the engine thread, unless the job was abandoned.
 bool ex_startWriteWorker(std::shared_ptr<ImportJob> job);
-// After this returns the job's workers never store into ex_cImgproc nor write a file.
+// After this returns nothing is published for the job and its worker hands no file to the save writer.
 void ex_abandonImportJob(ImportJob& job);
 
 // ---- for tests and benchmarks
 // Runs at the start of every worker from now on (an empty function removes it); a test delays the worker with
 // it.
 void ex_setImportWorkerHook(std::function<void()> hook);
-// Workers started and not yet finished (their buffers are freed once it is 0 and the popup let go).
+// Workers whose work has not returned yet (engine/scene/Worker.h; once it is
+// 0, their ends are posted and their buffers freed if the popup let go).
 int ex_importWorkersRunning();

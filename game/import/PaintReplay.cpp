@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "engine/image/AnimatedWebP.h"
-#include "engine/io/FileUtils.h"
+#include "engine/io/SaveWriter.h"
+#include "engine/scene/Worker.h"
 #include "game/board/PictureFile.h"
 
 size_t replayCellsAt(size_t total, float seconds) {
@@ -57,11 +57,22 @@ std::shared_ptr<ReplayExportJob> ReplayExportJob::start(const unsigned char* pro
     const int K = progress[2];
     std::vector<uint8_t> data(progress,
                               progress + board::progressCellsOffset(K) + size_t(progress[0]) * progress[0]);
-    std::thread([job, data = std::move(data), order, stamps] {
-        const std::vector<uint8_t> webp = ex_encodeReplay(data.data(), order, stamps);
-        job->m_ok =
-            !webp.empty() && eng::FileUtils::writeFileAtomically(job->m_path, webp.data(), webp.size());
-        job->m_done.store(true, std::memory_order_release);
-    }).detach();
+    auto encoded = std::make_shared<bool>(false);  // the worker's, until its completion
+    const bool started = eng::startWorker(
+        [job, encoded, data = std::move(data), order, stamps] {
+            std::vector<uint8_t> webp = ex_encodeReplay(data.data(), order, stamps);
+            if (webp.empty()) return;
+            *encoded = true;
+            eng::SaveWriter* writer = eng::SaveWriter::getInstance();
+            writer->write(job->m_path, std::move(webp));
+            writer->whenWritten(job->m_path, [job](bool saved) {
+                job->m_ok = saved;
+                job->m_done = true;
+            });
+        },
+        [job, encoded] {
+            if (!*encoded) job->m_done = true;  // nothing to write: the export failed
+        });
+    if (!started) job->m_done = true;
     return job;
 }

@@ -13,7 +13,6 @@
 //     auto job = ReplayExportJob::start(progress, order, stamps, path);   // then poll job->done()
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,22 +40,24 @@ void replayProgress(const unsigned char* progress, const std::vector<uint16_t>& 
 std::vector<uint8_t> ex_encodeReplay(const unsigned char* progress, const std::vector<uint16_t>& order,
                                      const std::vector<ShapeStamp>& stamps);
 
-// The export written to a file on a worker thread: a large picture takes a
-// good part of a second to encode, which the screen must not wait for. The
-// job copies what it needs, so whoever started it may go away; the engine
-// thread polls done() (an acquire load; ok() is valid once it is true).
+// The export encoded on a worker (engine/scene/Worker.h): a large picture
+// takes a good part of a second to encode, which the screen must not wait
+// for. The file goes to the save writer; done() and ok() are set on the
+// engine thread once the writer says whether the file is on disk (or the
+// encoding failed). The job copies what it needs, so whoever started it may
+// go away; the engine thread polls done().
 class ReplayExportJob {
 public:
     static std::shared_ptr<ReplayExportJob> start(const unsigned char* progress,
                                                   const std::vector<uint16_t>& order,
                                                   const std::vector<ShapeStamp>& stamps,
                                                   const std::string& path);
-    bool done() const { return m_done.load(std::memory_order_acquire); }
+    bool done() const { return m_done; }
     bool ok() const { return m_ok; }
     const std::string& path() const { return m_path; }
 
 private:
     std::string m_path;
     bool m_ok = false;
-    std::atomic<bool> m_done{false};
+    bool m_done = false;
 };

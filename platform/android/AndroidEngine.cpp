@@ -14,6 +14,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
+#include "engine/base/ThreadCheck.h"
 #include "engine/event/Event.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Renderer.h"
@@ -116,7 +117,8 @@ bool init(const std::string& writableDir, const std::string& contentSource) {
     {
         ExclusiveGate gate;
         setUpEngine({contentSource}, writableDir);
-        // Callbacks hand their effects to the director from other threads: it exists before they may.
+        // The view wakes for posted work (callbacks may post from any thread,
+        // before or after this: the director is made safely by whoever asks first).
         Director* director = Director::getInstance();
         if (g_requestFrame) director->setWakeHandler(g_requestFrame);
         // Effects play through the app's Java side (SoundPool).
@@ -144,6 +146,9 @@ void surfaceCreated() {
         return;
     }
     EngineLockGuard engineThread;
+    // The view's GL thread is the engine thread from its surface on (a test
+    // may have called init() from another thread; the view calls it here).
+    recordEngineThread();
     g_running.swapKeepsFrame = keepFrameAcrossSwaps();
     if (g_running.launched) {
         contextReplaced();

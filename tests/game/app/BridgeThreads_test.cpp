@@ -16,6 +16,7 @@
 #include "game/app/Platform.h"
 #include "tests/game/app/AppTestUtil.h"
 #include "tests/support/AppHarness.h"
+#include "tests/support/LandSaves.h"
 
 using testsupport::AppHarness;
 
@@ -70,6 +71,7 @@ TEST(BridgeThreads, CallbacksFromManyThreadsLandOnTheEngineThread) {
     takeMessages();
     app.step(1);
     takeMessages();
+    testsupport::landSaves(app);  // the last report follows the item file's last write
 
     EXPECT_EQ(ex_nGold, 100 + kThreads * kRounds * 3);
     EXPECT_EQ(taken, kThreads * kRounds);

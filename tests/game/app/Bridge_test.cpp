@@ -17,6 +17,7 @@
 #include "game/app/Platform.h"
 #include "tests/game/app/AppTestUtil.h"
 #include "tests/support/AppHarness.h"
+#include "tests/support/LandSaves.h"
 
 using apptest::Bytes;
 using apptest::readAll;
@@ -155,6 +156,7 @@ TEST_F(Bridge, RewardGoldIsAnnouncedAndNoRewardIsToasted) {
 
     ex_cInfo[2] = 2;
     app.callback([] { setRewardGold(50); });
+    testsupport::landSaves(app);  // the report follows the item file's write
     EXPECT_EQ(ex_nGold, 150);
     EXPECT_EQ(ex_nRewardGold, 50);
     EXPECT_EQ(ex_cCharge, 0);
@@ -165,6 +167,7 @@ TEST_F(Bridge, RewardGoldIsAnnouncedAndNoRewardIsToasted) {
 TEST_F(Bridge, RewardedAdGoldOnlyAddsWritesAndReports) {
     app.callback([] { setRewardAdGold(30); });
     app.callback([] { setRewardAdGold(0); });
+    testsupport::landSaves(app);
     EXPECT_EQ(ex_nGold, 130);
     EXPECT_EQ(ex_nRewardGold, 0);
     EXPECT_EQ(ex_cCharge, 0);
@@ -177,6 +180,7 @@ TEST_F(Bridge, RewardedAdGoldOnlyAddsWritesAndReports) {
 
 TEST_F(Bridge, SavedDataOnlyRaisesValues) {
     app.callback([] { setSavedData(10, 500, 2); });
+    testsupport::landSaves(app);
     EXPECT_EQ(ex_nGold, 100);
     EXPECT_EQ(ex_nMagicItem, 500);
     EXPECT_EQ(ex_cInfo[2], 2);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/action/Action.h"
+#include "engine/io/SaveWriter.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scheduler.h"
@@ -22,6 +23,7 @@
 #include "game/title/CategoryInfo.h"
 #include "game/title/TitleLayer.h"
 #include "tests/support/AppHarness.h"
+#include "tests/support/LandSaves.h"
 
 using eng::Director;
 using testsupport::AppHarness;
@@ -37,12 +39,16 @@ double nextFrame() {
 // (at most about 10 s in all, or `limit` frames).
 int stepWhileBusy(AppHarness& app, int limit = 5000) {
     int frames = 0;
-    while (nextFrame() == 0 && frames < limit) {
-        app.step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ++frames;
+    for (;;) {
+        while (nextFrame() == 0 && frames < limit) {
+            app.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ++frames;
+        }
+        // The save writer's answers are posted work too: busy until they have run.
+        eng::SaveWriter::getInstance()->flush();
+        if (nextFrame() != 0 || frames >= limit) return frames;
     }
-    return frames;
 }
 
 }  // namespace
@@ -84,7 +90,7 @@ TEST(FramesOnDemand, EachScreenAndStateSaysWhenItNeedsTheNextFrame) {
         {"the title screen, idle",
          [&] {
              stepWhileBusy(app);
-             app.step(150);  // the check of the item file written at the first launch is done
+             app.step(150);  // the first launch's saves have landed
              stepWhileBusy(app);
          },
          Never},
@@ -99,7 +105,6 @@ TEST(FramesOnDemand, EachScreenAndStateSaysWhenItNeedsTheNextFrame) {
              ASSERT_TRUE(board->m_bLoading);
          },
          Now},
-        // (The check of an item file the board wrote may still be due.)
         {"the board, idle (its tutorial open)", [&] { stepWhileBusy(app); }, NotNow},
         {"an item animation runs", [&] { board->item_animation("brush"); }, Now},
         {"the board after the animation",
@@ -124,12 +129,14 @@ TEST(FramesOnDemand, EachScreenAndStateSaysWhenItNeedsTheNextFrame) {
          },
          Now},
         {"a purchase waits for its report to the host", [&] { setChargeGold(10); }, Now},
-        {"the report went out; the item file's check is due within 2 s",
+        // No look at the saves follows a save that landed: the writer's answer said so.
+        {"the report went out; nothing is due",
          [&] {
              app.step();
+             testsupport::landSaves(app);  // the report follows the item file's write
              Director::getInstance()->setNotificationNode(nullptr);
          },
-         Timer, 2.0},
+         Never},
         {"in the background nothing is due", [&] { Director::getInstance()->stopAnimation(); }, Never},
     };
     for (const Case& c : cases) {
@@ -161,7 +168,7 @@ TEST(FramesOnDemand, ACallbackOrPostedWorkWakesTheBackendAndIsDueAtOnce) {
     std::atomic<int> wakes{0};
     Director::getInstance()->setWakeHandler([&] { ++wakes; });
     Director::getInstance()->stopAnimation();  // nothing else asks for frames
-    app.step();                                // what the launch posted
+    testsupport::landSaves(app);               // what the launch posted, and its saves' answers
     ASSERT_EQ(nextFrame(), Director::kNoFrame);
 
     const struct {
@@ -185,6 +192,8 @@ TEST(FramesOnDemand, ACallbackOrPostedWorkWakesTheBackendAndIsDueAtOnce) {
     }
     EXPECT_EQ(nextFrame(), 0) << "posted work is due at once, also in the background";
     app.step();
+    // The purchase's report follows the item file's write: its answer is posted work too.
+    testsupport::landSaves(app);
     EXPECT_EQ(nextFrame(), Director::kNoFrame);
     Director::getInstance()->setWakeHandler({});
     Director::getInstance()->startAnimation();

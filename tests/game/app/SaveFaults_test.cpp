@@ -19,6 +19,7 @@
 #include "game/app/Platform.h"
 #include "tests/game/app/AppTestUtil.h"
 #include "tests/support/AppHarness.h"
+#include "tests/support/LandSaves.h"
 
 using apptest::Bytes;
 using apptest::readAll;
@@ -134,7 +135,11 @@ TEST_F(SaveRetryThreads, AGrantOnAFullDiskIsSavedAndReportedOnceTheDiskHasSpaceA
     };
     const std::vector<Case> cases = {
         {"a short while later", [](AppHarness& app) { app.step(150); }},
-        {"at the next change", [](AppHarness& app) { app.callback([] { setRewardAdGold(1); }); }},
+        {"at the next change",
+         [](AppHarness& app) {
+             app.callback([] { setRewardAdGold(1); });
+             testsupport::landSaves(app);  // the report follows the item file's write
+         }},
         {"going to the background",
          [](AppHarness&) { AppDelegate::getInstance()->applicationDidEnterBackground(); }},
         {"at the end", [](AppHarness&) { app_native_end(); }},

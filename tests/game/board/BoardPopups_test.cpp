@@ -10,6 +10,7 @@
 #include "game/import/ResultPopup.h"
 #include "game/popup/ShopPopup.h"
 #include "tests/game/board/BoardPopupFixture.h"
+#include "tests/support/LandSaves.h"
 
 using namespace boardtest;
 using eng::Color3B;
@@ -311,6 +312,7 @@ TEST_F(BoardShopThreads, TheShopBuysMagicItemsShowsHostPurchasesWithinAFrameAndB
 
     // Exactly the price is enough.
     tapPopupButton(13);
+    testsupport::landSaves(platform);  // the report follows the item file's write
     EXPECT_EQ(ex_nGold, 0);
     EXPECT_EQ(ex_nMagicItem, 100);
     EXPECT_EQ(shop->m_pGoldLabel->getString(), "0");

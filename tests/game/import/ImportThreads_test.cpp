@@ -97,8 +97,8 @@ TEST_F(ImportThreads, AWriteWorkerStillWritingAt900FramesFailsTheImportAndWrites
     tapSlot(13);
     deliver(13, gradientPhoto());
     waitWhileWorkerRuns();
-    ASSERT_EQ(ex_cImgproc.load(), 2);
-    app().step();  // the cells and previews are made and handed to the write worker
+    ASSERT_EQ(ex_cImgproc.load(), 1);  // the worker's end comes back with the next frame
+    app().step();  // it publishes 2; the cells and previews are made and handed to the write worker
     ASSERT_TRUE(gate.waitHeld());
     ASSERT_EQ(ex_cImgproc.load(), 1);
     while (popup()->m_cPhase == 2 && popup()->m_nFrameCount < ImportPopup::kImportFrameLimit) app().step();

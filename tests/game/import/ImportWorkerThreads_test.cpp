@@ -1,9 +1,10 @@
-// The import workers on their own threads: the import worker publishes
-// state 2 only after its mosaic, palette and indices are complete (or it
-// found the photo unusable), the write worker publishes 3 only after its
-// files are written (or one failed); neither publishes nor writes for an
-// abandoned job, both run at background priority, and the job's buffers
-// are freed by whichever side lets go last.
+// The import workers on their own threads: the import worker's end
+// publishes state 2 only after its mosaic, palette and indices are complete
+// (or it found the photo unusable), the write worker's publishes 3 only
+// after its files are on disk (or one failed); both ends come back on the
+// engine thread (the director's posted work, run here while waiting);
+// neither publishes nor writes for an abandoned job, both run at background
+// priority, and the job's buffers are freed by whichever side lets go last.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -17,6 +18,8 @@
 #include <thread>
 
 #include "engine/io/FileUtils.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EngineLifecycle.h"
 #include "game/app/GameData.h"
 #include "game/import/ImportWorker.h"
 #include "tests/support/TempDir.h"
@@ -25,11 +28,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Waits (a few seconds at most) until `done` holds.
+// Waits (a few seconds at most) until `done` holds, running the work posted
+// to the engine thread meanwhile, as frames would.
 template <class F>
 bool waitFor(F done) {
     const auto limit = Clock::now() + std::chrono::seconds(20);
-    while (!done()) {
+    for (;;) {
+        eng::Director::getInstance()->mainLoop(0);
+        if (done()) break;
         if (Clock::now() > limit) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -92,6 +98,7 @@ protected:
         EXPECT_TRUE(waitFor([] { return ex_importWorkersRunning() == 0; }));
         ex_setImportWorkerHook({});
         ex_cImgproc.store(-1);
+        eng::shutDownEngine();
     }
 };
 

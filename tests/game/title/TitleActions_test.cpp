@@ -15,6 +15,7 @@
 #include "game/popup/PopupStack.h"
 #include "game/title/CategoryInfo.h"
 #include "tests/game/title/TitleFixture.h"
+#include "tests/support/LandSaves.h"
 
 using eng::Vec2;
 
@@ -270,6 +271,7 @@ TEST_F(TitleActions, AMagicItemPackageIsBoughtOrAsksForGold) {
     tapNode(findTag(PopupStack::top(), 6));  // the magic-item page
     const int items = ex_nMagicItem;
     tapNode(findTag(PopupStack::top(), 14));  // 1000 for 3000
+    testsupport::landSaves(*m_app);           // the report follows the item file's write
     EXPECT_EQ(ex_nGold, 0);
     EXPECT_EQ(ex_nMagicItem, items + 1000);
     const std::vector<uint8_t> file = readFile(m_app->writablePath("quilloraitem.dat"));
