@@ -17,6 +17,7 @@
 #include "engine/io/SaveWriter.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/scene/DesignSize.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EngineLifecycle.h"
 #include "engine/scene/Scene.h"
@@ -65,8 +66,12 @@ protected:
              },
              "initPixels"},
             {"textures restored", [] { eng::Texture2D::restoreAll(); }, "restoreAll"},
-            {"the renderer's frame", [] { eng::Renderer().renderScene(nullptr, 1, 1); }, "renderScene",
-             false},
+            {"the renderer's frame",
+             [] {
+                 eng::Renderer().renderScene(nullptr, nullptr,
+                                             eng::Size(eng::kDesignWidth, eng::kDesignHeight), 1, 1);
+             },
+             "renderScene", false},
             {"a file written", [this] { eng::FileUtils::writeFileAtomically(dir.path() + "f", "x", 1); },
              "writeFileAtomically"},
         };
