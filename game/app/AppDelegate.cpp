@@ -38,6 +38,9 @@ void app_native_end() {
     ex_saveOpenWork();
     ex_flushSaveFiles();
     eng::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("gfx/common.plist");
+    // The managers go with the app: a start after this one in the same
+    // process (an Android activity made again) reads everything afresh.
+    AgreeManager::closeInstance();
     MoreManager::closeInstance();
     g_pAppDelegate.reset();
 }

@@ -16,6 +16,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EngineLifecycle.h"
+#include "game/agree/AgreeManager.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/GameData.h"
 #include "game/app/LogoLayer.h"
@@ -94,6 +95,19 @@ TEST(Launch, TheCommonAtlasStaysLoadedUntilTheAppObjectGoes) {
     EXPECT_TRUE(eng::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("gfx/common.plist"));
     app_native_end();
     EXPECT_FALSE(eng::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("gfx/common.plist"));
+}
+
+// The end lets go of the managers, so a start after it in the same process
+// does not carry the last run's download over (its document would be taken
+// as already processed, and the saved policy version left stale).
+TEST(Launch, TheEndClosesTheAgreementManagerSoTheNextStartReadsAfresh) {
+    AppHarness app;
+    AgreeManager::getInstance()->json_proc(R"({"version": 3, "chkday": 9})");
+    ASSERT_EQ(AgreeManager::getInstance()->getDownState(), AgreeManager::kDownProcessed);
+    app_native_end();
+    EXPECT_EQ(AgreeManager::getInstance()->getDownState(), AgreeManager::kDownNone);
+    EXPECT_EQ(AgreeManager::getInstance()->getReceivedVersion(), 0);
+    AgreeManager::closeInstance();
 }
 
 // Every backend starts the game through its description: a start after an
