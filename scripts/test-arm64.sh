@@ -11,7 +11,8 @@
 # made first when missing): it is data, the same on every processor. Not
 # built for ARM: the desktop window (SDL2) and the benchmarks. Left out of the
 # run: the one test that needs the desktop window, and the JVM tests (this
-# machine's JVM is amd64 and cannot load an aarch64 libquillora.so).
+# machine's JVM is amd64 and cannot load an aarch64 libquillora.so), and the
+# thread checks' death test (see below).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
@@ -45,8 +46,11 @@ built=$(date +%s)
 
 file -L build-arm64/quillora | grep -q "ARM aarch64" || { echo "build-arm64/quillora is not an aarch64 program"; exit 1; }
 status=0
+# Also left out: the death test of the thread checks, whose children run the
+# test program again (exec), which the kernel cannot do for an aarch64 program
+# without qemu registered as its interpreter (binfmt_misc).
 ctest --test-dir build-arm64 --output-on-failure -j "$JOBS" \
-  -E 'Runner\.InAWindowTheDesktopHostDrawsItsToast|^jvm_' "$@" || status=$?
+  -E 'Runner\.InAWindowTheDesktopHostDrawsItsToast|^jvm_|ThreadChecks\.AnEngineCallFromAnotherThread' "$@" || status=$?
 end=$(date +%s)
 echo "test-arm64: build $((built - start)) s, tests $((end - built)) s, exit status $status"
 exit $status
